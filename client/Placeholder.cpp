@@ -1,0 +1,1 @@
+int CorvelClientPlaceholder() { return 0; }
