@@ -1,0 +1,72 @@
+#pragma once
+// Base of every behaviour attached to an object. The engine calls the hooks in the frame order of
+// the engine (see Engine.h): Awake when the object first becomes active (at creation for active
+// objects), OnEnable/OnDisable when the component becomes active-and-enabled or stops being so,
+// Start once before its first Update, Update and LateUpdate each frame while active and enabled,
+// OnDestroy when it is removed (only if Awake ran). Components are destroyed through
+// Destroy(); the removal is deferred to the end of the frame.
+#include <string>
+#include <vector>
+
+#include "platform/core/Ref.h"
+#include "platform/core/Routine.h"
+#include "platform/core/Signal.h"
+
+namespace Platform {
+
+class GameObject;
+class Engine;
+
+class Component : public Lifetime {
+ public:
+  Component() = default;
+  ~Component() override;
+
+  GameObject* Owner() const { return owner_; }
+  // The registered type name (screen definitions use it), or "" for unregistered types.
+  const std::string& TypeName() const { return typeName_; }
+
+  bool Enabled() const { return enabled_; }
+  void SetEnabled(bool enabled);
+  bool IsActiveAndEnabled() const;
+  bool IsDestroying() const { return destroying_; }
+  bool HasStarted() const { return started_; }
+
+  // Starts a routine hosted by this component; its first step runs inside this call.
+  RoutineHandle StartRoutine(Routine routine);
+  // Ends every routine hosted by this component without further steps.
+  void StopAllRoutines();
+
+  // Keeps a signal connection for as long as this component lives.
+  void Own(Connection connection) { connections_.push_back(std::move(connection)); }
+
+  virtual void Awake() {}
+  virtual void OnEnable() {}
+  virtual void OnDisable() {}
+  virtual void Start() {}
+  virtual void Update() {}
+  virtual void LateUpdate() {}
+  virtual void OnDestroy() {}
+  virtual void OnApplicationPause(bool /*paused*/) {}
+  virtual void OnApplicationFocus(bool /*focused*/) {}
+  virtual void OnApplicationQuit() {}
+
+ private:
+  friend class GameObject;
+  friend class Engine;
+
+  GameObject* owner_ = nullptr;
+  std::string typeName_;
+  bool enabled_ = true;
+  bool awoken_ = false;
+  bool started_ = false;
+  bool enableCalled_ = false;  // OnEnable ran and OnDisable has not yet
+  bool destroying_ = false;
+  std::vector<Connection> connections_;
+};
+
+// Destroys an object (with its children) or a component at the end of this frame.
+void Destroy(GameObject* object);
+void Destroy(Component* component);
+
+}  // namespace Platform

@@ -1,0 +1,173 @@
+#include "platform/core/GameObject.h"
+
+#include <algorithm>
+
+#include "platform/core/Engine.h"
+#include "platform/core/Scene.h"
+
+namespace Platform {
+
+namespace {
+constexpr Platform::Rect kCanvas{0, 0, 750, 1334};
+}
+
+GameObject::GameObject(std::string name) : name_(std::move(name)) {}
+
+GameObject::~GameObject() {
+  MarkDead();
+  // Children and components die with us; mark them dead before their memory goes, so handles
+  // held elsewhere read "destroyed" even if a destructor looks at them.
+  for (auto& c : components_) c->MarkDead();
+}
+
+bool GameObject::ActiveInHierarchy() const {
+  for (const GameObject* o = this; o; o = o->parent_) {
+    if (!o->activeSelf_) return false;
+  }
+  return true;
+}
+
+void GameObject::SetActive(bool active) {
+  if (activeSelf_ == active) return;
+  bool was = ActiveInHierarchy();
+  activeSelf_ = active;
+  bool now = ActiveInHierarchy();
+  if (was == now || !awakeDone_) return;
+  Engine* engine = Engine::Current();
+  if (!engine) return;
+  if (now) {
+    engine->ActivateComponents(this);
+  } else {
+    engine->DeactivateComponents(this);
+  }
+}
+
+Scene* GameObject::GetScene() const {
+  const GameObject* o = this;
+  while (o->parent_) o = o->parent_;
+  return o->scene_;
+}
+
+GameObject* GameObject::FindChild(std::string_view name) const {
+  for (auto& c : children_) {
+    if (c->name_ == name && !c->destroying_) return c.get();
+  }
+  for (auto& c : children_) {
+    if (c->name_ == name) return c.get();
+  }
+  return nullptr;
+}
+
+GameObject* GameObject::FindPath(std::string_view path) const {
+  const GameObject* o = this;
+  while (!path.empty() && o) {
+    auto slash = path.find('/');
+    std::string_view head = path.substr(0, slash);
+    path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+    if (head.empty() || head == ".") continue;
+    o = o->FindChild(head);
+  }
+  return const_cast<GameObject*>(o);
+}
+
+void GameObject::SetParent(GameObject* parent) {
+  if (parent == parent_) return;
+  for (GameObject* p = parent; p; p = p->parent_) {
+    if (p == this) return;  // would make a cycle
+  }
+  bool was = ActiveInHierarchy();
+  std::unique_ptr<GameObject> self;
+  if (parent_) {
+    auto& sib = parent_->children_;
+    auto it = std::find_if(sib.begin(), sib.end(), [&](auto& p) { return p.get() == this; });
+    self = std::move(*it);
+    sib.erase(it);
+  } else if (scene_) {
+    auto& roots = scene_->roots_;
+    auto it = std::find_if(roots.begin(), roots.end(), [&](auto& p) { return p.get() == this; });
+    if (it != roots.end()) {
+      self = std::move(*it);
+      roots.erase(it);
+    }
+  }
+  if (!self) return;
+  Scene* scene = GetScene();
+  parent_ = parent;
+  if (parent) {
+    scene_ = nullptr;
+    parent->children_.push_back(std::move(self));
+  } else {
+    scene_ = scene;
+    if (scene) scene->roots_.push_back(std::move(self));
+  }
+  bool now = ActiveInHierarchy();
+  Engine* engine = Engine::Current();
+  if (engine && awakeDone_ && was != now) {
+    if (now) {
+      engine->ActivateComponents(this);
+    } else {
+      engine->DeactivateComponents(this);
+    }
+  }
+}
+
+std::string GameObject::Path() const {
+  std::string path = name_;
+  const GameObject* o = this;
+  while (o->parent_) {
+    o = o->parent_;
+    path = o->name_ + "/" + path;
+  }
+  Scene* s = o->scene_;
+  std::string sceneName = s ? (s->IsPersistent() ? std::string("DontDestroyOnLoad") : s->Name())
+                            : std::string();
+  return sceneName + "/" + path;
+}
+
+std::size_t GameObject::SiblingIndex() const {
+  const auto& list = parent_ ? parent_->children_ : (scene_ ? scene_->roots_ : children_);
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    if (list[i].get() == this) return i;
+  }
+  return 0;
+}
+
+Transform2D GameObject::LocalToWorld() const {
+  if (!parent_) {
+    Platform::Rect r = rect_.LocalRectIn(kCanvas);
+    Vec2 q{r.x + r.w * rect_.pivot.x, r.y + r.h * rect_.pivot.y};
+    return {q - q * rect_.localScale, rect_.localScale};
+  }
+  Transform2D tp = parent_->LocalToWorld();
+  Platform::Rect r = rect_.LocalRectIn(parent_->LocalRect());
+  Vec2 q{r.x + r.w * rect_.pivot.x, r.y + r.h * rect_.pivot.y};
+  Vec2 s = rect_.localScale;
+  return {tp.Apply(q) - (q * s) * tp.scale, tp.scale * s};
+}
+
+Platform::Rect GameObject::LocalRect() const {
+  if (!parent_) return rect_.LocalRectIn(kCanvas);
+  return rect_.LocalRectIn(parent_->LocalRect());
+}
+
+Platform::Rect GameObject::WorldRect() const { return LocalToWorld().Apply(LocalRect()); }
+
+Component* GameObject::AttachComponent(std::unique_ptr<Component> component, std::string typeName) {
+  Component* raw = component.get();
+  raw->owner_ = this;
+  if (!typeName.empty()) raw->typeName_ = std::move(typeName);
+  components_.push_back(std::move(component));
+  if (awakeDone_ && !destroying_) {
+    if (Engine* engine = Engine::Current()) engine->OnComponentAttached(raw);
+  }
+  return raw;
+}
+
+Component* GameObject::GetComponentByTypeName(std::string_view typeName) const {
+  for (auto& c : components_) {
+    if (!c->destroying_ && c->typeName_ == typeName) return c.get();
+  }
+  return nullptr;
+}
+
+}  // namespace Platform

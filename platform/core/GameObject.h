@@ -1,0 +1,132 @@
+#pragma once
+// A screen object: a name, an active flag, a rectangle, components and children. Objects are owned
+// by their parent, root objects by their scene. Keep Weak<GameObject> across frames; raw pointers
+// are valid only until the end of the current frame's destruction phase.
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeinfo>
+#include <utility>
+#include <vector>
+
+#include "platform/core/Component.h"
+#include "platform/core/Geometry.h"
+#include "platform/core/RectTransform.h"
+#include "platform/core/Ref.h"
+
+namespace Platform {
+
+class Scene;
+class Engine;
+
+// Maps an object's local (unscaled) coordinates to canvas coordinates.
+struct Transform2D {
+  Vec2 origin{0, 0};
+  Vec2 scale{1, 1};
+  Vec2 Apply(Vec2 p) const { return origin + p * scale; }
+  Rect Apply(const Rect& r) const {
+    Vec2 o = Apply(Vec2{r.x, r.y});
+    return {o.x, o.y, r.w * scale.x, r.h * scale.y};
+  }
+};
+
+class GameObject : public Lifetime {
+ public:
+  explicit GameObject(std::string name = "GameObject");
+  ~GameObject() override;
+
+  const std::string& Name() const { return name_; }
+  void SetName(std::string name) { name_ = std::move(name); }
+
+  bool ActiveSelf() const { return activeSelf_; }
+  bool ActiveInHierarchy() const;
+  void SetActive(bool active);
+
+  GameObject* Parent() const { return parent_; }
+  Scene* GetScene() const;
+  std::size_t ChildCount() const { return children_.size(); }
+  GameObject* Child(std::size_t i) const { return children_[i].get(); }
+  const std::vector<std::unique_ptr<GameObject>>& Children() const { return children_; }
+  // Direct child with that name, or nullptr.
+  GameObject* FindChild(std::string_view name) const;
+  // Descendant by a "A/B/C" path of names relative to this object, or nullptr.
+  GameObject* FindPath(std::string_view path) const;
+  // Moves this object under `parent` (nullptr: to the root of its scene), at the end.
+  void SetParent(GameObject* parent);
+  // "scene/Root/Child".
+  std::string Path() const;
+  std::size_t SiblingIndex() const;
+
+  RectTransform& Rect() { return rect_; }
+  const RectTransform& Rect() const { return rect_; }
+  // This object's rectangle in canvas coordinates, and the transform of its local space.
+  Platform::Rect WorldRect() const;
+  Transform2D LocalToWorld() const;
+  // The unscaled rectangle in this object's own local coordinates.
+  Platform::Rect LocalRect() const;
+
+  bool IsDestroying() const { return destroying_; }
+  // Whether the components of this object have been brought to life (false while a definition
+  // is still being built, or for a detached template copy).
+  bool IsAwake() const { return awakeDone_; }
+  // Appends a child while a tree is being built, before anything is awake.
+  void AdoptChildDuringBuild(std::unique_ptr<GameObject> child) {
+    child->parent_ = this;
+    children_.push_back(std::move(child));
+  }
+
+  template <class T, class... Args>
+  T* AddComponent(Args&&... args) {
+    auto c = std::make_unique<T>(std::forward<Args>(args)...);
+    T* raw = c.get();
+    AttachComponent(std::move(c), "");
+    return raw;
+  }
+  Component* AttachComponent(std::unique_ptr<Component> component, std::string typeName);
+
+  template <class T>
+  T* GetComponent() const {
+    for (auto& c : components_) {
+      if (c->destroying_) continue;
+      if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    }
+    return nullptr;
+  }
+  template <class T>
+  T* GetComponentInParent() const {
+    for (const GameObject* o = this; o; o = o->parent_) {
+      if (T* t = o->GetComponent<T>()) return t;
+    }
+    return nullptr;
+  }
+  template <class T>
+  T* GetComponentInChildren() const {
+    if (T* t = GetComponent<T>()) return t;
+    for (auto& ch : children_) {
+      if (T* t = ch->GetComponentInChildren<T>()) return t;
+    }
+    return nullptr;
+  }
+  std::size_t ComponentCount() const { return components_.size(); }
+  Component* ComponentAt(std::size_t i) const { return components_[i].get(); }
+  Component* GetComponentByTypeName(std::string_view typeName) const;
+
+ private:
+  friend class Engine;
+  friend class Scene;
+
+  void PropagateActive(bool wasActive);
+  void Awaken();
+
+  std::string name_;
+  bool activeSelf_ = true;
+  bool destroying_ = false;
+  bool awakeDone_ = false;  // components of this object had their chance to Awake
+  GameObject* parent_ = nullptr;
+  Scene* scene_ = nullptr;
+  RectTransform rect_;
+  std::vector<std::unique_ptr<Component>> components_;
+  std::vector<std::unique_ptr<GameObject>> children_;
+};
+
+}  // namespace Platform

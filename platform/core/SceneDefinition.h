@@ -1,0 +1,45 @@
+#pragma once
+// A parsed screen definition (screens/<name>.json). The format is documented in
+// docs/screen-definitions.md: {"objects": [object...], "templates": {"Name": object}}, where an
+// object is {"name", "active", "rect", "components": [{"type": ..., fields...}], "children"}.
+// Building a tree from it creates objects and components, applies fields, then resolves
+// references; any error names the file, the object path and the field.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/core/ComponentRegistry.h"
+
+namespace Platform {
+
+class GameObject;
+class Scene;
+
+class SceneDefinition : public std::enable_shared_from_this<SceneDefinition> {
+ public:
+  // Throws DefinitionError naming `fileName` for text that is not a definition.
+  static std::shared_ptr<SceneDefinition> Parse(const std::string& text,
+                                                const std::string& fileName);
+  static std::shared_ptr<SceneDefinition> LoadFile(const std::string& path,
+                                                   const std::string& displayName);
+
+  const std::string& FileName() const { return fileName_; }
+  const nlohmann::json& Root() const { return root_; }
+  const nlohmann::json* FindTemplate(const std::string& name) const;
+
+  // Builds the root objects into `out` (not yet awoken). Throws DefinitionError.
+  void BuildRoots(const ComponentRegistry& registry, std::vector<std::unique_ptr<GameObject>>& out,
+                  const std::string& sceneName) const;
+  // Builds one detached tree from a template node (not yet awoken). Throws DefinitionError.
+  std::unique_ptr<GameObject> BuildTemplate(const ComponentRegistry& registry,
+                                            const nlohmann::json& node,
+                                            const std::string& templateName) const;
+
+ private:
+  std::string fileName_;
+  nlohmann::json root_;
+};
+
+}  // namespace Platform
