@@ -82,7 +82,7 @@ Bitmap PngCodec::Decode(std::span<const std::uint8_t> bytes, PixelFormat format)
 }
 
 std::vector<std::uint8_t> PngCodec::Encode(std::span<const std::uint8_t> pixels, int width,
-                                           int height, PixelFormat format) {
+                                           int height, PixelFormat format, bool favourSpeed) {
   if (width <= 0 || height <= 0 || width > Bitmap::MaxSide || height > Bitmap::MaxSide) {
     throw MediaError("PNG encode refused: size " + std::to_string(width) + "x" +
                      std::to_string(height) + " is outside 1.." + std::to_string(Bitmap::MaxSide) +
@@ -99,27 +99,27 @@ std::vector<std::uint8_t> PngCodec::Encode(std::span<const std::uint8_t> pixels,
   guard.image.width = static_cast<png_uint_32>(width);
   guard.image.height = static_cast<png_uint_32>(height);
   guard.image.format = PngFormat(format);
+  if (favourSpeed) guard.image.flags |= PNG_IMAGE_FLAG_FAST;
 
-  // A first call with no buffer asks for the exact size; the second writes.
-  png_alloc_size_t size = 0;
-  if (!png_image_write_to_memory(&guard.image, nullptr, &size, 0, pixels.data(), 0, nullptr)) {
-    throw MediaError("PNG encode failed: " + Message(guard.image));
-  }
-  std::vector<std::uint8_t> out(size);
+  // Asking libpng for the exact size first would compress the whole image twice; the worst-case
+  // size is only a little above the raw pixels, so write once into that and shrink.
+  std::vector<std::uint8_t> out(PNG_IMAGE_PNG_SIZE_MAX(guard.image));
+  png_alloc_size_t size = out.size();
   if (!png_image_write_to_memory(&guard.image, out.data(), &size, 0, pixels.data(), 0, nullptr)) {
     throw MediaError("PNG encode failed: " + Message(guard.image));
   }
   out.resize(size);
+  out.shrink_to_fit();
   return out;
 }
 
-std::vector<std::uint8_t> PngCodec::Encode(const Bitmap& bitmap) {
-  return Encode(bitmap.pixels, bitmap.width, bitmap.height, bitmap.format);
+std::vector<std::uint8_t> PngCodec::Encode(const Bitmap& bitmap, bool favourSpeed) {
+  return Encode(bitmap.pixels, bitmap.width, bitmap.height, bitmap.format, favourSpeed);
 }
 
 void PngCodec::WriteFile(const std::string& path, std::span<const std::uint8_t> rgba, int width,
                          int height) {
-  std::vector<std::uint8_t> bytes = Encode(rgba, width, height, PixelFormat::RGBA32);
+  std::vector<std::uint8_t> bytes = Encode(rgba, width, height, PixelFormat::RGBA32, true);
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   if (!out) {
     throw MediaError("PNG file " + path + " could not be created: " + std::strerror(errno) +

@@ -32,13 +32,17 @@ class PngCodec {
   // Throws MediaError on any fault in the data; nothing partial is returned.
   static Bitmap Decode(std::span<const std::uint8_t> bytes, PixelFormat format);
 
-  // Encodes tightly packed pixels. Throws MediaError when the pixel count does not match the size.
+  // Encodes tightly packed pixels. `favourSpeed` trades size for time (libpng's fast mode: about
+  // 3x quicker, files 2x or more larger). Throws MediaError when the pixel count does not match
+  // the size.
   static std::vector<std::uint8_t> Encode(std::span<const std::uint8_t> pixels, int width,
-                                          int height, PixelFormat format);
-  static std::vector<std::uint8_t> Encode(const Bitmap& bitmap);
+                                          int height, PixelFormat format, bool favourSpeed = false);
+  static std::vector<std::uint8_t> Encode(const Bitmap& bitmap, bool favourSpeed = false);
 
-  // Writes an RGBA32 image as a PNG file, replacing any file at `path`. Throws MediaError naming
-  // the path and the system's reason when the file cannot be written.
+  // Writes an RGBA32 image as a PNG file, replacing any file at `path`, in the fast mode: these
+  // are screenshots, read back by tests and people, where time matters more
+  // than the size. Throws MediaError naming the path and the system's reason when the file cannot
+  // be written.
   static void WriteFile(const std::string& path, std::span<const std::uint8_t> rgba, int width,
                         int height);
 };

@@ -45,6 +45,15 @@ TEST(PngCodec, RgbaRoundTripIsExactAndKeepsAlpha) {
   EXPECT_EQ(decoded.pixels, source.pixels);
 }
 
+// Incompressible pixels come close to the encoder's worst-case buffer; both modes stay lossless.
+TEST(PngCodec, NoiseRoundTripsExactlyInBothModes) {
+  Bytes noise = Garbage(57 * 43 * 4);
+  for (bool favourSpeed : {false, true}) {
+    Bytes png = PngCodec::Encode(noise, 57, 43, PixelFormat::RGBA32, favourSpeed);
+    EXPECT_EQ(PngCodec::Decode(png, PixelFormat::RGBA32).pixels, noise) << favourSpeed;
+  }
+}
+
 TEST(PngCodec, RgbImageHasNoAlphaAndDecodesOpaqueToRgba) {
   Bitmap source = Quadrants(20, 10, PixelFormat::RGB24);
   Bytes png = PngCodec::Encode(source);
