@@ -58,3 +58,32 @@ TEST(TextElementsLimit, TwentyCombinedLettersAreTwentyElements) {
 }
 
 }  // namespace
+
+#include "platform/text/Utf8.h"
+
+namespace {
+
+struct Utf8Case {
+  const char* label;
+  std::string bytes;
+  bool wellFormed;
+};
+
+class Utf8Test : public testing::TestWithParam<Utf8Case> {};
+
+TEST_P(Utf8Test, WellFormedness) {
+  EXPECT_EQ(Platform::Text::IsWellFormedUtf8(GetParam().bytes), GetParam().wellFormed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Utf8Test,
+    testing::Values(Utf8Case{"Empty", "", true}, Utf8Case{"Japanese", "山田たろう", true},
+                    Utf8Case{"Astral", "\xF0\x9F\x98\x80", true},
+                    Utf8Case{"EmbeddedNul", std::string("a\0b", 3), true},
+                    Utf8Case{"LoneContinuation", "\x80", false},
+                    Utf8Case{"Overlong", "\xC0\xAF", false},
+                    Utf8Case{"EncodedSurrogate", "\xED\xA0\x80", false},
+                    Utf8Case{"Truncated", "\xE3\x81", false}),
+    [](const testing::TestParamInfo<Utf8Case>& info) { return std::string(info.param.label); });
+
+}  // namespace
