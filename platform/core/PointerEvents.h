@@ -45,6 +45,9 @@ class TextInputHandler {
   virtual void OnComposition(const char* /*utf8*/) {}
   virtual void OnBackspace() = 0;
   virtual void OnSubmit() {}
+  // Replaces the whole text as if the user had selected all and typed `utf8` (the automation
+  // driver's "type" operation).
+  virtual void OnReplaceText(const char* /*utf8*/) {}
 };
 
 class ChildClipper {

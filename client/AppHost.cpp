@@ -1,0 +1,61 @@
+#include "client/AppHost.h"
+
+#include <chrono>
+#include <cstdio>
+#include <iostream>
+#include <thread>
+
+#include "client/ClientComponents.h"
+#include "platform/automation/Driver.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/core/Settings.h"
+#include "platform/os/LocalClock.h"
+
+namespace Corvel {
+
+void AppHost::Configure(Platform::Engine& engine) {
+  engine.SetScreensDirectory(Platform::Settings::Get("screens"));
+  RegisterClientComponents(engine.Registry());
+  if (engine.Clock() == Platform::Engine::ClockMode::Virtual) {
+    Platform::LocalClock::SetTimeSource([&engine] { return engine.TimeMicros(); });
+  }
+}
+
+void AppHost::ConfigureDriver(Platform::Driver&) {}
+
+int AppHost::Run(const Application::CommandLine& cl) {
+  bool headless = cl.headless || (cl.automation && !cl.window);
+  if (!headless) {
+    // The window arrives with the renderer; until then, say so instead of pretending.
+    std::fprintf(stderr,
+                 "corvel: the window is not available in this build; run with --headless or "
+                 "--automation\n");
+    return 2;
+  }
+  int code = 0;
+  {
+    Platform::Engine engine(Platform::Engine::ClockMode::Virtual);
+    Configure(engine);
+    engine.LoadScene("login", Platform::LoadSceneMode::Replace);
+    engine.Frame();
+    if (cl.automation) {
+      Platform::Driver driver(engine);
+      ConfigureDriver(driver);
+      code = driver.Run(std::cin, std::cout);
+    } else {
+      // Headless without a driver: run on, paced to the virtual clock.
+      auto next = std::chrono::steady_clock::now();
+      while (!engine.IsQuitting()) {
+        engine.Frame();
+        next += std::chrono::microseconds(16667);
+        std::this_thread::sleep_until(next);
+      }
+    }
+    engine.SendQuit();
+  }
+  Platform::LocalClock::SetTimeSource(nullptr);
+  return code;
+}
+
+}  // namespace Corvel

@@ -1,0 +1,11 @@
+#include "client/ClientComponents.h"
+
+#include "client/frame/CacheClearInitializer.h"
+
+namespace Corvel {
+
+void RegisterClientComponents(Platform::ComponentRegistry& registry) {
+  registry.Register<Application::CacheClearInitializer>("CacheClearInitializer");
+}
+
+}  // namespace Corvel

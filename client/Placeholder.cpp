@@ -1,1 +1,0 @@
-int CorvelClientPlaceholder() { return 0; }

@@ -1,0 +1,223 @@
+#include "platform/automation/Driver.h"
+
+#include <chrono>
+#include <istream>
+#include <ostream>
+
+#include "platform/core/Log.h"
+#include "platform/core/PointerEvents.h"
+#include "platform/os/LocalClock.h"
+
+namespace Platform {
+
+using nlohmann::json;
+
+namespace {
+json Fail(const std::string& error) { return json{{"ok", false}, {"error", error}}; }
+json Ok() { return json{{"ok", true}}; }
+
+std::string Need(const json& cmd, const char* key) {
+  auto it = cmd.find(key);
+  if (it == cmd.end() || !it->is_string()) {
+    throw std::invalid_argument(std::string("missing string argument \"") + key + "\"");
+  }
+  return it->get<std::string>();
+}
+}  // namespace
+
+Driver::Driver(Engine& engine) : engine_(engine) {
+  logListener_ = Log::AddListener([this](const LogEntry& e) {
+    logLines_.push_back(std::string(LogKindName(e.kind)) + ": " + e.message);
+  });
+  for (const char* later : {"deeplink", "browser", "store", "network", "screenshot"}) {
+    ops_[later] = [](const json&) { return Fail("not available"); };
+  }
+}
+
+Driver::~Driver() { Log::RemoveListener(logListener_); }
+
+void Driver::AddOperation(const std::string& op, Operation fn) { ops_[op] = std::move(fn); }
+void Driver::AddInspector(Inspector fn) { inspectors_.push_back(std::move(fn)); }
+
+std::string Driver::Handle(const std::string& line) {
+  json answer;
+  try {
+    json cmd = json::parse(line);
+    if (!cmd.is_object() || !cmd.contains("op") || !cmd["op"].is_string()) {
+      answer = Fail("a command is a JSON object with an \"op\" string");
+    } else {
+      answer = Dispatch(cmd);
+    }
+  } catch (const json::parse_error& e) {
+    answer = Fail(std::string("not JSON: ") + e.what());
+  } catch (const std::exception& e) {
+    answer = Fail(e.what());
+  }
+  return answer.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+int Driver::Run(std::istream& in, std::ostream& out) {
+  std::string line;
+  while (!quit_ && std::getline(in, line)) {
+    if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+    out << Handle(line) << '\n' << std::flush;
+  }
+  return 0;
+}
+
+json Driver::Dispatch(const json& cmd) {
+  const std::string op = cmd["op"].get<std::string>();
+  if (op == "step") {
+    int frames = cmd.value("frames", 1);
+    if (frames < 0) return Fail("\"frames\" must be 0 or more");
+    engine_.RunFrames(frames);
+    return json{{"ok", true}, {"frame", engine_.FrameCount()}};
+  }
+  if (op == "until") return Until(cmd);
+  if (op == "scenes") return json{{"ok", true}, {"scenes", engine_.LoadedSceneNames()}};
+  if (op == "get") {
+    GameObject* o = engine_.FindObject(Need(cmd, "path"));
+    if (!o) return json{{"ok", true}, {"exists", false}};
+    json d = Describe(o, false);
+    d["ok"] = true;
+    return d;
+  }
+  if (op == "tree") {
+    json scenes = json::array();
+    std::string only = cmd.value("scene", std::string());
+    for (Scene* s : engine_.Scenes()) {
+      if (!s->IsLoaded() || (!only.empty() && s->Name() != only)) continue;
+      json objs = json::array();
+      for (std::size_t i = 0; i < s->RootCount(); ++i) objs.push_back(Describe(s->Root(i), true));
+      scenes.push_back(json{{"scene", s->Name()}, {"objects", objs}});
+    }
+    return json{{"ok", true}, {"scenes", scenes}};
+  }
+  if (op == "tap") return Tap(cmd);
+  if (op == "press") return Press(cmd);
+  if (op == "type") return Type(cmd);
+  if (op == "app") return App(cmd);
+  if (op == "clock") return ClockOp(cmd);
+  if (op == "log") {
+    json lines = logLines_;
+    logLines_.clear();
+    return json{{"ok", true}, {"lines", lines}};
+  }
+  if (op == "quit") {
+    quit_ = true;
+    return Ok();
+  }
+  auto it = ops_.find(op);
+  if (it != ops_.end()) return it->second(cmd);
+  return Fail("unknown op \"" + op + "\"");
+}
+
+json Driver::Describe(GameObject* o, bool deep) {
+  json d;
+  d["exists"] = true;
+  d["name"] = o->Name();
+  d["active"] = o->ActiveInHierarchy();
+  d["text"] = nullptr;
+  d["interactable"] = nullptr;
+  d["fill"] = nullptr;
+  d["alpha"] = nullptr;
+  d["scale"] = {o->Rect().localScale.x, o->Rect().localScale.y};
+  d["texture"] = nullptr;
+  for (auto& inspect : inspectors_) inspect(o, d);
+  json children = json::array();
+  for (std::size_t i = 0; i < o->ChildCount(); ++i) {
+    GameObject* c = o->Child(i);
+    if (c->IsDestroying()) continue;
+    children.push_back(deep ? Describe(c, true) : json(c->Name()));
+  }
+  d["children"] = children;
+  return d;
+}
+
+json Driver::Until(const json& cmd) {
+  std::string path = Need(cmd, "path");
+  bool active = cmd.value("active", true);
+  bool wantText = cmd.contains("text");
+  std::string text = wantText ? cmd["text"].get<std::string>() : std::string();
+  std::uint64_t maxFrames = cmd.value("max_frames", std::uint64_t(100000));
+  double timeout = cmd.value("timeout_s", 10.0);
+  auto deadline = std::chrono::steady_clock::now() +
+                  std::chrono::microseconds(std::int64_t(timeout * 1e6));
+  auto matches = [&]() {
+    GameObject* o = engine_.FindObject(path);
+    bool isActive = o && !o->IsDestroying() && o->ActiveInHierarchy();
+    if (isActive != active) return false;
+    if (!wantText) return true;
+    if (!o) return false;
+    json d = Describe(o, false);
+    return d["text"].is_string() && d["text"].get<std::string>() == text;
+  };
+  for (std::uint64_t n = 0;; ++n) {
+    if (matches()) return json{{"ok", true}, {"frame", engine_.FrameCount()}};
+    if (n >= maxFrames) {
+      return Fail("until " + path + ": not matched within " + std::to_string(maxFrames) +
+                  " frames");
+    }
+    if (std::chrono::steady_clock::now() > deadline) {
+      return Fail("until " + path + ": not matched within " + std::to_string(timeout) +
+                  " seconds");
+    }
+    engine_.Frame();
+  }
+}
+
+json Driver::Tap(const json& cmd) {
+  std::string path = Need(cmd, "path");
+  GameObject* o = engine_.FindObject(path);
+  if (!o) return Fail("no object at " + path);
+  if (!o->ActiveInHierarchy()) return Fail(path + " is not active");
+  Vec2 c = o->WorldRect().Center();
+  engine_.Input().PointerDown(c);
+  engine_.Input().PointerUp(c);
+  engine_.Frame();
+  return json{{"ok", true}, {"frame", engine_.FrameCount()}};
+}
+
+json Driver::Press(const json& cmd) {
+  Vec2 p{cmd.value("x", 375.0f), cmd.value("y", 667.0f)};
+  engine_.Input().PointerDown(p);
+  engine_.Input().PointerUp(p);
+  engine_.Frame();
+  return json{{"ok", true}, {"frame", engine_.FrameCount()}};
+}
+
+json Driver::Type(const json& cmd) {
+  std::string path = Need(cmd, "path");
+  std::string text = Need(cmd, "text");
+  GameObject* o = engine_.FindObject(path);
+  if (!o) return Fail("no object at " + path);
+  TextInputHandler* field = nullptr;
+  for (std::size_t i = 0; i < o->ComponentCount() && !field; ++i) {
+    field = dynamic_cast<TextInputHandler*>(o->ComponentAt(i));
+  }
+  if (!field) return Fail(path + " has no input field");
+  field->OnFocus();
+  field->OnReplaceText(text.c_str());
+  return Ok();
+}
+
+json Driver::App(const json& cmd) {
+  std::string ev = Need(cmd, "event");
+  if (ev == "pause") engine_.SendPause(true);
+  else if (ev == "resume") engine_.SendPause(false);
+  else if (ev == "focus_lost") engine_.SendFocus(false);
+  else if (ev == "focus_gained") engine_.SendFocus(true);
+  else if (ev == "quit") engine_.SendQuit();
+  else return Fail("unknown app event \"" + ev + "\" (pause, resume, focus_lost, focus_gained, quit)");
+  return Ok();
+}
+
+json Driver::ClockOp(const json& cmd) {
+  std::string local = Need(cmd, "local");
+  auto t = LocalDateTime::ParseIso8601(local);
+  if (!t) return Fail("\"local\" is not an ISO 8601 local date-time: " + local);
+  LocalClock::Set(*t);
+  return json{{"ok", true}, {"local", LocalClock::Now().ToIso8601()}};
+}
+
+}  // namespace Platform

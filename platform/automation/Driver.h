@@ -1,0 +1,57 @@
+#pragma once
+// The automation driver: one JSON command per line in, one JSON answer per line out, in order
+// (see docs/automation.md). It steps the engine's frames itself, so a test controls time exactly.
+// Operations of later subsystems (deeplink, browser, store, screenshot, network) are registered
+// by them with AddOperation; until then they answer {"ok":false,"error":"not available"}.
+// Nothing but answers is written to the output stream.
+#include <cstdint>
+#include <functional>
+#include <iosfwd>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/core/Engine.h"
+
+namespace Platform {
+
+class Driver {
+ public:
+  using Operation = std::function<nlohmann::json(const nlohmann::json& command)>;
+  // Adds fields of an object to the answers of "get" and "tree" (widgets add text, fill...).
+  using Inspector = std::function<void(GameObject* object, nlohmann::json& out)>;
+
+  explicit Driver(Engine& engine);
+  ~Driver();
+
+  void AddOperation(const std::string& op, Operation fn);
+  void AddInspector(Inspector fn);
+
+  // Answers one command line. Sets Quit() for the "quit" operation.
+  std::string Handle(const std::string& line);
+  // Reads commands until end of input or "quit"; returns the process exit code.
+  int Run(std::istream& in, std::ostream& out);
+  bool QuitRequested() const { return quit_; }
+
+  nlohmann::json Describe(GameObject* object, bool deep);
+
+ private:
+  nlohmann::json Dispatch(const nlohmann::json& cmd);
+  nlohmann::json Until(const nlohmann::json& cmd);
+  nlohmann::json Tap(const nlohmann::json& cmd);
+  nlohmann::json Press(const nlohmann::json& cmd);
+  nlohmann::json Type(const nlohmann::json& cmd);
+  nlohmann::json App(const nlohmann::json& cmd);
+  nlohmann::json ClockOp(const nlohmann::json& cmd);
+
+  Engine& engine_;
+  std::map<std::string, Operation> ops_;
+  std::vector<Inspector> inspectors_;
+  std::vector<std::string> logLines_;
+  std::uint64_t logListener_ = 0;
+  bool quit_ = false;
+};
+
+}  // namespace Platform
