@@ -4,8 +4,9 @@
 // Decoding is strict: TurboJPEG reports a truncated or damaged stream only as a warning and still
 // fills the missing rows with grey; we stop at the first warning and throw instead, so a caller
 // never gets a half-grey picture that looks like success. By default decoding uses the fast
-// integer IDCT and fast chroma upsampling (about 20% quicker on a card picture; the difference is
-// at most a few levels per channel, invisible on a phone screen). Encoding always uses 4:2:0
+// integer IDCT and fast chroma upsampling: about 15% quicker on a card-sized picture, at a mean
+// difference of about 1 level per channel (at most 8, at sharp colour edges), which nobody sees
+// on a phone screen; pass fast = false where pixels are compared exactly. Encoding always uses 4:2:0
 // chroma subsampling; it uses the fast DCT up to quality 90 and the accurate one above, where the
 // fast one visibly loses detail.
 //

@@ -7,8 +7,6 @@
 #include <iterator>
 #include <string>
 
-#include <unistd.h>
-
 #include "platform/media/MediaError.h"
 #include "TestImages.h"
 
@@ -139,19 +137,11 @@ TEST(PngCodec, RefusesHeadersClaimingHugeImages) {
 
 class PngFile : public testing::Test {
  protected:
-  void SetUp() override {
-    dir = std::filesystem::temp_directory_path() /
-          ("corvel-media-" + std::to_string(::getpid()) + "-" +
-           testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir); }
-  std::filesystem::path dir;
+  TempDirectory dir{TestName()};
 };
 
 TEST_F(PngFile, WriteFileReplacesTheFileWithTheImage) {
-  const std::string path = (dir / "shot.png").string();
+  const std::string path = dir.File("shot.png");
   { std::ofstream(path) << "an older, longer file that must not survive in the tail"; }
   Bitmap source = Quadrants(12, 6, PixelFormat::RGBA32);
   PngCodec::WriteFile(path, source.pixels, 12, 6);
@@ -162,7 +152,7 @@ TEST_F(PngFile, WriteFileReplacesTheFileWithTheImage) {
 }
 
 TEST_F(PngFile, WriteFileIntoAMissingDirectoryNamesThePath) {
-  const std::string path = (dir / "absent" / "shot.png").string();
+  const std::string path = dir.File("absent/shot.png");
   Bitmap source = Quadrants(4, 4, PixelFormat::RGBA32);
   try {
     PngCodec::WriteFile(path, source.pixels, 4, 4);
@@ -170,8 +160,8 @@ TEST_F(PngFile, WriteFileIntoAMissingDirectoryNamesThePath) {
   } catch (const MediaError& e) {
     EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
   }
-  EXPECT_THROW(PngCodec::WriteFile((dir / "bad.png").string(), source.pixels, 5, 4), MediaError);
-  EXPECT_FALSE(std::filesystem::exists(dir / "bad.png"));
+  EXPECT_THROW(PngCodec::WriteFile(dir.File("bad.png"), source.pixels, 5, 4), MediaError);
+  EXPECT_FALSE(std::filesystem::exists(dir.File("bad.png")));
 }
 
 }  // namespace

@@ -1,14 +1,20 @@
 #pragma once
 // Real image bytes made in the test: a picture of four solid quadrants, encoded with the real
 // codecs or straight with libpng, and small helpers to look at pixels.
+#include <gtest/gtest.h>
 #include <png.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <stdexcept>
 #include <vector>
+
+#include <unistd.h>
 
 #include "platform/media/Bitmap.h"
 #include "platform/media/PixelFormat.h"
@@ -99,6 +105,33 @@ inline Bytes Garbage(std::size_t size) {
     b = static_cast<std::uint8_t>(state >> 24);
   }
   return out;
+}
+
+// A fresh directory under the system's temporary directory, removed with everything in it.
+class TempDirectory {
+ public:
+  explicit TempDirectory(const std::string& name)
+      : path(std::filesystem::temp_directory_path() /
+             ("corvel-media-" + std::to_string(::getpid()) + "-" + name)) {
+    std::filesystem::remove_all(path);
+    std::filesystem::create_directories(path);
+  }
+  ~TempDirectory() { std::filesystem::remove_all(path); }
+  TempDirectory(const TempDirectory&) = delete;
+  TempDirectory& operator=(const TempDirectory&) = delete;
+
+  std::string File(const std::string& name) const { return (path / name).string(); }
+  const std::filesystem::path path;
+};
+
+inline void WriteBytes(const std::string& path, const Bytes& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  if (!out) throw std::runtime_error("test could not write " + path);
+}
+
+inline std::string TestName() {
+  return testing::UnitTest::GetInstance()->current_test_info()->name();
 }
 
 }  // namespace MediaTest
