@@ -25,14 +25,13 @@ std::vector<std::uint8_t> ImageFile::ReadAllBytes(const std::string& path) {
   std::uint8_t chunk[64 * 1024];
   for (;;) {
     std::size_t got = std::fread(chunk, 1, sizeof chunk, file.get());
+    // A directory opens fine and fails only here, with EISDIR.
+    if (std::ferror(file.get())) {
+      throw MediaError("Image file " + path + " could not be read: " + std::strerror(errno));
+    }
     bytes.insert(bytes.end(), chunk, chunk + got);
-    if (got < sizeof chunk) break;
+    if (got < sizeof chunk) return bytes;
   }
-  // A directory opens fine and fails only here, with EISDIR.
-  if (std::ferror(file.get())) {
-    throw MediaError("Image file " + path + " could not be read: " + std::strerror(errno));
-  }
-  return bytes;
 }
 
 void ImageFile::LoadInto(Texture& texture, const std::string& path) {
