@@ -1,0 +1,31 @@
+#pragma once
+// Collects why a decode failed and where. The reader fills in the reason at the innermost value
+// and adds one path segment per level while it unwinds, so a successful decode never pays for
+// building paths. The finished text names the member, for example
+// `member "data[3].rarity": expected an integer, got a string`.
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Corvel::Scripts::Data {
+
+class DecodeContext {
+ public:
+  // Records the reason for the failure; always returns false so readers can `return Fail(...)`.
+  bool Fail(std::string reason);
+  // Called while unwinding, innermost segment first.
+  void AddKey(std::string_view key);
+  void AddIndex(std::size_t index);
+
+  bool HasFailed() const { return failed; }
+  // The reason prefixed with the member's path (no path when the failure is at the top).
+  std::string Message() const;
+
+ private:
+  bool failed = false;
+  std::string reason;
+  std::vector<std::string> segments;  // innermost first
+};
+
+}  // namespace Corvel::Scripts::Data

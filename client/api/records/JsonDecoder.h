@@ -1,0 +1,24 @@
+#pragma once
+// Decodes a server answer into its record:
+//
+//   DecodeResult<Response::UserResponse> result = Decode<Response::UserResponse>(body);
+//   if (!result) { /* result.Error() names the member that could not be read */ }
+//
+// The top level must be one JSON object with nothing but white space after it; an empty body,
+// another JSON type or malformed JSON fails. Member rules (absent, null, unknown, wrong type) are
+// those of JsonRecordReader. No exception leaves Decode, not even running out of memory.
+//
+// Decode is instantiated in JsonDecoder.cpp for every response and entity record of this folder,
+// so callers include no simdjson; a new record type needs one line there. Each thread reuses one
+// parser and one padded copy of the input, which stay as large as the largest answer decoded
+// (about the size of the card list); Decode must not be called again from inside itself.
+#include <string_view>
+
+#include "client/api/records/DecodeResult.h"
+
+namespace Corvel::Scripts::Data {
+
+template <class T>
+DecodeResult<T> Decode(std::string_view json);
+
+}  // namespace Corvel::Scripts::Data

@@ -1,0 +1,25 @@
+#pragma once
+// One entry of a record's field table: the JSON key, the kind of value it holds and the function
+// that stores a value of that kind into the member. Each record lists its members once, in its
+// static Fields(); the tables are built with JsonRecordReader::Member<&Record::member>("key"),
+// which derives the kind and the store function from the member's type, so a table cannot
+// disagree with the member it names.
+#include <string_view>
+
+#include "client/api/records/JsonFieldKind.h"
+
+namespace Corvel::Scripts::Data {
+
+class JsonValue;
+class DecodeContext;
+
+template <class R>
+struct JsonField {
+  std::string_view key;
+  JsonFieldKind kind;
+  // Stores the value (whose JSON type already matches `kind`) into the member of `record`;
+  // false with the reason in the context when the value does not convert.
+  bool (*store)(JsonValue& value, R& record, DecodeContext& context);
+};
+
+}  // namespace Corvel::Scripts::Data
