@@ -105,26 +105,32 @@ void Engine::AdvanceClock() {
 // Scenes
 
 std::shared_ptr<SceneOperation> Engine::LoadScene(const std::string& name, LoadSceneMode mode,
-                                                  bool /*async*/) {
+                                                  bool async) {
   auto op = std::make_shared<SceneOperation>();
   op->sceneName_ = name;
   auto scene = std::make_unique<Scene>(name);
   Scene* raw = scene.get();
   scenes_.push_back(std::move(scene));
-  pending_.push_back({PendingOp::Kind::Load, mode, name, raw, op});
+  pending_.push_back({PendingOp::Kind::Load, mode, name, raw, op, frame_ + (async ? 2 : 1)});
   return op;
 }
 
 std::shared_ptr<SceneOperation> Engine::UnloadScene(const std::string& name) {
   auto op = std::make_shared<SceneOperation>();
   op->sceneName_ = name;
-  pending_.push_back({PendingOp::Kind::Unload, LoadSceneMode::Additive, name, nullptr, op});
+  pending_.push_back(
+      {PendingOp::Kind::Unload, LoadSceneMode::Additive, name, nullptr, op, frame_ + 2});
   return op;
 }
 
 void Engine::ApplySceneOperations() {
   if (pending_.empty()) return;
-  applying_.swap(pending_);
+  // Everything due now, in request order; a later request never overtakes an earlier one.
+  std::size_t due = 0;
+  while (due < pending_.size() && pending_[due].dueFrame <= frame_) ++due;
+  if (due == 0) return;
+  for (std::size_t i = 0; i < due; ++i) applying_.push_back(std::move(pending_[i]));
+  pending_.erase(pending_.begin(), pending_.begin() + std::ptrdiff_t(due));
   for (PendingOp& p : applying_) {
     if (p.kind == PendingOp::Kind::Load) {
       ApplyLoad(p);

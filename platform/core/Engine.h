@@ -86,11 +86,13 @@ class Engine {
   void SetScreensDirectory(std::string dir) { screensDir_ = std::move(dir); }
   const std::string& ScreensDirectory() const { return screensDir_; }
   ComponentRegistry& Registry() { return registry_; }
-  // Requests a load of screens/<name>.json. Synchronous loads take effect at the start of the
-  // next frame; asynchronous ones too, but callers wait on the returned operation. Either way
-  // the scene is listed at once, not yet loaded.
+  // Requests a load of screens/<name>.json. A synchronous load takes effect at the start of the
+  // next frame; an asynchronous one a frame later (callers wait on the returned operation).
+  // Either way the scene is listed at once, not yet loaded. Operations take effect in the order
+  // they were requested.
   std::shared_ptr<SceneOperation> LoadScene(const std::string& name, LoadSceneMode mode,
                                             bool async = false);
+  // Unloads the most recently loaded scene of that name, asynchronously (a frame after next).
   std::shared_ptr<SceneOperation> UnloadScene(const std::string& name);
   // Loaded scenes in load order (and requested ones, with IsLoaded() false); never the
   // persistent one.
@@ -183,6 +185,7 @@ class Engine {
     std::string name;
     Scene* scene;  // the listed, not yet loaded entry (loads)
     std::shared_ptr<SceneOperation> op;
+    std::uint64_t dueFrame;
   };
   struct Service {
     std::uint64_t id;

@@ -73,8 +73,11 @@ TEST_F(EngineTest, AsyncLoadsCompleteInOrderAndCanBeAwaited) {
   waiter->StartRoutine(WaitForLoad(target, &doneAt, engine.get()));
   std::uint64_t requested = engine->FrameCount();
   engine->Frame();
+  EXPECT_FALSE(target->IsDone());  // an asynchronous load takes a frame longer than a plain one
+  EXPECT_THAT(engine->LoadedSceneNames(), ElementsAre("alpha"));
+  engine->Frame();
   EXPECT_TRUE(target->IsDone() && overlay->IsDone() && unload->IsDone());
-  EXPECT_EQ(doneAt, requested + 1);
+  EXPECT_EQ(doneAt, requested + 2);
   EXPECT_THAT(engine->LoadedSceneNames(), ElementsAre("beta", "gamma"));
   EXPECT_FALSE(unload->Error().empty());  // alpha had already gone with the replacing load
   (void)host;
@@ -85,7 +88,7 @@ TEST_F(EngineTest, UnloadRemovesOneSceneByName) {
   engine->LoadScene("beta", LoadSceneMode::Additive);
   engine->Frame();
   auto op = engine->UnloadScene("alpha");
-  engine->Frame();
+  engine->RunFrames(2);
   EXPECT_TRUE(op->IsDone());
   EXPECT_TRUE(op->Error().empty());
   EXPECT_THAT(engine->LoadedSceneNames(), ElementsAre("beta"));
