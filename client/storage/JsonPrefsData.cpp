@@ -1,0 +1,201 @@
+#include "client/storage/JsonPrefsData.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <filesystem>
+#include <stdexcept>
+#include <system_error>
+
+#include <fmt/format.h>
+
+#include "client/storage/JsonPrefsDefinition.h"
+#include "platform/core/Log.h"
+#include "platform/os/AtomicFile.h"
+#include "platform/os/LocalClock.h"
+
+namespace Corvel::Data {
+namespace {
+
+constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
+
+std::string_view Trim(std::string_view text) {
+  auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+  while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
+  while (!text.empty() && isSpace(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+}  // namespace
+
+JsonPrefsData::JsonPrefsData() { Load(); }
+
+void JsonPrefsData::keyCheck(std::string_view _key) {
+  if (_key.empty()) throw std::invalid_argument("invalid key!!");
+}
+
+const std::string* JsonPrefsData::Find(std::string_view key) const {
+  auto it = saveDictionary.find(std::string(key));
+  return it == saveDictionary.end() ? nullptr : &it->second;
+}
+
+void JsonPrefsData::SetString(std::string_view key, std::string value) {
+  keyCheck(key);
+  saveDictionary[std::string(key)] = std::move(value);
+}
+
+std::string JsonPrefsData::GetString(std::string_view key, std::string _default) const {
+  keyCheck(key);
+  const std::string* value = Find(key);
+  return value == nullptr ? std::move(_default) : *value;
+}
+
+std::optional<std::string> JsonPrefsData::GetJsonString(std::string_view key) const {
+  keyCheck(key);
+  const std::string* value = Find(key);
+  if (value == nullptr) return std::nullopt;
+  return *value;
+}
+
+std::string JsonPrefsData::IntToText(int value) {
+  char buffer[16];
+  auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  return std::string(buffer, result.ptr);
+}
+
+std::optional<int> JsonPrefsData::TextToInt(std::string_view text) {
+  text = Trim(text);
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  int value = 0;
+  auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || result.ec != std::errc() || result.ptr != text.data() + text.size()) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+std::string JsonPrefsData::FloatToText(float value) {
+  // Shortest text that reads back as the same float: "0.1", "1e+20", "inf", "nan".
+  char buffer[32];
+  auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  return std::string(buffer, result.ptr);
+}
+
+std::optional<float> JsonPrefsData::TextToFloat(std::string_view text) {
+  text = Trim(text);
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  float value = 0;
+  auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || result.ptr != text.data() + text.size()) return std::nullopt;
+  // Out of range: from_chars leaves value untouched; the nearest float is the useful reading.
+  if (result.ec == std::errc::result_out_of_range) {
+    return text.front() == '-' ? -HUGE_VALF : HUGE_VALF;
+  }
+  if (result.ec != std::errc()) return std::nullopt;
+  return value;
+}
+
+void JsonPrefsData::SetInt(std::string_view key, int value) {
+  keyCheck(key);
+  SetString(key, IntToText(value));
+}
+
+int JsonPrefsData::GetInt(std::string_view key, int _default) const {
+  keyCheck(key);
+  const std::string* value = Find(key);
+  if (value == nullptr) return _default;
+  return TextToInt(*value).value_or(0);
+}
+
+void JsonPrefsData::SetFloat(std::string_view key, float value) {
+  keyCheck(key);
+  SetString(key, FloatToText(value));
+}
+
+float JsonPrefsData::GetFloat(std::string_view key, float _default) const {
+  keyCheck(key);
+  const std::string* value = Find(key);
+  if (value == nullptr) return _default;
+  return TextToFloat(*value).value_or(0.0f);
+}
+
+void JsonPrefsData::Remove(std::string_view key) {
+  keyCheck(key);
+  saveDictionary.erase(std::string(key));
+}
+
+bool JsonPrefsData::ContainsKey(std::string_view _key) const {
+  return !_key.empty() && Find(_key) != nullptr;
+}
+
+std::vector<std::string> JsonPrefsData::Keys() const {
+  std::vector<std::string> keys;
+  keys.reserve(saveDictionary.size());
+  for (const auto& entry : saveDictionary) keys.push_back(entry.first);
+  return keys;
+}
+
+void JsonPrefsData::Clear() { saveDictionary.clear(); }
+
+std::string JsonPrefsData::Encode(const Dictionary& dictionary) {
+  nlohmann::json json = Serialization<std::string, std::string>(dictionary);
+  std::string bytes(ByteOrderMark);
+  bytes += json.dump();
+  bytes += '\n';
+  return bytes;
+}
+
+JsonPrefsData::Dictionary JsonPrefsData::Decode(std::string_view bytes) {
+  if (bytes.substr(0, ByteOrderMark.size()) == ByteOrderMark) {
+    bytes.remove_prefix(ByteOrderMark.size());
+  }
+  nlohmann::json json = nlohmann::json::parse(bytes);
+  if (!json.is_object()) throw std::invalid_argument("the content is not a JSON object");
+  return std::move(json.get<Serialization<std::string, std::string>>().GetDictionary());
+}
+
+void JsonPrefsData::Save() const {
+  Platform::AtomicFile::Write(JsonPrefsDefinition::FilePath(), Encode(saveDictionary));
+}
+
+void JsonPrefsData::Load() {
+  saveDictionary = Dictionary();
+  const std::string path = JsonPrefsDefinition::FilePath();
+  std::error_code error;
+  const bool exists = std::filesystem::exists(path, error);
+  if (!exists && !error) return;
+  try {
+    saveDictionary = Decode(Platform::AtomicFile::ReadAll(path));
+  } catch (const nlohmann::json::parse_error& e) {
+    // Not e.what(): the parser quotes the text it stopped at, which may be part of the token.
+    MoveAside(path, fmt::format("not valid JSON at byte {}", e.byte));
+  } catch (const std::exception& e) {
+    MoveAside(path, e.what());
+  }
+}
+
+void JsonPrefsData::MoveAside(const std::string& path, const std::string& reason) {
+  saveDictionary = Dictionary();
+  const Platform::LocalDateTime now = Platform::LocalClock::Now();
+  const std::string stem = fmt::format("{}.corrupt-{:04}{:02}{:02}-{:02}{:02}{:02}", path,
+                                       now.Year(), now.Month(), now.Day(), now.Hour(),
+                                       now.Minute(), now.Second());
+  // The ".json" ending keeps the moved file through the start-up cache clearing.
+  std::string aside = stem + ".json";
+  std::error_code error;
+  for (int n = 2; std::filesystem::exists(aside, error); ++n) aside = fmt::format("{}-{}.json", stem, n);
+  std::filesystem::rename(path, aside, error);
+  if (error) {
+    Platform::Log::Error(fmt::format(
+        "The preference file '{}' cannot be read ({}) nor moved aside ({}); starting with empty "
+        "preferences, and the next save replaces it. Check the cache directory's permissions.",
+        path, reason, error.message()));
+    return;
+  }
+  Platform::Log::Warning(fmt::format(
+      "The preference file '{}' cannot be read ({}); it was moved to '{}' and the app starts with "
+      "empty preferences, so the user has to sign in again.",
+      path, reason, aside));
+}
+
+}  // namespace Corvel::Data
