@@ -53,8 +53,9 @@ int AppHost::Run(const Application::CommandLine& cl) {
       }
     }
     engine.SendQuit();
+    // The clock must stop reading this engine's time before the engine goes.
+    Platform::LocalClock::SetTimeSource(nullptr);
   }
-  Platform::LocalClock::SetTimeSource(nullptr);
   return code;
 }
 
