@@ -1,0 +1,34 @@
+#pragma once
+// Every address under /api/: reads the path segments and query values, calls the store and writes
+// the answer envelope. A success is 200 with "status" "OK" and the payload under "data" or
+// "result"; a Refusal becomes its HTTP status with "status" "NG" and a "message", so no client
+// mistakes it for a success. The login check is the exception the clients rely on: a token that is
+// not signed in is 200 with "data" false. Unknown addresses are 404.
+#include "server/GameStore.h"
+
+#include <httplib.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace Corvel::Server {
+
+class ApiRouter {
+ public:
+  ApiRouter(GameStore& store, std::string appVersion, double pictureMegabytes);
+
+  void Register(httplib::Server& server);
+  void Handle(const httplib::Request& request, httplib::Response& response);
+
+ private:
+  nlohmann::json Dispatch(const std::vector<std::string>& path, const httplib::Request& request,
+                          std::string& payloadKey);
+
+  GameStore& store_;
+  std::string appVersion_;
+  double pictureMegabytes_;
+  std::string cardsAnswer_;
+};
+
+}  // namespace Corvel::Server

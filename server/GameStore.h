@@ -1,0 +1,116 @@
+#pragma once
+// The game's state and rules on SQLite: accounts and their current token, coins, the login bonus,
+// gacha draws, the timeline and the market. Every operation that acts for a user takes the access
+// token as sent and refuses (Refusal 401) unless it is the account's current one. Operations that
+// read, check and then write run in one write transaction, so concurrent requests cannot both
+// spend the same coins or buy the same listing; a Refusal rolls the transaction back.
+//
+// The card catalogue and the series never change once seeded; they are read into memory at
+// construction and served from there. Every SQL statement is prepared with bound values.
+#include "server/CardRecord.h"
+#include "server/DatabasePool.h"
+#include "server/GachaSeries.h"
+#include "server/HoldingRow.h"
+#include "server/UserRow.h"
+
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <random>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace Corvel::Server {
+
+class GameStore {
+ public:
+  static constexpr int kStartingCoins = 300;
+  static constexpr int kLoginBonusCoins = 10;
+  static constexpr int kMarketPageSize = 20;
+  static constexpr int kTimelineLines = 20;
+  static constexpr int kNameLimit = 20;
+  static constexpr int kMessageLimit = 100;
+
+  struct Settings {
+    std::filesystem::path databaseFile;
+    std::string imageBase;  // "https://host:port/", prefix of timeline thumbnails
+    std::uint64_t randomSeed = 0;
+    std::function<std::chrono::system_clock::time_point()> now;
+  };
+
+  explicit GameStore(Settings settings);
+
+  // First start: true when no catalogue has been stored yet.
+  bool NeedsSeed();
+  void Seed(const std::vector<CardRecord>& cards, const std::vector<GachaSeries>& series);
+  // Reads the catalogue and the series into memory; call after Seed on a first start.
+  void LoadCatalogue();
+  const std::vector<CardRecord>& Cards() const { return cards_; }
+  // Set once before serving: the picture host's base address for timeline thumbnails.
+  void SetImageBase(std::string base) { settings_.imageBase = std::move(base); }
+
+  // Sign-in pages. Each returns the account id.
+  std::int64_t BindGuest(std::string_view token);
+  std::int64_t SignInGoogle(std::string_view token, std::string_view identity);
+  std::int64_t LinkGoogle(std::string_view token, std::string_view identity);
+
+  bool IsLogin(std::string_view token);
+  nlohmann::json OwnUser(std::string_view token);
+  nlohmann::json OtherUser(std::string_view userId);
+  void ChangeName(std::string_view token, std::string_view name);
+  void ChangeMessage(std::string_view token, std::string_view message);
+  nlohmann::json Holdings(std::string_view userId);
+  bool LoginBonus(std::string_view token);
+
+  nlohmann::json CardList() const;
+  nlohmann::json GachaInfo(std::string_view seriesId) const;
+  nlohmann::json Draw(std::string_view token, std::string_view seriesId, std::string_view count);
+  nlohmann::json Timeline();
+
+  nlohmann::json Markets(std::string_view page);
+  nlohmann::json MarketsByUser(std::string_view userId);
+  nlohmann::json CreateMarket(std::string_view token, std::string_view holdingId,
+                              std::string_view price);
+  bool DeleteMarket(std::string_view token, std::string_view marketId);
+  nlohmann::json BuyMarket(std::string_view token, std::string_view marketId);
+
+  // For tests and checks: the sum of every account's coins.
+  std::int64_t TotalCoins();
+
+ private:
+  struct SeriesEntry {
+    GachaSeries series;
+    std::array<std::vector<std::size_t>, 4> cardsByRarity;  // indexes into cards_
+    std::vector<CardRecord> cards;
+  };
+
+  std::string Now() const;
+  UserRow Authenticate(Database& db, std::string_view token);
+  std::optional<UserRow> FindUserByTokenHash(Database& db, const std::string& hash);
+  std::optional<UserRow> FindUser(Database& db, std::int64_t id);
+  std::int64_t CreateUser(Database& db, const char* namePrefix, const std::string& googleId);
+  void BindToken(Database& db, std::int64_t userId, const std::string& hash);
+  const CardRecord& CardById(const std::string& id) const;
+  nlohmann::json HoldingJson(Database& db, std::int64_t holdingId, bool ownerWithGoogle);
+  void ChangeProfileText(std::string_view token, std::string_view text, int limit,
+                         const char* column, const char* what);
+  std::size_t PickCard(const SeriesEntry& entry);
+
+  Settings settings_;
+  DatabasePool pool_;
+  std::vector<CardRecord> cards_;
+  std::unordered_map<std::string, std::size_t> cardIndex_;
+  std::map<std::string, SeriesEntry, std::less<>> series_;
+  std::mutex randomMutex_;
+  std::mt19937_64 random_;
+};
+
+}  // namespace Corvel::Server

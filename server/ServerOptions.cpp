@@ -1,0 +1,90 @@
+#include "server/ServerOptions.h"
+
+#include <fmt/format.h>
+
+#include <charconv>
+
+namespace Corvel::Server {
+
+namespace {
+
+bool ParseInt(const std::string& text, int low, int high, int& out) {
+  int value = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || end != text.data() + text.size() || value < low || value > high) {
+    return false;
+  }
+  out = value;
+  return true;
+}
+
+bool IsValidScheme(const std::string& scheme) {
+  if (scheme.empty() || !((scheme[0] >= 'a' && scheme[0] <= 'z'))) return false;
+  for (char c : scheme) {
+    bool ok = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
+    if (!ok) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+const char* ServerOptions::Usage() {
+  return "usage: corvel-server --data DIR [--bind 127.0.0.1] [--port 8443] "
+         "[--deep-link-scheme corvel] [--app-version 1.0.0] [--cards N] [--font FILE]";
+}
+
+std::optional<ServerOptions> ServerOptions::Parse(const std::vector<std::string>& args,
+                                                  std::string& error) {
+  ServerOptions options;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& flag = args[i];
+    if (flag == "--help" || flag == "-h") {
+      error = Usage();
+      return std::nullopt;
+    }
+    if (i + 1 >= args.size()) {
+      error = fmt::format("{} needs a value; {}", flag, Usage());
+      return std::nullopt;
+    }
+    const std::string& value = args[++i];
+    if (flag == "--data") {
+      options.dataDir = value;
+    } else if (flag == "--bind") {
+      options.bind = value;
+    } else if (flag == "--port") {
+      if (!ParseInt(value, 0, 65535, options.port)) {
+        error = fmt::format("--port must be a number from 0 to 65535, not \"{}\"", value);
+        return std::nullopt;
+      }
+    } else if (flag == "--deep-link-scheme") {
+      if (!IsValidScheme(value)) {
+        error = fmt::format(
+            "--deep-link-scheme must be a URL scheme (a lowercase letter, then letters, digits, "
+            "+ - .), not \"{}\"",
+            value);
+        return std::nullopt;
+      }
+      options.deepLinkScheme = value;
+    } else if (flag == "--app-version") {
+      options.appVersion = value;
+    } else if (flag == "--cards") {
+      if (!ParseInt(value, 4, 9999, options.cards)) {
+        error = fmt::format("--cards must be a number from 4 to 9999, not \"{}\"", value);
+        return std::nullopt;
+      }
+    } else if (flag == "--font") {
+      options.fontPath = value;
+    } else {
+      error = fmt::format("unknown flag {}; {}", flag, Usage());
+      return std::nullopt;
+    }
+  }
+  if (options.dataDir.empty()) {
+    error = fmt::format("--data DIR is required; {}", Usage());
+    return std::nullopt;
+  }
+  return options;
+}
+
+}  // namespace Corvel::Server

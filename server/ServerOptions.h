@@ -1,0 +1,38 @@
+#pragma once
+// Everything that configures one server: the command-line flags plus the hooks that tests use to
+// drive time, fix the draw randomness and read the log.
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Corvel::Server {
+
+struct ServerOptions {
+  std::filesystem::path dataDir;
+  std::string bind = "127.0.0.1";
+  int port = 8443;  // 0 picks a free port
+  std::string deepLinkScheme = "corvel";
+  std::string appVersion = "1.0.0";
+  int cards = 60;  // catalogue size made on the first start only
+  std::filesystem::path fontPath = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
+
+  // 0 seeds the draws from the system's random source.
+  std::uint64_t randomSeed = 0;
+  std::function<std::chrono::system_clock::time_point()> now = [] {
+    return std::chrono::system_clock::now();
+  };
+  // Receives every log line (access log and diagnostics); default writes to stderr.
+  std::function<void(std::string_view)> log;
+
+  // Parses the command line; on a bad flag returns nullopt and fills error with what to fix.
+  static std::optional<ServerOptions> Parse(const std::vector<std::string>& args,
+                                            std::string& error);
+  static const char* Usage();
+};
+
+}  // namespace Corvel::Server

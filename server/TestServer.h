@@ -1,0 +1,65 @@
+#pragma once
+// Starts a reference server inside the calling process for tests: HTTPS on 127.0.0.1 with a free
+// port, a data directory of the caller's choice (a temporary one when none is given, removed
+// again by Stop), a small catalogue, a virtual clock and a fixed draw seed. Log lines are kept in
+// memory for inspection (and not printed). Stop (or the destructor) always stops the server.
+//
+//   Corvel::Server::TestServer server;
+//   server.Start();                      // or Start(dataDir)
+//   httplib::SSLClient client("127.0.0.1", server.Port());
+//   client.set_ca_cert_path(server.CaFile().c_str());
+//   server.SetNow(server.Now() + std::chrono::hours(24));
+//   server.Stop();
+#include "server/CorvelServer.h"
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace Corvel::Server {
+
+class TestServer {
+ public:
+  struct Config {
+    int cards = 12;
+    std::uint64_t randomSeed = 12345;
+    std::string deepLinkScheme = "corvel";
+    std::string appVersion = "1.0.0";
+  };
+
+  TestServer();
+  ~TestServer();
+  TestServer(const TestServer&) = delete;
+  TestServer& operator=(const TestServer&) = delete;
+
+  void Start(const std::filesystem::path& dataDir = {});
+  void Start(const std::filesystem::path& dataDir, const Config& config);
+  void Stop();
+
+  int Port() const;
+  std::filesystem::path CaFile() const;
+  std::filesystem::path DataDir() const { return dataDir_; }
+  std::string ApiBase() const;
+  std::string WebHost() const;
+  std::string ImageHost() const;
+  GameStore& Store();
+
+  std::chrono::system_clock::time_point Now() const;
+  void SetNow(std::chrono::system_clock::time_point now);
+  std::vector<std::string> LogLines() const;
+
+ private:
+  std::filesystem::path dataDir_;
+  bool ownsDataDir_ = false;
+  std::unique_ptr<CorvelServer> server_;
+  std::thread thread_;
+  mutable std::mutex mutex_;
+  std::chrono::system_clock::time_point now_;
+  std::vector<std::string> log_;
+};
+
+}  // namespace Corvel::Server
