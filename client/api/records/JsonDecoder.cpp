@@ -2,6 +2,7 @@
 
 #include <simdjson.h>
 
+#include <exception>
 #include <new>
 #include <string>
 
@@ -107,6 +108,9 @@ DecodeResult<T> Decode(std::string_view json) {
     return DecodeResult<T>::Success(std::move(record));
   } catch (const std::bad_alloc&) {
     return DecodeResult<T>::Failure("out of memory while decoding the answer");
+  } catch (const std::exception& exception) {
+    return DecodeResult<T>::Failure(std::string("could not decode the answer: ") +
+                                    exception.what());
   }
 }
 
