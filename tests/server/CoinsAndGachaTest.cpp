@@ -1,0 +1,169 @@
+// Coins: the daily login bonus, the prices and counts of each gacha series, profile limits.
+#include "ServerFixture.h"
+
+#include <set>
+
+namespace Corvel::Server::Testing {
+namespace {
+
+class CoinsAndGachaTest : public ServerFixture {
+ protected:
+  bool Bonus(const std::string& token) {
+    auto answer = Api("request/login_bonus?access_token=" + token);
+    EXPECT_EQ(answer.status, 200) << answer.text;
+    return answer.body["result"].get<bool>();
+  }
+};
+
+TEST_F(CoinsAndGachaTest, LoginBonusOncePerCalendarDay) {
+  std::string token = SignInGuest();
+  auto start = Coins(token);
+  EXPECT_TRUE(Bonus(token));
+  EXPECT_FALSE(Bonus(token));
+  server.SetNow(server.Now() + std::chrono::hours(1));
+  EXPECT_FALSE(Bonus(token));
+  EXPECT_EQ(Coins(token), start + GameStore::kLoginBonusCoins);
+  server.SetNow(server.Now() + std::chrono::hours(24));
+  EXPECT_TRUE(Bonus(token));
+  EXPECT_FALSE(Bonus(token));
+  EXPECT_EQ(Coins(token), start + 2 * GameStore::kLoginBonusCoins);
+}
+
+struct DrawCase {
+  const char* label;
+  const char* series;
+  int count;
+  int status;     // 200 or the refusal
+  int coinCost;   // per successful draw
+};
+
+class SeriesTest : public CoinsAndGachaTest, public testing::WithParamInterface<DrawCase> {};
+
+TEST_P(SeriesTest, CountsAndCosts) {
+  const auto& c = GetParam();
+  std::string token = SignInGuest();
+  auto before = Coins(token);
+  auto answer = Api("gacha?access_token=" + token + "&series_id=" + c.series + "&count=" + std::to_string(c.count));
+  if (c.status == 200) {
+    ASSERT_EQ(answer.status, 200) << answer.text;
+    EXPECT_EQ(answer.body["data"].size(), static_cast<std::size_t>(c.count));
+    EXPECT_EQ(Coins(token), before - c.coinCost);
+    auto holdings = Api("user/" + Me(token)["id"].get<std::string>() + "/holding_cards").body["data"];
+    EXPECT_EQ(holdings.size(), static_cast<std::size_t>(c.count));
+  } else {
+    ExpectRefused(answer, c.status);
+    EXPECT_EQ(Coins(token), before);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SeriesTest,
+    testing::Values(DrawCase{"CoinOne", "coin", 1, 200, 10}, DrawCase{"CoinTen", "coin", 10, 200, 100},
+                    DrawCase{"CoinFiveRefused", "coin", 5, 400, 0},
+                    DrawCase{"RareOne", "rare", 1, 200, 0}, DrawCase{"RareFour", "rare", 4, 200, 0},
+                    DrawCase{"RareSeven", "rare", 7, 200, 0}, DrawCase{"RareTenRefused", "rare", 10, 400, 0},
+                    DrawCase{"TutorialSeven", "tutorial", 7, 200, 0},
+                    DrawCase{"TutorialOneRefused", "tutorial", 1, 400, 0},
+                    DrawCase{"UnknownSeries", "nothing", 1, 404, 0},
+                    DrawCase{"ZeroRefused", "coin", 0, 400, 0}, DrawCase{"NegativeRefused", "coin", -10, 400, 0}),
+    [](const testing::TestParamInfo<DrawCase>& info) { return std::string(info.param.label); });
+
+TEST_F(CoinsAndGachaTest, CoinDrawNeedsEnoughCoins) {
+  std::string token = SignInGuest();
+  for (int i = 0; i < GameStore::kStartingCoins / 100; ++i) Draw(token, "coin", 10);
+  EXPECT_EQ(Coins(token), 0);
+  ExpectRefused(Api("gacha?access_token=" + token + "&series_id=coin&count=1"), 403);
+  EXPECT_EQ(Coins(token), 0);
+  EXPECT_TRUE(Api("request/login_bonus?access_token=" + token).body["result"].get<bool>());
+  EXPECT_EQ(Draw(token, "coin", 1).size(), 1u);
+  EXPECT_EQ(Coins(token), 0);
+}
+
+TEST_F(CoinsAndGachaTest, TutorialOnlyOnceAndOnlyWithoutHoldings) {
+  std::string fresh = SignInGuest();
+  EXPECT_EQ(Draw(fresh, "tutorial", 7).size(), 7u);
+  ExpectRefused(Api("gacha?access_token=" + fresh + "&series_id=tutorial&count=7"), 409);
+
+  std::string holder = SignInGuest();
+  Draw(holder, "coin", 1);
+  ExpectRefused(Api("gacha?access_token=" + holder + "&series_id=tutorial&count=7"), 409);
+}
+
+TEST_F(CoinsAndGachaTest, DrawsFollowTheSeriesLineUp) {
+  std::string token = SignInGuest();
+  std::set<std::string> rareLineUp;
+  auto info = Api("gacha/info?series_id=rare");
+  for (const auto& card : info.body["data"]["cards"]) {
+    rareLineUp.insert(card["id"].get<std::string>());
+    EXPECT_GE(card["rarity"].get<int>(), 1) << "the rare series has no rate for one-star cards";
+  }
+  std::array<int, 4> perRarity{};
+  for (int i = 0; i < 40; ++i) {
+    for (const auto& holding : Draw(token, "rare", 7)) {
+      EXPECT_TRUE(rareLineUp.count(holding["card_id"].get<std::string>())) << holding["card_id"];
+      perRarity[static_cast<std::size_t>(holding["card"]["rarity"].get<int>())]++;
+    }
+  }
+  // 280 draws at 60/30/10: every rate above 0 shows up, and two stars outnumber four.
+  EXPECT_EQ(perRarity[0], 0);
+  EXPECT_GT(perRarity[1], perRarity[3]);
+  EXPECT_GT(perRarity[3], 0);
+}
+
+TEST_F(CoinsAndGachaTest, ActingCallsRefuseUnknownTokens) {
+  std::string stranger = NewToken();
+  for (const std::string& path :
+       {"user?access_token=" + stranger, "request/login_bonus?access_token=" + stranger,
+        "gacha?access_token=" + stranger + "&series_id=rare&count=1",
+        "user/change_name?access_token=" + stranger + "&name=x",
+        "user/create/market?access_token=" + stranger + "&holding_card_id=1&price=1",
+        "delete/market/1?access_token=" + stranger, "user/buy/market/1?access_token=" + stranger}) {
+    ExpectRefused(Api(path), 401);
+  }
+}
+
+struct TextCase {
+  const char* label;
+  const char* field;
+  std::string text;  // percent-encoded for the query
+  int status;
+  std::string stored;  // expected value when accepted
+};
+
+class ProfileTextTest : public CoinsAndGachaTest, public testing::WithParamInterface<TextCase> {};
+
+std::string Repeat(const std::string& unit, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += unit;
+  return out;
+}
+
+TEST_P(ProfileTextTest, LimitsCountTextElements) {
+  const auto& c = GetParam();
+  std::string token = SignInGuest();
+  std::string path = std::string("user/change_") + c.field + "?access_token=" + token + "&" + c.field + "=" + c.text;
+  auto answer = Api(path);
+  if (c.status != 200) {
+    ExpectRefused(answer, c.status);
+    return;
+  }
+  EXPECT_EQ(answer.status, 200) << answer.text;
+  auto me = Me(token);
+  EXPECT_EQ(me[std::string(c.field) == "name" ? "name" : "short_message"], c.stored);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ProfileTextTest,
+    testing::Values(
+        TextCase{"NameOfTwentyCombinedLetters", "name", Repeat("e%CC%81", 20), 200, Repeat("e\xCC\x81", 20)},
+        TextCase{"NameOfTwentyOne", "name", Repeat("a", 21), 400, ""},
+        TextCase{"NameWithReservedCharacters", "name", "a%26b%20c%3Fd%23e%2Ff", 200, "a&b c?d#e/f"},
+        TextCase{"NameOfTwentyEmoji", "name", Repeat("%F0%9F%98%80", 20), 200, Repeat("\xF0\x9F\x98\x80", 20)},
+        TextCase{"EmptyName", "name", "", 200, ""},
+        TextCase{"IllFormedUtf8", "name", "%FF", 400, ""},
+        TextCase{"MessageOfHundred", "message", Repeat("%E3%81%82", 100), 200, Repeat("\xE3\x81\x82", 100)},
+        TextCase{"MessageOfHundredOne", "message", Repeat("x", 101), 400, ""}),
+    [](const testing::TestParamInfo<TextCase>& info) { return std::string(info.param.label); });
+
+}  // namespace
+}  // namespace Corvel::Server::Testing

@@ -1,0 +1,134 @@
+// Sign-in pages: guest accounts, the development Google page, linking, and replaced tokens.
+#include "ServerFixture.h"
+
+namespace Corvel::Server::Testing {
+namespace {
+
+class SignInTest : public ServerFixture {
+ protected:
+  bool IsLogin(const std::string& token) {
+    auto answer = Api("user/is_login?access_token=" + token);
+    EXPECT_EQ(answer.status, 200) << answer.text;
+    return answer.body["data"].get<bool>();
+  }
+
+  Answer Google(const std::string& token, const std::string& identity, bool link = false) {
+    return PostForm("/auth/google", {{"access_token", token}, {"identity", identity}, {"link", link ? "true" : "false"}});
+  }
+};
+
+TEST_F(SignInTest, GuestPageBindsTokenAndLinksBackToTheApp) {
+  std::string token = NewToken();
+  EXPECT_FALSE(IsLogin(token));
+  auto page = Get("/auth/guest?access_token=" + token);
+  EXPECT_EQ(page.status, 200);
+  EXPECT_NE(page.text.find("href=\"corvel://guest_authorized\""), std::string::npos) << page.text;
+  EXPECT_NE(page.text.find("url=corvel://guest_authorized"), std::string::npos) << page.text;
+  EXPECT_TRUE(IsLogin(token));
+  auto me = Me(token);
+  EXPECT_EQ(me["google_auth_id"], "");
+
+  // Reloading the page keeps the same account.
+  Get("/auth/guest?access_token=" + token);
+  EXPECT_EQ(Me(token)["id"], me["id"]);
+}
+
+TEST_F(SignInTest, GoogleFormSignsInTheSameAccountForTheSameIdentity) {
+  std::string first = NewToken();
+  auto form = Get("/auth/google?access_token=" + first);
+  EXPECT_EQ(form.status, 200);
+  EXPECT_NE(form.text.find("name=\"identity\""), std::string::npos) << form.text;
+  EXPECT_NE(form.text.find("value=\"" + first + "\""), std::string::npos);
+
+  auto done = Google(first, "player@example.com");
+  EXPECT_EQ(done.status, 200) << done.text;
+  EXPECT_NE(done.text.find("corvel://google_authorized"), std::string::npos);
+  auto me = Me(first);
+  EXPECT_EQ(me["google_auth_id"], "player@example.com");
+
+  // A new sign-in with the same identity replaces the older token of that account.
+  std::string second = NewToken();
+  Google(second, "player@example.com");
+  EXPECT_EQ(Me(second)["id"], me["id"]);
+  EXPECT_FALSE(IsLogin(first));
+  ExpectRefused(Api("user?access_token=" + first), 401);
+  ExpectRefused(Api("request/login_bonus?access_token=" + first), 401);
+
+  // Another user's record never shows the Google identity.
+  std::string other = SignInGuest();
+  (void)other;
+  auto shown = Api("user/" + me["id"].get<std::string>());
+  EXPECT_EQ(shown.body["data"]["google_auth_id"], "");
+}
+
+TEST_F(SignInTest, LinkingKeepsTheAccountAndItsToken) {
+  std::string token = SignInGuest();
+  auto guest = Me(token);
+  auto form = Get("/auth/google?access_token=" + token + "&link=true");
+  EXPECT_NE(form.text.find("name=\"link\" value=\"true\""), std::string::npos) << form.text;
+  auto done = Google(token, "linked@example.com", true);
+  EXPECT_EQ(done.status, 200) << done.text;
+  EXPECT_NE(done.text.find("corvel://google_authorized"), std::string::npos);
+  auto me = Me(token);
+  EXPECT_EQ(me["id"], guest["id"]);
+  EXPECT_EQ(me["google_auth_id"], "linked@example.com");
+
+  // Signing in with that identity later reaches the linked account.
+  std::string later = NewToken();
+  Google(later, "linked@example.com");
+  EXPECT_EQ(Me(later)["id"], guest["id"]);
+}
+
+TEST_F(SignInTest, LinkRefusals) {
+  std::string taken = NewToken();
+  Google(taken, "taken@example.com");
+  std::string guest = SignInGuest();
+  EXPECT_EQ(Google(guest, "taken@example.com", true).status, 409);
+  EXPECT_EQ(Me(guest)["google_auth_id"], "");
+  EXPECT_EQ(Google(NewToken(), "nobody@example.com", true).status, 401);
+}
+
+struct BadInput {
+  const char* label;
+  std::string token;
+  std::string identity;
+  int status;
+};
+
+class SignInInputTest : public SignInTest, public testing::WithParamInterface<BadInput> {};
+
+TEST_P(SignInInputTest, RefusedWithAPageAndNoAccount) {
+  const auto& c = GetParam();
+  auto page = Google(c.token, c.identity);
+  EXPECT_EQ(page.status, c.status) << page.text;
+  EXPECT_EQ(page.text.find("google_authorized"), std::string::npos);
+  EXPECT_EQ(page.text.find("<script"), std::string::npos) << "unescaped input in: " << page.text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SignInInputTest,
+    testing::Values(BadInput{"ShortToken", "abc", "a@example.com", 400},
+                    BadInput{"UppercaseToken", "0123456789ABCDEF0123456789ABCDEF", "a@example.com", 400},
+                    BadInput{"EmptyIdentity", "0123456789abcdef0123456789abcdef", "  ", 400},
+                    BadInput{"ControlInIdentity", "0123456789abcdef0123456789abcdef", "a\x01" "b", 400},
+                    BadInput{"MarkupToken", "<script>alert(1)</script>", "a@example.com", 400}),
+    [](const testing::TestParamInfo<BadInput>& info) { return std::string(info.param.label); });
+
+TEST_F(SignInTest, GuestPageRefusesMalformedTokenWithoutEchoingIt) {
+  auto page = Get("/auth/guest?access_token=%3Cb%3Ex");
+  EXPECT_EQ(page.status, 400);
+  EXPECT_EQ(page.text.find("<b>x"), std::string::npos);
+  EXPECT_EQ(page.text.find("guest_authorized"), std::string::npos);
+}
+
+TEST_F(SignInTest, LoginCheckIsFalseNotAnErrorForUnknownOrMalformedTokens) {
+  for (const std::string& token : {NewToken(), std::string("xyz"), std::string()}) {
+    auto answer = Api("user/is_login?access_token=" + token);
+    EXPECT_EQ(answer.status, 200);
+    EXPECT_EQ(answer.body["status"], "OK");
+    EXPECT_EQ(answer.body["data"], false);
+  }
+}
+
+}  // namespace
+}  // namespace Corvel::Server::Testing
