@@ -1,0 +1,44 @@
+#pragma once
+// The UI font at the pixel sizes the frame needs, opened through SDL2_ttf from the "font" setting
+// (face 0 of a collection: Noto Sans CJK JP by default). One TTF_Font per size and weight is kept
+// for the library's lifetime: SDL2_ttf caches glyphs per font, and resizing one font flushes that
+// cache, which would re-rasterise every glyph each time two sizes alternate.
+//
+// Bold is SDL2_ttf's synthetic emboldening of the same face, so every code point that has a glyph
+// in the regular face has one in bold too.
+#include <SDL_ttf.h>
+
+#include <map>
+#include <string>
+#include <utility>
+
+namespace Platform {
+
+class FontLibrary {
+ public:
+  static constexpr const char* DefaultPath = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
+  static constexpr int MinSize = 4;
+  static constexpr int MaxSize = 512;
+
+  // The path the "font" setting names, or the default. Throws FontError, naming the file and the
+  // setting, when it is missing or is not a font SDL2_ttf can open.
+  FontLibrary();
+  explicit FontLibrary(std::string path);
+  ~FontLibrary();
+  FontLibrary(const FontLibrary&) = delete;
+  FontLibrary& operator=(const FontLibrary&) = delete;
+
+  static std::string ConfiguredPath();
+  const std::string& Path() const { return path_; }
+
+  // The font at `pixelSize` (clamped to MinSize..MaxSize). Throws FontError if it cannot be opened.
+  TTF_Font* Get(int pixelSize, bool bold);
+
+ private:
+  TTF_Font* Open(int pixelSize);
+
+  std::string path_;
+  std::map<std::pair<int, bool>, TTF_Font*> fonts_;
+};
+
+}  // namespace Platform

@@ -1,0 +1,124 @@
+#include "platform/render/TextCache.h"
+
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/Log.h"
+#include "platform/render/FontLibrary.h"
+#include "platform/render/RichTextMarkup.h"
+
+namespace Platform {
+namespace {
+constexpr std::uint64_t kSweepEveryFrames = 60;
+constexpr std::uint64_t kKeepUnusedFrames = 180;
+
+Uint8 Channel(float v) { return Uint8(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
+
+void AppendNumber(std::string& out, long long v) {
+  char buf[24];
+  int n = SDL_snprintf(buf, sizeof buf, "%lld", v);
+  out.append(buf, std::size_t(n));
+}
+}  // namespace
+
+TextCache::TextCache(SDL_Renderer* renderer, FontLibrary& fonts)
+    : renderer_(renderer), fonts_(fonts) {}
+
+TextCache::~TextCache() {
+  for (auto& [key, e] : entries_) {
+    if (e.rendered.texture) SDL_DestroyTexture(e.rendered.texture);
+  }
+}
+
+const TextCache::Rendered& TextCache::Get(std::string_view markup, Color color, int pixelSize,
+                                          int wrapWidth, TextLayout::Align align, bool richText) {
+  key_.clear();
+  key_.append(markup);
+  key_.push_back('\x1f');
+  AppendNumber(key_, (long long)(Channel(color.r)) << 16 | Channel(color.g) << 8 | Channel(color.b));
+  key_.push_back(',');
+  AppendNumber(key_, pixelSize);
+  key_.push_back(',');
+  AppendNumber(key_, std::max(wrapWidth, 0));
+  key_.push_back(',');
+  AppendNumber(key_, int(align) * 2 + (richText ? 1 : 0));
+
+  auto it = entries_.find(key_);
+  if (it == entries_.end()) {
+    Color opaque{color.r, color.g, color.b, 1.0f};
+    std::vector<TextLayout::Span> spans =
+        richText ? RichTextMarkup::Parse(markup, opaque)
+                 : std::vector<TextLayout::Span>{{std::string(markup), opaque, false, 0}};
+    TextLayout layout = TextLayout::Build(fonts_, spans, pixelSize, wrapWidth, align);
+    Entry e;
+    e.rendered = Render(layout);
+    it = entries_.emplace(key_, e).first;
+  }
+  it->second.lastUsed = frame_;
+  return it->second.rendered;
+}
+
+TextCache::Rendered TextCache::Render(const TextLayout& layout) {
+  Rendered out;
+  if (layout.Width() <= 0 || layout.Height() <= 0) return out;
+  SDL_Surface* block =
+      SDL_CreateRGBSurfaceWithFormat(0, layout.Width(), layout.Height(), 32, SDL_PIXELFORMAT_RGBA32);
+  if (!block) {
+    Log::Error(std::string("render: cannot make a text surface: ") + SDL_GetError());
+    return out;
+  }
+  SDL_FillRect(block, nullptr, 0);
+  for (const TextLayout::Line& line : layout.Lines()) {
+    for (const TextLayout::Piece& piece : line.pieces) {
+      TTF_Font* font = fonts_.Get(piece.size, piece.bold);
+      SDL_Color fg{Channel(piece.color.r), Channel(piece.color.g), Channel(piece.color.b),
+                   Channel(piece.color.a)};
+      SDL_Surface* glyphs = TTF_RenderUTF8_Blended(font, piece.text.c_str(), fg);
+      if (!glyphs) continue;  // nothing visible (only spaces) or a glyph failure: skip the piece
+      // A plain copy: blending onto the transparent block would darken the glyph edges, and the
+      // block is blended once more when drawn.
+      SDL_SetSurfaceBlendMode(glyphs, SDL_BLENDMODE_NONE);
+      SDL_Rect at{line.x + piece.x, line.y + (line.ascent - TTF_FontAscent(font)), glyphs->w,
+                  glyphs->h};
+      SDL_BlitSurface(glyphs, nullptr, block, &at);
+      SDL_FreeSurface(glyphs);
+    }
+  }
+  out.texture = SDL_CreateTextureFromSurface(renderer_, block);
+  SDL_FreeSurface(block);
+  if (!out.texture) {
+    Log::Error(std::string("render: cannot upload a text texture: ") + SDL_GetError());
+    return out;
+  }
+  SDL_SetTextureBlendMode(out.texture, SDL_BLENDMODE_BLEND);
+  out.width = layout.Width();
+  out.height = layout.Height();
+  ++uploadsThisFrame_;
+  ++totalUploads_;
+  return out;
+}
+
+void TextCache::OnDeviceReset() {
+  for (auto& [key, e] : entries_) {
+    if (e.rendered.texture) SDL_DestroyTexture(e.rendered.texture);
+  }
+  entries_.clear();
+}
+
+void TextCache::EndFrame() {
+  uploadsThisFrame_ = 0;
+  ++frame_;
+  if (frame_ % kSweepEveryFrames != 0) return;
+  for (auto it = entries_.begin(); it != entries_.end();) {
+    if (frame_ - it->second.lastUsed > kKeepUnusedFrames) {
+      if (it->second.rendered.texture) SDL_DestroyTexture(it->second.rendered.texture);
+      it = entries_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+}  // namespace Platform

@@ -1,0 +1,66 @@
+#pragma once
+// Rendered text for one SDL_Renderer: each distinct (markup, colour, pixel size, wrap width,
+// alignment) is laid out and rasterised once into a texture and reused while it keeps being
+// drawn, so frames that show the same texts upload nothing. Alpha is not part of the key: it is
+// applied when the texture is drawn, so a fading text is not rasterised again every frame.
+//
+// Entries not drawn for a few seconds' worth of frames are dropped; a counter that changes every
+// frame would otherwise grow the cache without bound.
+#include <SDL.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "platform/core/Geometry.h"
+#include "platform/render/TextLayout.h"
+
+namespace Platform {
+
+class FontLibrary;
+
+class TextCache {
+ public:
+  struct Rendered {
+    SDL_Texture* texture = nullptr;
+    int width = 0;
+    int height = 0;
+  };
+
+  TextCache(SDL_Renderer* renderer, FontLibrary& fonts);
+  ~TextCache();
+  TextCache(const TextCache&) = delete;
+  TextCache& operator=(const TextCache&) = delete;
+
+  // The texture of `markup` (rich-text tags parsed when `richText`) in `color` (its alpha is
+  // ignored), at `pixelSize`, wrapped at `wrapWidth` pixels (0: no wrapping). Null texture for
+  // empty text. Throws FontError when the font cannot be opened.
+  const Rendered& Get(std::string_view markup, Color color, int pixelSize, int wrapWidth,
+                      TextLayout::Align align, bool richText);
+
+  void OnDeviceReset();
+  void EndFrame();
+
+  int UploadsThisFrame() const { return uploadsThisFrame_; }
+  std::uint64_t TotalUploads() const { return totalUploads_; }
+  std::size_t EntryCount() const { return entries_.size(); }
+
+ private:
+  struct Entry {
+    Rendered rendered;
+    std::uint64_t lastUsed = 0;
+  };
+
+  Rendered Render(const TextLayout& layout);
+
+  SDL_Renderer* renderer_;
+  FontLibrary& fonts_;
+  std::unordered_map<std::string, Entry> entries_;
+  std::string key_;
+  std::uint64_t frame_ = 0;
+  int uploadsThisFrame_ = 0;
+  std::uint64_t totalUploads_ = 0;
+};
+
+}  // namespace Platform

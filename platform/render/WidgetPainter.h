@@ -1,0 +1,23 @@
+#pragma once
+// The one place that knows the widget classes of platform/ui and how each is drawn: an Image as
+// its sprite (or a rectangle of its colour) cut by its fill amount, a RawImage as its texture, a
+// text widget as laid-out rich text, an input field as its text with the input method's
+// composition. The walk over objects, clipping and letterboxing stay in SceneDrawer.
+#include "platform/core/Component.h"
+#include "platform/core/GameObject.h"
+
+namespace Platform {
+
+class SceneDrawer;
+
+class WidgetPainter {
+ public:
+  // Draws `component` if it is a widget that draws; `scale` is the object's accumulated scale
+  // (text is rasterised at its shown size); `alpha` multiplies the widget's own.
+  static void Paint(SceneDrawer& drawer, Component* component, const Rect& world, float scale,
+                    float alpha);
+  // The alpha an object applies to itself and its subtree (1 when it has no alpha group).
+  static float GroupAlpha(const GameObject* object);
+};
+
+}  // namespace Platform
