@@ -99,7 +99,7 @@ void SceneDrawer::DrawObject(GameObject* object, const Transform2D& parent, cons
                         parent.scale * rt.localScale};
   Rect world = transform.Apply(local);
 
-  alpha *= WidgetPainter::GroupAlpha(object);
+  alpha *= WidgetPainter::OwnAlpha(object);
   if (alpha <= 0.0f) return;
 
   bool clips = false;
@@ -210,7 +210,7 @@ void SceneDrawer::DrawText(const Rect& world, std::string_view markup, Color col
                : alignment.horizontal == 1 ? TextLayout::Align::Center
                                            : TextLayout::Align::Right;
   int wrapWidth = wrap ? std::max(1, int(std::floor(o.w))) : 0;
-  const TextCache::Rendered& text = texts_.Get(markup, color, pixelSize, wrapWidth, align, richText);
+  const TextCache::Rendered& text = texts_.Get(markup, color, int(std::lround(fontSize)), pixelSize, wrapWidth, align, richText);
   if (!text.texture) return;
   float x = o.x;
   if (alignment.horizontal == 1) x = o.x + (o.w - float(text.width)) / 2.0f;

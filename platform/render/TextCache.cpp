@@ -7,7 +7,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/render/FontLibrary.h"
-#include "platform/render/RichTextMarkup.h"
+#include "platform/ui/RichText.h"
 
 namespace Platform {
 namespace {
@@ -32,8 +32,9 @@ TextCache::~TextCache() {
   }
 }
 
-const TextCache::Rendered& TextCache::Get(std::string_view markup, Color color, int pixelSize,
-                                          int wrapWidth, TextLayout::Align align, bool richText) {
+const TextCache::Rendered& TextCache::Get(std::string_view markup, Color color, int fontSize,
+                                          int pixelSize, int wrapWidth, TextLayout::Align align,
+                                          bool richText) {
   key_.clear();
   key_.append(markup);
   key_.push_back('\x1f');
@@ -48,9 +49,17 @@ const TextCache::Rendered& TextCache::Get(std::string_view markup, Color color, 
   auto it = entries_.find(key_);
   if (it == entries_.end()) {
     Color opaque{color.r, color.g, color.b, 1.0f};
-    std::vector<TextLayout::Span> spans =
-        richText ? RichTextMarkup::Parse(markup, opaque)
-                 : std::vector<TextLayout::Span>{{std::string(markup), opaque, false, 0}};
+    std::vector<TextLayout::Span> spans;
+    if (richText) {
+      // <size=N> is in canvas units like the label's own size: scale it the same way.
+      float pixelsPerUnit = fontSize > 0 ? float(pixelSize) / float(fontSize) : 1.0f;
+      for (const TextRun& run : RichText::Parse(markup, opaque, fontSize)) {
+        int size = run.size > 0 ? int(std::lround(float(run.size) * pixelsPerUnit)) : 0;
+        spans.push_back({run.text, run.color, run.bold, size});
+      }
+    } else {
+      spans.push_back({std::string(markup), opaque, false, 0});
+    }
     TextLayout layout = TextLayout::Build(fonts_, spans, pixelSize, wrapWidth, align);
     Entry e;
     e.rendered = Render(layout);

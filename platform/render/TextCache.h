@@ -34,10 +34,10 @@ class TextCache {
   TextCache& operator=(const TextCache&) = delete;
 
   // The texture of `markup` (rich-text tags parsed when `richText`) in `color` (its alpha is
-  // ignored), at `pixelSize`, wrapped at `wrapWidth` pixels (0: no wrapping). Null texture for
-  // empty text. Throws FontError when the font cannot be opened.
-  const Rendered& Get(std::string_view markup, Color color, int pixelSize, int wrapWidth,
-                      TextLayout::Align align, bool richText);
+  // ignored), `fontSize` canvas units shown at `pixelSize` pixels, wrapped at `wrapWidth` pixels
+  // (0: no wrapping). Null texture for empty text. Throws FontError when the font cannot be opened.
+  const Rendered& Get(std::string_view markup, Color color, int fontSize, int pixelSize,
+                      int wrapWidth, TextLayout::Align align, bool richText);
 
   void OnDeviceReset();
   void EndFrame();

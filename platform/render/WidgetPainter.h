@@ -16,8 +16,9 @@ class WidgetPainter {
   // (text is rasterised at its shown size); `alpha` multiplies the widget's own.
   static void Paint(SceneDrawer& drawer, Component* component, const Rect& world, float scale,
                     float alpha);
-  // The alpha an object applies to itself and its subtree (1 when it has no alpha group).
-  static float GroupAlpha(const GameObject* object);
+  // The alpha an object's own alpha groups apply to it and its subtree (1 when it has none); the
+  // walk multiplies these down the tree.
+  static float OwnAlpha(const GameObject* object);
 };
 
 }  // namespace Platform
