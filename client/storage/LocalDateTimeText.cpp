@@ -26,24 +26,30 @@ std::optional<Platform::LocalDateTime> Build(int year, int month, int day, int h
   return Platform::LocalDateTime::FromLocal(year, month, day, hour, minute, second);
 }
 
-// The C library's "%c" form of the locale named by the environment (LC_ALL, LC_TIME, LANG).
+// The locale named by the environment (LC_ALL, LC_TIME, LANG) when the process started using
+// it, else "C". Made once: building a locale costs far more than parsing a date.
+locale_t DeviceTimeLocale() {
+  static const locale_t locale = [] {
+    locale_t made = newlocale(LC_TIME_MASK, "", static_cast<locale_t>(nullptr));
+    if (made == static_cast<locale_t>(nullptr)) {
+      made = newlocale(LC_TIME_MASK, "C", static_cast<locale_t>(nullptr));
+    }
+    return made;
+  }();
+  return locale;
+}
+
+// The C library's "%c" form of the device locale.
 std::optional<Platform::LocalDateTime> ParseLocaleForm(const std::string& text) {
-  locale_t locale = newlocale(LC_TIME_MASK, "", static_cast<locale_t>(nullptr));
-  if (locale == static_cast<locale_t>(nullptr)) {
-    locale = newlocale(LC_TIME_MASK, "C", static_cast<locale_t>(nullptr));
-    if (locale == static_cast<locale_t>(nullptr)) return std::nullopt;
-  }
-  std::optional<Platform::LocalDateTime> result;
+  const locale_t locale = DeviceTimeLocale();
+  if (locale == static_cast<locale_t>(nullptr)) return std::nullopt;
   const char* format = nl_langinfo_l(D_T_FMT, locale);
   struct tm fields;
   std::memset(&fields, 0, sizeof fields);
   const char* end = strptime_l(text.c_str(), format, &fields, locale);
-  if (end != nullptr && *end == '\0') {
-    result = Build(fields.tm_year + 1900, fields.tm_mon + 1, fields.tm_mday, fields.tm_hour,
-                   fields.tm_min, fields.tm_sec);
-  }
-  freelocale(locale);
-  return result;
+  if (end == nullptr || *end != '\0') return std::nullopt;
+  return Build(fields.tm_year + 1900, fields.tm_mon + 1, fields.tm_mday, fields.tm_hour,
+               fields.tm_min, fields.tm_sec);
 }
 
 // "2026/12/23 9:05:03"

@@ -20,7 +20,7 @@ TEST(LocalDateTimeText, WritesIso8601WithOffsetAndReadsItBack) {
 }
 
 TEST(LocalDateTimeText, ReadsCultureForms) {
-  // The C library's own form is that of the process's locale; the test runs it in "C".
+  // The C library's own form is that of the locale the process has at the first parse: "C" here.
   ::setenv("LC_ALL", "C", 1);
   struct Case {
     const char* text;
