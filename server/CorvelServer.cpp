@@ -83,6 +83,9 @@ int CorvelServer::Bind() {
   unsigned threads = std::max(16u, std::thread::hardware_concurrency() * 2);
   http_->new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
   http_->set_keep_alive_max_count(1000);
+  // Headers and body leave in separate writes; with Nagle's algorithm the second one waits for
+  // the client's delayed ACK (about 40 ms per answer on loopback).
+  http_->set_tcp_nodelay(true);
   http_->set_payload_max_length(64 * 1024);
   http_->set_logger([this](const httplib::Request& request, const httplib::Response& response) {
     Log(AccessLog::Line(request, response));
