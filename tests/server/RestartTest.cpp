@@ -1,0 +1,94 @@
+// A data directory keeps accounts, holdings, catalogue and certificate across restarts.
+#include "ServerFixture.h"
+
+#include <fstream>
+#include <iterator>
+
+namespace Corvel::Server::Testing {
+namespace {
+
+std::string ReadFile(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+class RestartTest : public ServerFixture {
+ protected:
+  void SetUp() override {
+    dir = std::filesystem::temp_directory_path() / ("corvel-restart-" + NewToken());
+    server.Start(dir);
+  }
+  void TearDown() override {
+    server.Stop();
+    std::filesystem::remove_all(dir);
+  }
+  std::filesystem::path dir;
+};
+
+TEST_F(RestartTest, SecondStartReusesEverything) {
+  std::string token = SignInGuest();
+  Draw(token, "coin", 10);
+  auto me = Me(token);
+  auto cards = Api("cards").body["data"];
+  std::string ca = ReadFile(server.CaFile());
+  auto picture = ReadFile(dir / "pictures" / cards[0]["asset_bundle_path"].get<std::string>());
+
+  server.Stop();
+  TestServer::Config config;
+  config.cards = 40;  // ignored: the catalogue exists already
+  server.Start(dir, config);
+
+  EXPECT_EQ(ReadFile(server.CaFile()), ca);
+  EXPECT_EQ(Api("cards").body["data"], cards);
+  EXPECT_EQ(ReadFile(dir / "pictures" / cards[0]["asset_bundle_path"].get<std::string>()), picture);
+  EXPECT_EQ(Me(token)["id"], me["id"]);
+  EXPECT_EQ(Me(token)["coin"], me["coin"]);
+  EXPECT_EQ(Api("user/" + me["id"].get<std::string>() + "/holding_cards").body["data"].size(), 10u);
+}
+
+struct FlagCase {
+  const char* label;
+  std::vector<std::string> args;
+  bool ok;
+};
+
+class ServerFlagsTest : public testing::TestWithParam<FlagCase> {};
+
+TEST_P(ServerFlagsTest, Parse) {
+  std::string error;
+  auto options = ServerOptions::Parse(GetParam().args, error);
+  EXPECT_EQ(options.has_value(), GetParam().ok) << error;
+  if (!GetParam().ok) EXPECT_FALSE(error.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ServerFlagsTest,
+    testing::Values(FlagCase{"DataOnly", {"--data", "/tmp/x"}, true},
+                    FlagCase{"All", {"--data", "d", "--bind", "127.0.0.1", "--port", "0", "--deep-link-scheme", "corvel-dev",
+                                     "--app-version", "1.2.3", "--cards", "60", "--font", "f.ttc"}, true},
+                    FlagCase{"NoData", {"--port", "8443"}, false},
+                    FlagCase{"PortTooHigh", {"--data", "d", "--port", "70000"}, false},
+                    FlagCase{"PortNotNumber", {"--data", "d", "--port", "84a"}, false},
+                    FlagCase{"TooFewCards", {"--data", "d", "--cards", "3"}, false},
+                    FlagCase{"SchemeWithSlash", {"--data", "d", "--deep-link-scheme", "a/b"}, false},
+                    FlagCase{"SchemeWithQuote", {"--data", "d", "--deep-link-scheme", "a\"b"}, false},
+                    FlagCase{"MissingValue", {"--data"}, false},
+                    FlagCase{"UnknownFlag", {"--data", "d", "--colour", "red"}, false}),
+    [](const testing::TestParamInfo<FlagCase>& info) { return std::string(info.param.label); });
+
+TEST(ServerSchemeTest, DeepLinkUsesTheConfiguredScheme) {
+  TestServer server;
+  TestServer::Config config;
+  config.deepLinkScheme = "corvel-dev";
+  server.Start({}, config);
+  httplib::SSLClient client("127.0.0.1", server.Port());
+  client.set_ca_cert_path(server.CaFile().c_str());
+  client.enable_server_certificate_verification(true);
+  auto page = client.Get(("/auth/guest?access_token=" + NewToken()).c_str());
+  ASSERT_TRUE(page);
+  EXPECT_NE(page->body.find("href=\"corvel-dev://guest_authorized\""), std::string::npos) << page->body;
+  server.Stop();
+}
+
+}  // namespace
+}  // namespace Corvel::Server::Testing
