@@ -1,0 +1,41 @@
+#include "platform/ui/ContentSizeFitter.h"
+
+#include "platform/core/GameObject.h"
+#include "platform/ui/LayoutGroup.h"
+#include "platform/ui/UiSystems.h"
+
+namespace Platform {
+
+void ContentSizeFitter::DeclareFields(FieldList<ContentSizeFitter>& f) {
+  f.Add("horizontalFit", &ContentSizeFitter::horizontalFit)
+      .Add("verticalFit", &ContentSizeFitter::verticalFit);
+}
+
+void ContentSizeFitter::OnEnable() {
+  if (auto systems = UiSystems::Current()) {
+    systems->AddFitter(this);
+    systems_ = systems;
+  }
+}
+
+void ContentSizeFitter::OnDisable() {
+  if (auto systems = systems_.lock()) systems->RemoveFitter(this);
+  systems_.reset();
+}
+
+void ContentSizeFitter::Fit() {
+  auto* group = Owner()->GetComponent<LayoutGroup>();
+  if (!group || !group->IsActiveAndEnabled()) return;
+  // A grid's preferred height depends on its width: settle the width first.
+  RectTransform& r = Owner()->Rect();
+  if (horizontalFit == FitMode::PreferredSize) {
+    float w = Owner()->LocalRect().w;
+    r.sizeDelta.x += group->PreferredSize().x - w;
+  }
+  if (verticalFit == FitMode::PreferredSize) {
+    float h = Owner()->LocalRect().h;
+    r.sizeDelta.y += group->PreferredSize().y - h;
+  }
+}
+
+}  // namespace Platform

@@ -1,0 +1,12 @@
+#include "platform/ui/RawImage.h"
+
+#include "platform/ui/MediaFields.h"
+
+namespace Platform {
+
+void RawImage::DeclareFields(FieldList<RawImage>& f) {
+  DeclareGraphicFields(f);
+  f.Add("texture", &RawImage::texture);
+}
+
+}  // namespace Platform

@@ -1,0 +1,24 @@
+#pragma once
+// Places active children top to bottom, `spacing` apart. Children keep their own sizes unless the
+// group controls a dimension: a controlled height shares the free height equally, a controlled
+// width fills the inner width. The block of children is aligned by childAlignment.
+#include "platform/ui/LayoutGroup.h"
+
+namespace Platform {
+
+class VerticalLayoutGroup : public LayoutGroup {
+ public:
+  static void DeclareFields(FieldList<VerticalLayoutGroup>& f);
+  void PlaceChildren() override;
+  Vec2 PreferredSize() const override;
+
+  float Spacing() const { return spacing; }
+  void SetSpacing(float s) { spacing = s; }
+
+ private:
+  float spacing = 0;
+  bool childControlWidth = false;
+  bool childControlHeight = false;
+};
+
+}  // namespace Platform
