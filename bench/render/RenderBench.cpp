@@ -1,0 +1,95 @@
+// Drawing a collection-like grid of 500 card pictures (654x910 textures shown small) with the
+// software renderer: milliseconds per frame, and texture uploads per frame once the pictures are
+// on the card (the goal is none). Two layouts: every card visible at once (25 x 20 thumbnails),
+// and the same 500 in a scroll view that shows a few rows, as the collection screen does.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+#include "platform/core/Engine.h"
+#include "platform/media/Texture.h"
+#include "platform/render/headless/HeadlessRenderer.h"
+#include "platform/ui/RawImage.h"
+#include "platform/ui/RectMask.h"
+
+using namespace Platform;
+
+namespace {
+
+constexpr int kCards = 500;
+constexpr int kCardWidth = 654;
+constexpr int kCardHeight = 910;
+
+std::vector<std::shared_ptr<Texture>>& CardTextures() {
+  static std::vector<std::shared_ptr<Texture>> textures = [] {
+    std::vector<std::shared_ptr<Texture>> out;
+    std::vector<std::uint8_t> pixels(std::size_t(kCardWidth) * kCardHeight * 4);
+    for (int i = 0; i < kCards; ++i) {
+      for (std::size_t p = 0; p < pixels.size(); p += 4) {
+        pixels[p] = std::uint8_t(i * 7 + p / 4096);
+        pixels[p + 1] = std::uint8_t(i * 13);
+        pixels[p + 2] = std::uint8_t(p / 2618);
+        pixels[p + 3] = 255;
+      }
+      auto t = Texture::Create(kCardWidth, kCardHeight);
+      t->SetPixels(pixels);
+      out.push_back(std::move(t));
+    }
+    return out;
+  }();
+  return textures;
+}
+
+void Place(GameObject* o, float x, float y, float w, float h) {
+  auto& r = o->Rect();
+  r.anchorMin = r.anchorMax = {0, 0};
+  r.pivot = {0, 0};
+  r.anchoredPosition = {x, y};
+  r.sizeDelta = {w, h};
+}
+
+// Builds the grid: `columns` per row of cells `w` x `h`, inside a viewport when `scrolled`.
+void BuildGrid(Engine& engine, int columns, float w, float h, bool scrolled) {
+  engine.SetScreensDirectory(CORVEL_SOURCE_DIR "/tests/platform/render/screens");
+  engine.LoadScene("blank", LoadSceneMode::Replace);
+  engine.Frame();
+  GameObject* parent = engine.CreateObject("Viewport");
+  Place(parent, 0, 100, 750, 1134);
+  if (scrolled) parent->AddComponent<RectMask>();
+  GameObject* content = engine.CreateObject("Content", parent);
+  Place(content, 0, scrolled ? -1500.0f : 0.0f, 750, 20000);
+  for (int i = 0; i < kCards; ++i) {
+    GameObject* cell = engine.CreateObject("Card", content);
+    Place(cell, float(i % columns) * w, float(i / columns) * h, w - 4, h - 4);
+    cell->AddComponent<RawImage>()->SetTexture(CardTextures()[std::size_t(i)]);
+  }
+}
+
+void RunFrames(benchmark::State& state, int columns, float w, float h, bool scrolled) {
+  Engine engine;
+  BuildGrid(engine, columns, w, h, scrolled);
+  HeadlessRenderer renderer;
+  renderer.Render(engine);  // first frame: the uploads of the visible pictures
+  const int firstUploads = renderer.Drawer().LastFrame().textureUploads;
+  renderer.Render(engine);
+  std::int64_t uploads = 0, draws = 0, frames = 0;
+  for (auto _ : state) {
+    renderer.Render(engine);
+    uploads += renderer.Drawer().LastFrame().textureUploads + renderer.Drawer().LastFrame().textUploads;
+    draws += renderer.Drawer().LastFrame().drawCalls;
+    ++frames;
+  }
+  state.counters["first_frame_uploads"] = double(firstUploads);
+  state.counters["uploads_per_frame"] = frames ? double(uploads) / double(frames) : 0.0;
+  state.counters["draw_calls"] = frames ? double(draws) / double(frames) : 0.0;
+}
+
+void BM_Grid500AllVisible(benchmark::State& state) { RunFrames(state, 25, 30, 42, false); }
+void BM_Grid500InScrollView(benchmark::State& state) { RunFrames(state, 5, 150, 209, true); }
+
+}  // namespace
+
+BENCHMARK(BM_Grid500AllVisible)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Grid500InScrollView)->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();
