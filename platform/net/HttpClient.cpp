@@ -1,0 +1,162 @@
+#include "platform/net/HttpClient.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <sstream>
+
+#include <fmt/format.h>
+
+#include "platform/core/Settings.h"
+#include "platform/net/HttpClientCore.h"
+
+namespace Platform {
+
+namespace {
+
+std::optional<std::string> ReadWholeFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream text;
+  text << in.rdbuf();
+  if (in.bad()) return std::nullopt;
+  return text.str();
+}
+
+// The system bundle libcurl was built to trust, as libcurl itself reports it.
+std::string SystemBundlePath() {
+  std::string path;
+  if (CURL* probe = curl_easy_init()) {
+    char* cainfo = nullptr;
+    if (curl_easy_getinfo(probe, CURLINFO_CAINFO, &cainfo) == CURLE_OK && cainfo) path = cainfo;
+    curl_easy_cleanup(probe);
+  }
+  return path;
+}
+
+}  // namespace
+
+HttpClient::HttpClient(HttpClientOptions options) : core_(std::make_shared<Core>()) {
+  static std::once_flag globalInit;
+  std::call_once(globalInit, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+
+  if (!options.clock) options.clock = [] { return std::chrono::steady_clock::now(); };
+  core_->options = std::move(options);
+  core_->multi = curl_multi_init();
+  if (!core_->multi) {
+    core_->setupError = "libcurl could not create its transfer set (out of memory?)";
+    return;
+  }
+  curl_multi_setopt(core_->multi, CURLMOPT_PIPELINING, CURLPIPE_MULTIPLEX);
+
+  // libcurl takes one CA file; an extra one is joined to the system bundle in memory, so that
+  // adding a test or company CA never drops trust in the public ones.
+  const std::string& extra = core_->options.caFile;
+  if (!extra.empty()) {
+    std::optional<std::string> extraPem = ReadWholeFile(extra);
+    if (!extraPem) {
+      core_->setupError = fmt::format(
+          "cannot read the CA file \"{}\": check the path given with --ca-file", extra);
+      return;
+    }
+    if (extraPem->find("-----BEGIN CERTIFICATE-----") == std::string::npos) {
+      core_->setupError = fmt::format(
+          "the CA file \"{}\" holds no PEM certificate: give --ca-file a PEM file", extra);
+      return;
+    }
+    std::string bundle;
+    std::string systemPath = SystemBundlePath();
+    if (!systemPath.empty()) {
+      if (std::optional<std::string> systemPem = ReadWholeFile(systemPath)) bundle = *systemPem;
+    }
+    if (!bundle.empty() && bundle.back() != '\n') bundle += '\n';
+    bundle += *extraPem;
+    core_->caBundle = std::move(bundle);
+  }
+}
+
+HttpClient::~HttpClient() {
+  // Requests may outlive the client; they must not wait for steps that will never come.
+  std::vector<HttpRequest*> active = core_->active;
+  for (HttpRequest* request : active) {
+    request->Fail("the HTTP client was shut down before the request finished");
+  }
+  if (core_->multi) curl_multi_cleanup(core_->multi);
+  core_->multi = nullptr;
+}
+
+HttpClient& HttpClient::Default() {
+  // Never destroyed: requests held by objects that die during exit must find it alive.
+  static HttpClient* client = [] {
+    HttpClientOptions options;
+    options.caFile = Settings::Get("ca_file");
+    return new HttpClient(std::move(options));
+  }();
+  return *client;
+}
+
+std::shared_ptr<HttpRequest> HttpClient::Send(std::string method, std::string url,
+                                              HttpHeaders headers, std::string body) {
+  std::shared_ptr<HttpRequest> request(
+      new HttpRequest(std::move(method), std::move(url), std::move(headers), std::move(body)));
+  if (!core_->setupError.empty()) {
+    request->Fail(core_->setupError);
+    return request;
+  }
+  std::string error = request->Prepare(*core_);
+  if (error.empty()) {
+    CURLMcode added = curl_multi_add_handle(core_->multi, static_cast<CURL*>(request->easy_));
+    if (added != CURLM_OK) error = curl_multi_strerror(added);
+  }
+  if (!error.empty()) {
+    request->Fail(std::move(error));
+    return request;
+  }
+  request->core_ = core_;
+  request->lastActivity_ = core_->options.clock();
+  core_->active.push_back(request.get());
+  return request;
+}
+
+void HttpClient::Step() {
+  if (!core_->multi) return;
+  int running = 0;
+  curl_multi_perform(core_->multi, &running);
+
+  int queued = 0;
+  while (CURLMsg* message = curl_multi_info_read(core_->multi, &queued)) {
+    if (message->msg != CURLMSG_DONE) continue;
+    HttpRequest* request = nullptr;
+    curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &request);
+    // Read the result before Finish frees the handle the message belongs to.
+    CURLcode result = message->data.result;
+    if (request) request->Finish(result);
+  }
+
+  const auto now = core_->options.clock();
+  const auto limit = core_->options.stallTimeout;
+  std::vector<HttpRequest*> active = core_->active;
+  for (HttpRequest* request : active) {
+    if (now - request->lastActivity_ >= limit) {
+      request->Fail(fmt::format("Operation timed out: no data from the server for {} ms",
+                                limit.count()));
+    }
+  }
+}
+
+void HttpClient::Poll(std::chrono::milliseconds max) {
+  if (core_->multi && !core_->active.empty()) {
+    int ready = 0;
+    curl_multi_poll(core_->multi, nullptr, 0, static_cast<int>(max.count()), &ready);
+  }
+  Step();
+}
+
+std::size_t HttpClient::ActiveCount() const { return core_->active.size(); }
+
+const HttpClientOptions& HttpClient::Options() const { return core_->options; }
+
+}  // namespace Platform

@@ -1,0 +1,34 @@
+#pragma once
+// How an HttpClient bounds its waiting and whom it trusts. The defaults are what the app uses;
+// tests shrink them.
+//
+// Why these values (a phone on a poor mobile network is the case that matters):
+// - connectTimeout 15 s: covers the name lookup, the TCP handshake and the TLS handshake. On a
+//   congested 3G link one round trip can take a second or more, and a fresh HTTPS connection
+//   needs four or five of them, plus a lost SYN is retried after 1 s and then 3 s. 15 s lets that
+//   through and still tells the user within a bearable time that the server cannot be reached.
+// - stallTimeout 30 s: ends a transfer that has received no byte for that long (a dead
+//   connection after a cell hand-over looks exactly like this: no error, just silence). It is not
+//   a limit on the whole transfer, so a slow but moving picture download is never cut off.
+// - maxBodyBytes 32 MiB: the largest answers are the card list (about 5 MB for 10,000 cards) and
+//   card pictures (well under 2 MB); the cap keeps a broken or hostile server from filling the
+//   phone's memory.
+#include <chrono>
+#include <cstddef>
+#include <functional>
+#include <string>
+
+namespace Platform {
+
+struct HttpClientOptions {
+  std::chrono::milliseconds connectTimeout{15'000};
+  std::chrono::milliseconds stallTimeout{30'000};
+  std::size_t maxBodyBytes = 32u * 1024u * 1024u;
+  // Extra CA certificate(s) to trust besides the system's, PEM; empty for the system's only.
+  std::string caFile;
+  // The clock the stall time-out is measured on. Empty means std::chrono::steady_clock. It must be
+  // a real clock in the app: the headless frame clock runs far faster than the network.
+  std::function<std::chrono::steady_clock::time_point()> clock;
+};
+
+}  // namespace Platform
