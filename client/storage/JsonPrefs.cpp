@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "platform/core/Log.h"
+#include "platform/core/Settings.h"
 
 namespace Corvel::Data {
 
@@ -16,7 +17,13 @@ void CloseAtExit() { JsonPrefs::Close(); }
 JsonPrefsData& JsonPrefs::Data() {
   if (!dataInstance) {
     auto created = std::make_unique<JsonPrefsData>();
-    static const bool registered = (std::atexit(&CloseAtExit), true);
+    // Handlers registered with atexit run before the destruction of statics made earlier, so
+    // the settings and the log that the final save uses are made now, before registering.
+    static const bool registered = [] {
+      (void)Platform::Settings::All();
+      (void)Platform::Log::RemoveListener(0);
+      return std::atexit(&CloseAtExit) == 0;
+    }();
     (void)registered;
     dataInstance = std::move(created);
   }

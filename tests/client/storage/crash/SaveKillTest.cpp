@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <random>
 #include <string>
 
@@ -90,6 +91,21 @@ TEST_F(SaveKillTest, EveryKillLeavesACompleteEarlierOrLaterState) {
   RecordProperty("temporary_files_left_by_kills", leftovers);
   std::printf("%d kills, %d saves completed, %d temporary files left by kills\n", Kills,
               lastCounter, leftovers);
+}
+
+TEST_F(SaveKillTest, ANormalExitSavesWhatWasNotSaved) {
+  JsonPrefs::Discard();
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    JsonPrefs::SetString("unsaved", "kept at exit");
+    std::exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  JsonPrefsData loaded;
+  EXPECT_EQ(loaded.GetString("unsaved", ""), "kept at exit");
 }
 
 }  // namespace
