@@ -1,5 +1,7 @@
 #include "client/dialogs/ConfirmWindow.h"
 
+#include <string>
+
 #include "platform/core/Log.h"
 
 namespace Quivo::Core::Confirm {
@@ -38,6 +40,9 @@ void ConfirmWindow::Start() {
     }
     if (text) text->SetText(request.Options()[i].OptionName());
     if (button) Own(button->onClick.Connect([this, i] { OnOptionClicked(i); }));
+    // Distinct names give every option its own object path ("Option1", "Option2", ...), which
+    // is how automation and tests tap a particular one.
+    item->SetName("Option" + std::to_string(i + 1));
     item->Rect().localScale = {1, 1};
   }
 }

@@ -1,0 +1,126 @@
+// The popup queue, stepped frame by frame over the app's real popup screen.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "DialogTestSupport.h"
+#include "client/dialogs/AlertUtil.h"
+
+namespace DialogTest {
+namespace {
+
+constexpr const char* kMessage = "popup/Canvas/Window/Message";
+constexpr const char* kClose = "popup/Canvas/Window/CloseButton";
+constexpr const char* kWhitespace = "popup/Canvas/Whitespace";
+
+bool ShowsPopup(Platform::Engine& engine) { return engine.FindScene("popup") != nullptr; }
+
+TEST_F(DialogTest, PopupsRequestedInOneFrameAreShownOneAfterAnotherInOrder) {
+  std::vector<std::string> acknowledged;
+  Popups().OpenRequest("一つ目\n二行目", [&] { acknowledged.push_back("first"); });
+  Popups().OpenRequest("second", [&] { acknowledged.push_back("second"); });
+  Corvel::Utility::AlertUtil::Popup("third");
+  EXPECT_FALSE(Popups().IsOpen()) << "nothing opens inside the request call";
+  EXPECT_FALSE(ShowsPopup(*engine));
+
+  std::vector<std::string> shown;
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_TRUE(StepUntil([&] { return ShowsPopup(*engine); })) << "popup " << i;
+    EXPECT_EQ(ScenesNamed("popup"), 1);
+    engine->Frame();  // the screen's set-up has run
+    shown.push_back(TextAt(kMessage));
+    Tap(kClose);
+    // While it goes, no second popup screen comes up beside it.
+    ASSERT_TRUE(StepUntil([&] {
+      EXPECT_LE(ScenesNamed("popup"), 1);
+      return !ShowsPopup(*engine);
+    }));
+  }
+  EXPECT_EQ(shown, (std::vector<std::string>{"一つ目\n二行目", "second", "third"}));
+  EXPECT_EQ(acknowledged, (std::vector<std::string>{"first", "second"}));
+  engine->RunFrames(30);
+  EXPECT_FALSE(ShowsPopup(*engine));
+  EXPECT_FALSE(Popups().IsOpen());
+}
+
+struct CloseCase {
+  const char* name;
+  std::vector<const char*> taps;  // one frame each
+  int expectedActions;
+};
+
+class PopupCloseTest : public DialogTest, public ::testing::WithParamInterface<CloseCase> {};
+
+TEST_P(PopupCloseTest, ClosesAndRunsTheActionOnlyFromTheCloseButtonAndOnlyOnce) {
+  const CloseCase& c = GetParam();
+  int actions = 0;
+  Popups().OpenRequest("message", [&] { ++actions; });
+  ASSERT_TRUE(StepUntil([&] { return ShowsPopup(*engine); }));
+  engine->Frame();
+  for (const char* target : c.taps) Tap(target, target == std::string(kWhitespace));
+  EXPECT_FALSE(Popups().IsOpen());
+  ASSERT_TRUE(StepUntil([&] { return !ShowsPopup(*engine); }));
+  EXPECT_EQ(actions, c.expectedActions);
+}
+
+INSTANTIATE_TEST_SUITE_P(Taps, PopupCloseTest,
+                         ::testing::Values(
+                             CloseCase{"CloseButton", {kClose}, 1},
+                             CloseCase{"CloseButtonDoubleTap", {kClose, kClose}, 1},
+                             CloseCase{"SurroundingArea", {kWhitespace}, 0},
+                             CloseCase{"SurroundingAreaThenCloseButton", {kWhitespace, kClose}, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DialogTest, ATapOnTheWindowItselfClosesNothing) {
+  Popups().OpenRequest("message", {});
+  ASSERT_TRUE(StepUntil([&] { return ShowsPopup(*engine); }));
+  engine->Frame();
+  Tap("popup/Canvas/Window");
+  engine->RunFrames(10);
+  EXPECT_TRUE(ShowsPopup(*engine));
+  EXPECT_TRUE(Popups().IsOpen());
+}
+
+TEST_F(DialogTest, APopupRemovedByAReplacingLoadDoesNotHoldUpTheQueue) {
+  int firstActions = 0;
+  Popups().OpenRequest("first", [&] { ++firstActions; });
+  Popups().OpenRequest("second", {});
+  ASSERT_TRUE(StepUntil([&] { return ShowsPopup(*engine); }));
+  engine->Frame();
+  ASSERT_EQ(TextAt(kMessage), "first");
+
+  engine->LoadScene("base", Platform::LoadSceneMode::Replace);
+  ASSERT_TRUE(StepUntil([&] { return !ShowsPopup(*engine); }));
+  ASSERT_TRUE(StepUntil([&] { return ShowsPopup(*engine) && TextAt(kMessage) == "second"; }))
+      << "the queue stalled behind a popup nobody can close";
+  EXPECT_EQ(firstActions, 0);
+  Tap(kClose);
+  ASSERT_TRUE(StepUntil([&] { return !ShowsPopup(*engine); }));
+  EXPECT_FALSE(Popups().IsOpen());
+}
+
+TEST_F(DialogTest, APopupScreenThatCannotBeLoadedIsSkippedNotWaitedForForEver) {
+  std::filesystem::remove(screens / "popup.json");
+  Popups().OpenRequest("first", {});
+  Popups().OpenRequest("second", {});
+  ASSERT_TRUE(StepUntil([&] { return Popups().QueuedCount() == 0 && !Popups().IsOpen(); }));
+  int errors = 0;
+  for (const auto& e : logs) errors += e.kind == Platform::LogKind::Error ? 1 : 0;
+  EXPECT_GE(errors, 2);
+  logs.clear();  // expected errors
+}
+
+TEST_F(DialogTest, TheNextPopupFollowsAClosedOneNoSoonerThanATenthOfASecond) {
+  Popups().OpenRequest("first", {});
+  Popups().OpenRequest("second", {});
+  ASSERT_TRUE(StepUntil([&] { return ShowsPopup(*engine); }));
+  engine->Frame();
+  Tap(kClose);
+  const auto closedAt = engine->TimeMicros();
+  ASSERT_TRUE(StepUntil([&] { return ShowsPopup(*engine) && TextAt(kMessage) == "second"; }));
+  EXPECT_GE(engine->TimeMicros() - closedAt, 100'000);
+}
+
+}  // namespace
+}  // namespace DialogTest
