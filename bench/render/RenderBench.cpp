@@ -85,11 +85,22 @@ void RunFrames(benchmark::State& state, int columns, float w, float h, bool scro
   state.counters["draw_calls"] = frames ? double(draws) / double(frames) : 0.0;
 }
 
+// The floor: clearing the output and filling the canvas, with nothing on it.
+void BM_EmptyCanvas(benchmark::State& state) {
+  Engine engine;
+  engine.SetScreensDirectory(CORVEL_SOURCE_DIR "/tests/platform/render/screens");
+  engine.LoadScene("blank", LoadSceneMode::Replace);
+  engine.Frame();
+  HeadlessRenderer renderer;
+  for (auto _ : state) renderer.Render(engine);
+}
+
 void BM_Grid500AllVisible(benchmark::State& state) { RunFrames(state, 25, 30, 42, false); }
 void BM_Grid500InScrollView(benchmark::State& state) { RunFrames(state, 5, 150, 209, true); }
 
 }  // namespace
 
+BENCHMARK(BM_EmptyCanvas)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Grid500AllVisible)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Grid500InScrollView)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -157,11 +157,14 @@ void SceneDrawer::DrawImage(const std::shared_ptr<Texture>& texture, const Rect*
   Rect dst = world;
   Rect src{0, 0, 0, 0};
   SDL_Texture* sdl = nullptr;
+  bool opaque = false;
   if (texture) {
     // Culled before uploading: a picture that is scrolled out of view costs nothing.
     Rect o = letterbox_.ToOutput(world);
     if (!Overlaps(SDL_FRect{o.x, o.y, o.w, o.h}, appliedClip_)) return;
-    sdl = textures_.Get(texture);
+    TextureCache::Uploaded uploaded = textures_.Get(texture);
+    sdl = uploaded.texture;
+    opaque = uploaded.opaque;
     if (!sdl) return;
     Rect whole{0, 0, float(texture->Width()), float(texture->Height())};
     src = sourceRect ? sourceRect->Intersect(whole) : whole;
@@ -196,6 +199,7 @@ void SceneDrawer::DrawImage(const std::shared_ptr<Texture>& texture, const Rect*
   }
   SDL_Rect source{int(std::lround(src.x)), int(std::lround(src.y)),
                   std::max(1, int(std::lround(src.w))), std::max(1, int(std::lround(src.h)))};
+  SDL_SetTextureBlendMode(sdl, opaque && color.a >= 1.0f ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
   DrawTexture(sdl, source, dst, color);
 }
 

@@ -41,6 +41,13 @@ SDL_Texture* TextureCache::Upload(Entry& entry, const std::uint8_t* pixels) {
     SDL_SetTextureBlendMode(entry.sdl, SDL_BLENDMODE_BLEND);
   }
   int pitch = entry.width * int(BytesPerPixel(entry.format));
+  entry.opaque = entry.format == PixelFormat::RGB24;
+  if (!entry.opaque) {
+    const std::size_t count = std::size_t(entry.width) * std::size_t(entry.height) * 4;
+    std::uint8_t all = 255;
+    for (std::size_t i = 3; i < count; i += 4) all &= pixels[i];
+    entry.opaque = all == 255;
+  }
   if (SDL_UpdateTexture(entry.sdl, nullptr, pixels, pitch) != 0) {
     Log::Error(std::string("render: texture upload failed: ") + SDL_GetError());
   }
@@ -49,29 +56,29 @@ SDL_Texture* TextureCache::Upload(Entry& entry, const std::uint8_t* pixels) {
   return entry.sdl;
 }
 
-SDL_Texture* TextureCache::Get(const std::shared_ptr<Texture>& texture) {
-  if (!texture) return nullptr;
+TextureCache::Uploaded TextureCache::Get(const std::shared_ptr<Texture>& texture) {
+  if (!texture) return {};
   auto [it, inserted] = entries_.try_emplace(texture->Revision());
   Entry& e = it->second;
   if (!e.attached) {
     e.owner = texture;
     e.attached = true;
   }
-  if (e.sdl) return e.sdl;
+  if (e.sdl) return {e.sdl, e.opaque};
   if (inserted) {
     e.width = texture->Width();
     e.height = texture->Height();
     e.format = texture->Format();
   }
-  if (texture->IsReadable()) return Upload(e, texture->Pixels().data());
-  if (!e.reserve.empty()) return Upload(e, e.reserve.data());
+  if (texture->IsReadable()) return {Upload(e, texture->Pixels().data()), e.opaque};
+  if (!e.reserve.empty()) return {Upload(e, e.reserve.data()), e.opaque};
   if (!e.warned) {
     Log::Warning("render: a " + std::to_string(e.width) + "x" + std::to_string(e.height) +
                  " texture had its pixels released before it could be uploaded; it is not drawn "
                  "(create the renderer before releasing textures)");
     e.warned = true;
   }
-  return nullptr;
+  return {};
 }
 
 void TextureCache::OnRelease(const Texture& texture) {

@@ -33,9 +33,16 @@ class TextureCache {
   TextureCache(const TextureCache&) = delete;
   TextureCache& operator=(const TextureCache&) = delete;
 
+  struct Uploaded {
+    SDL_Texture* texture = nullptr;
+    // Every pixel is fully opaque (all RGB24 pictures, most JPEG card pictures): it may be drawn
+    // without blending, which SDL's software renderer does several times faster.
+    bool opaque = false;
+  };
+
   // The SDL texture for `texture`, uploading it when needed. Null when it cannot be drawn (its
   // pixels were released before this cache existed; logged once per picture).
-  SDL_Texture* Get(const std::shared_ptr<Texture>& texture);
+  Uploaded Get(const std::shared_ptr<Texture>& texture);
 
   // Drops every SDL texture after the renderer lost them; pictures upload again when drawn next.
   void OnDeviceReset();
@@ -54,6 +61,7 @@ class TextureCache {
     int width = 0;
     int height = 0;
     PixelFormat format = PixelFormat::RGBA32;
+    bool opaque = false;
     std::vector<std::uint8_t> reserve;  // pixels kept for a device reset of a released texture
     bool warned = false;
   };

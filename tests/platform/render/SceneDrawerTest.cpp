@@ -140,6 +140,24 @@ TEST_F(SceneDrawerTest, SpritesAndRawImagesShowTheirPicturesTinted) {
   EXPECT_TRUE(Near(renderer.AtCanvas(150, 350), kBlack, 6));  // green tinted red
 }
 
+TEST_F(SceneDrawerTest, TranslucentPicturesAndFadedOpaqueOnesBlendWithWhatIsBelow) {
+  Box("White", 0, 0, 750, 1334, {1, 1, 1, 1});
+  auto translucent = Platform::Texture::Create(8, 8);
+  std::vector<std::uint8_t> px(8 * 8 * 4);
+  for (std::size_t i = 0; i < px.size(); i += 4) px[i + 3] = 128;  // half-transparent black
+  translucent->SetPixels(px);
+  Box("Translucent", 0, 0, 100, 100, {1, 1, 1, 1})->SetSprite(Platform::Sprite::Create(translucent));
+  // An opaque picture (drawn without blending when shown at full alpha) faded by its colour.
+  Box("Faded", 200, 0, 100, 100, {1, 1, 1, 0.5f})
+      ->SetSprite(Platform::Sprite::Create(QuadrantTexture(8, 8)));
+  Box("Opaque", 400, 0, 100, 100, {1, 1, 1, 1})
+      ->SetSprite(Platform::Sprite::Create(QuadrantTexture(8, 8)));
+  renderer.Render(engine);
+  EXPECT_TRUE(Near(renderer.AtCanvas(50, 50), Rgb{127, 127, 127}, 4));
+  EXPECT_TRUE(Near(renderer.AtCanvas(220, 20), Rgb{255, 128, 128}, 4));  // red at half over white
+  EXPECT_TRUE(Near(renderer.AtCanvas(420, 20), kRed, 4));
+}
+
 TEST_F(SceneDrawerTest, NothingOfAViewportsContentIsDrawnOutsideIt) {
   auto* viewport = Make("Viewport", 100, 100, 300, 300);
   viewport->AddComponent<Platform::RectMask>();
