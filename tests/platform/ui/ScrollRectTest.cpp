@@ -1,0 +1,97 @@
+#include <vector>
+
+#include "platform/ui/Button.h"
+#include "platform/ui/ScrollRect.h"
+#include "tests/platform/ui/UiTestSupport.h"
+
+namespace {
+
+using Platform::Vec2;
+
+class ScrollRectTest : public UiTest::UiFixture {
+ protected:
+  void SetUp() override {
+    UiFixture::SetUp();
+    Load("scroll");
+    scroll = Get<Platform::ScrollRect>("Canvas/Scroll");
+    scroll->onValueChanged.Connect([this](Vec2 v) { changes.push_back(v.x); });
+    Get<Platform::Button>("Canvas/Scroll/Viewport/Content/C0")->onClick.Connect([this] {
+      ++clicks;
+    });
+  }
+  // Press, move through `points` one frame each, release at the last.
+  void Drag(Vec2 from, std::vector<Vec2> points) {
+    engine->Input().PointerDown(from);
+    engine->Frame();
+    for (Vec2 p : points) {
+      engine->Input().PointerMove(p);
+      engine->Frame();
+    }
+    engine->Input().PointerUp(points.back());
+    engine->Frame();
+  }
+  Platform::ScrollRect* scroll = nullptr;
+  std::vector<float> changes;
+  int clicks = 0;
+};
+
+TEST_F(ScrollRectTest, ContentGrowsWithItsChildrenWithoutAReport) {
+  Platform::Rect content = Obj("Canvas/Scroll/Viewport/Content")->WorldRect();
+  EXPECT_EQ(content, (Platform::Rect{100, 200, 1500, 300}));
+  EXPECT_EQ(Obj("Canvas/Scroll/Viewport/Content/C5")->WorldRect(),
+            (Platform::Rect{1350, 200, 250, 300}));
+  EXPECT_EQ(scroll->HorizontalNormalizedPosition(), 0.0f);
+  engine->RunFrames(3);
+  EXPECT_TRUE(changes.empty());
+}
+
+TEST_F(ScrollRectTest, DragMovesTheContentAndReportsTheNormalizedPosition) {
+  // The press lands on a button in the content; a drag in between means no click.
+  Drag({300, 350}, {{295, 350}, {200, 350}, {50, 350}});
+  EXPECT_FLOAT_EQ(scroll->HorizontalNormalizedPosition(), 0.25f);
+  EXPECT_EQ(changes, (std::vector<float>{0.1f, 0.25f}));
+  EXPECT_EQ(clicks, 0);
+  EXPECT_EQ(Obj("Canvas/Scroll/Viewport/Content")->WorldRect().x, -150.0f);
+  engine->RunFrames(5);  // no inertia by default: it stays
+  EXPECT_EQ(changes.size(), 2u);
+}
+
+TEST_F(ScrollRectTest, ContentIsClampedAtBothEnds) {
+  Drag({300, 350}, {{400, 350}, {600, 350}});  // pulling right at the start: stays at 0
+  EXPECT_EQ(scroll->HorizontalNormalizedPosition(), 0.0f);
+  EXPECT_EQ(Obj("Canvas/Scroll/Viewport/Content")->WorldRect().x, 100.0f);
+  EXPECT_TRUE(changes.empty());
+  Drag({590, 350}, {{290, 350}, {-610, 350}, {-910, 350}});
+  EXPECT_EQ(scroll->HorizontalNormalizedPosition(), 1.0f);
+  EXPECT_EQ(Obj("Canvas/Scroll/Viewport/Content")->WorldRect().x, -900.0f);
+  EXPECT_EQ(changes.back(), 1.0f);
+}
+
+TEST_F(ScrollRectTest, VerticalDragIsIgnoredWhenOnlyHorizontal) {
+  Drag({300, 350}, {{300, 300}, {300, 100}});
+  EXPECT_EQ(Obj("Canvas/Scroll/Viewport/Content")->WorldRect().y, 200.0f);
+  EXPECT_TRUE(changes.empty());
+}
+
+TEST_F(ScrollRectTest, SetNormalizedPositionMovesAndReports) {
+  scroll->SetNormalizedPosition({0.5f, 0.0f});
+  EXPECT_EQ(Obj("Canvas/Scroll/Viewport/Content")->WorldRect().x, -400.0f);
+  EXPECT_EQ(changes, (std::vector<float>{0.5f}));
+  scroll->SetHorizontalNormalizedPosition(2.0f);
+  EXPECT_EQ(scroll->HorizontalNormalizedPosition(), 1.0f);
+}
+
+TEST_F(ScrollRectTest, ShrinkingContentIsPulledBackAndReported) {
+  scroll->SetNormalizedPosition({0.5f, 0.0f});
+  changes.clear();
+  for (const char* c : {"C2", "C3", "C4", "C5"}) {
+    Obj(std::string("Canvas/Scroll/Viewport/Content/") + c)->SetActive(false);
+  }
+  engine->Frame();
+  // 500 units of content in a 500-unit viewport: back at the start.
+  EXPECT_EQ(Obj("Canvas/Scroll/Viewport/Content")->WorldRect(),
+            (Platform::Rect{100, 200, 500, 300}));
+  EXPECT_EQ(changes, (std::vector<float>{0.0f}));
+}
+
+}  // namespace
