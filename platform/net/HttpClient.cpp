@@ -55,6 +55,19 @@ HttpClient::HttpClient(HttpClientOptions options) : core_(std::make_shared<Core>
   // libcurl takes one CA file; an extra one is joined to the system bundle in memory, so that
   // adding a test or company CA never drops trust in the public ones.
   const std::string& extra = core_->options.caFile;
+  const std::string& system = core_->options.systemCaFile;
+  if (extra.empty() && system.empty()) return;
+  std::string bundle;
+  if (!system.empty()) {
+    std::optional<std::string> systemPem = ReadWholeFile(system);
+    if (!systemPem) {
+      core_->setupError = fmt::format("cannot read the system CA bundle \"{}\"", system);
+      return;
+    }
+    bundle = std::move(*systemPem);
+  } else if (std::optional<std::string> systemPem = ReadWholeFile(SystemBundlePath())) {
+    bundle = std::move(*systemPem);
+  }
   if (!extra.empty()) {
     std::optional<std::string> extraPem = ReadWholeFile(extra);
     if (!extraPem) {
@@ -67,15 +80,10 @@ HttpClient::HttpClient(HttpClientOptions options) : core_(std::make_shared<Core>
           "the CA file \"{}\" holds no PEM certificate: give --ca-file a PEM file", extra);
       return;
     }
-    std::string bundle;
-    std::string systemPath = SystemBundlePath();
-    if (!systemPath.empty()) {
-      if (std::optional<std::string> systemPem = ReadWholeFile(systemPath)) bundle = *systemPem;
-    }
     if (!bundle.empty() && bundle.back() != '\n') bundle += '\n';
     bundle += *extraPem;
-    core_->caBundle = std::move(bundle);
   }
+  core_->caBundle = std::move(bundle);
 }
 
 HttpClient::~HttpClient() {

@@ -26,6 +26,9 @@ struct HttpClientOptions {
   std::size_t maxBodyBytes = 32u * 1024u * 1024u;
   // Extra CA certificate(s) to trust besides the system's, PEM; empty for the system's only.
   std::string caFile;
+  // The system's CA bundle, PEM; empty for the one libcurl was built with. Only tests and
+  // unusual installs set it.
+  std::string systemCaFile;
   // The clock the stall time-out is measured on. Empty means std::chrono::steady_clock. It must be
   // a real clock in the app: the headless frame clock runs far faster than the network.
   std::function<std::chrono::steady_clock::time_point()> clock;

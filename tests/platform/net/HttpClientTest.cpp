@@ -475,6 +475,33 @@ TEST_F(HttpClientTest, PlainHttpIsNeverSpoken) {
   EXPECT_TRUE(server_.Received().empty());
 }
 
+TEST_F(HttpClientTest, ExtraCaFileAddsToTheSystemBundleInsteadOfReplacingIt) {
+  NetTest::TestHttpsServer other;
+  other.Routes().Get("/ok", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content("other", "text/plain");
+  });
+  other.Start();
+  struct Case {
+    const char* name;
+    bool withExtra;
+    int otherStatus;
+  };
+  // The fixture's server stands for a public host (its CA as the system bundle), `other` for a
+  // host trusted only through the extra file.
+  for (const Case& c : {Case{"system only", false, 0}, Case{"system and extra", true, 200}}) {
+    SCOPED_TRACE(c.name);
+    HttpClientOptions options;
+    options.systemCaFile = server_.CaFile();
+    if (c.withExtra) options.caFile = other.CaFile();
+    HttpClient client(options);
+    auto publicHost = client.Send("GET", server_.Url("/ok"));
+    auto privateHost = client.Send("GET", other.Url("/ok"));
+    ASSERT_TRUE(PollUntil(client, [&] { return client.ActiveCount() == 0; }));
+    EXPECT_EQ(publicHost->StatusCode(), 200) << publicHost->Error();
+    EXPECT_EQ(privateHost->StatusCode(), c.otherStatus) << privateHost->Error();
+  }
+}
+
 TEST_F(HttpClientTest, UnusableCaFileFailsEveryRequestWithTheReason) {
   const std::string notPem = (server_.Directory() / "not-pem.txt").string();
   std::ofstream(notPem) << "just text";
