@@ -1,15 +1,15 @@
 #include "platform/render/headless/Screenshot.h"
 
-#include <memory>
-
 #include "platform/render/headless/HeadlessRenderer.h"
 #include "platform/render/sdl/SdlWindow.h"
 
 namespace Platform {
 
 HeadlessRenderer& Screenshot::Shared() {
-  static std::unique_ptr<HeadlessRenderer> renderer;
-  if (!renderer) renderer = std::make_unique<HeadlessRenderer>();
+  // Never destroyed: at exit it would unregister from the texture release listeners, a static
+  // that may already be gone (statics die in reverse order of construction, and this one would
+  // be constructed first). A construction that throws (no font) is tried again on the next call.
+  static HeadlessRenderer* renderer = new HeadlessRenderer();
   return *renderer;
 }
 
