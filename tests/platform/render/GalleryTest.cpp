@@ -29,7 +29,7 @@ int CountColour(const Platform::HeadlessRenderer& r, float x, float y, float w, 
   int n = 0;
   for (int yy = int(y); yy < int(y + h); ++yy) {
     for (int xx = int(x); xx < int(x + w); ++xx) {
-      if (Near(r.AtCanvas(float(xx) + 0.5f, float(yy) + 0.5f), c, tolerance)) ++n;
+      if (Close(r.AtCanvas(float(xx) + 0.5f, float(yy) + 0.5f), c, tolerance)) ++n;
     }
   }
   return n;

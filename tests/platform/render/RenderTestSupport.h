@@ -58,6 +58,11 @@ struct Rgb {
   int r, g, b;
 };
 
+inline bool Close(const Platform::HeadlessRenderer::Pixel& p, Rgb want, int tolerance) {
+  return std::abs(p.r - want.r) <= tolerance && std::abs(p.g - want.g) <= tolerance &&
+         std::abs(p.b - want.b) <= tolerance;
+}
+
 inline testing::AssertionResult Near(const Platform::HeadlessRenderer::Pixel& p, Rgb want,
                                      int tolerance = 3) {
   if (std::abs(p.r - want.r) <= tolerance && std::abs(p.g - want.g) <= tolerance &&
