@@ -10,13 +10,20 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Settings.h"
+#include "platform/net/HttpClient.h"
 #include "platform/os/LocalClock.h"
+#include "platform/ui/UiComponents.h"
+#include "platform/ui/UiSystems.h"
 
 namespace Corvel {
 
 void AppHost::Configure(Platform::Engine& engine) {
   engine.SetScreensDirectory(Platform::Settings::Get("screens"));
+  Platform::RegisterUiComponents(engine.Registry());
   RegisterClientComponents(engine.Registry());
+  Platform::UiSystems::Install(engine);
+  // The network moves forward once per frame, just before routines look at their requests.
+  engine.AddPump([] { Platform::HttpClient::Default().Step(); });
   if (engine.Clock() == Platform::Engine::ClockMode::Virtual) {
     Platform::LocalClock::SetTimeSource([&engine] { return engine.TimeMicros(); });
   }

@@ -1,5 +1,8 @@
 #include "platform/automation/Driver.h"
 
+#include "platform/automation/WidgetInspector.h"
+#include "platform/net/Reachability.h"
+
 #include <chrono>
 #include <istream>
 #include <ostream>
@@ -29,9 +32,18 @@ Driver::Driver(Engine& engine) : engine_(engine) {
   logListener_ = Log::AddListener([this](const LogEntry& e) {
     logLines_.push_back(std::string(LogKindName(e.kind)) + ": " + e.message);
   });
-  for (const char* later : {"deeplink", "browser", "store", "network", "screenshot"}) {
+  for (const char* later : {"deeplink", "browser", "store", "screenshot"}) {
     ops_[later] = [](const json&) { return Fail("not available"); };
   }
+  ops_["network"] = [](const json& cmd) {
+    auto it = cmd.find("reachable");
+    if (it == cmd.end() || !it->is_boolean()) {
+      return Fail("missing boolean argument \"reachable\"");
+    }
+    Reachability::SetOverride(it->get<bool>());
+    return json{{"ok", true}, {"reachable", Reachability::IsReachable()}};
+  };
+  inspectors_.push_back(InspectWidgets);
 }
 
 Driver::~Driver() { Log::RemoveListener(logListener_); }

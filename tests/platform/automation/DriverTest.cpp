@@ -1,0 +1,104 @@
+// The automation driver in-process, over real screen definitions and the real input path.
+#include <gmock/gmock.h>
+
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/automation/Driver.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/net/Reachability.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/UiComponents.h"
+
+using namespace Platform;
+using nlohmann::json;
+
+namespace {
+
+class DriverTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    engine.SetScreensDirectory(std::string(CORVEL_SOURCE_DIR) + "/tests/platform/ui/screens");
+    RegisterUiComponents(engine.Registry());
+  }
+  json Ask(const json& cmd) { return json::parse(driver.Handle(cmd.dump())); }
+  void Load(const std::string& scene) {
+    engine.LoadScene(scene, LoadSceneMode::Additive);
+    engine.Frame();
+  }
+
+  Engine engine;
+  Driver driver{engine};
+};
+
+}  // namespace
+
+TEST_F(DriverTest, TapGoesThroughHitTestingAndInteractability) {
+  Load("buttons");
+  int clicksA = 0, clicksDisabled = 0, clicksUnder = 0;
+  engine.FindObject("buttons/Canvas/A")->GetComponent<Button>()->onClick.Connect([&] { ++clicksA; });
+  engine.FindObject("buttons/Canvas/Disabled")->GetComponent<Button>()->onClick.Connect(
+      [&] { ++clicksDisabled; });
+  engine.FindObject("buttons/Canvas/Under")->GetComponent<Button>()->onClick.Connect(
+      [&] { ++clicksUnder; });
+  EXPECT_EQ(Ask({{"op", "tap"}, {"path", "buttons/Canvas/A"}})["ok"], true);
+  EXPECT_EQ(Ask({{"op", "tap"}, {"path", "buttons/Canvas/Disabled"}})["ok"], true);
+  // Under's centre is covered by a later sibling that is a raycast target without a button.
+  EXPECT_EQ(Ask({{"op", "tap"}, {"path", "buttons/Canvas/Under"}})["ok"], true);
+  EXPECT_EQ(clicksA, 1);
+  EXPECT_EQ(clicksDisabled, 0);
+  EXPECT_EQ(clicksUnder, 0);
+  json hidden = Ask({{"op", "tap"}, {"path", "buttons/Canvas/Hidden"}});
+  EXPECT_EQ(hidden["ok"], false);
+}
+
+TEST_F(DriverTest, GetReportsWidgetFields) {
+  Load("buttons");
+  json caption = Ask({{"op", "get"}, {"path", "buttons/Canvas/A/Caption"}});
+  EXPECT_EQ(caption["exists"], true);
+  EXPECT_EQ(caption["text"], "<b>OK</b>");
+  json a = Ask({{"op", "get"}, {"path", "buttons/Canvas/A"}});
+  EXPECT_EQ(a["interactable"], true);
+  EXPECT_EQ(a["fill"], 1.0);
+  EXPECT_EQ(a["children"], json::array({"Caption"}));
+  EXPECT_EQ(Ask({{"op", "get"}, {"path", "buttons/Canvas/Disabled"}})["interactable"], false);
+  EXPECT_EQ(Ask({{"op", "get"}, {"path", "buttons/Canvas/Hidden"}})["active"], false);
+  EXPECT_EQ(Ask({{"op", "get"}, {"path", "buttons/Nope"}})["exists"], false);
+  json tree = Ask({{"op", "tree"}, {"scene", "buttons"}});
+  EXPECT_EQ(tree["scenes"][0]["objects"][0]["name"], "Canvas");
+}
+
+TEST_F(DriverTest, TypeReplacesTheTextAsTypedInput) {
+  Load("input");
+  EXPECT_EQ(Ask({{"op", "type"}, {"path", "input/Canvas/Name"}, {"text", "abcdefg"}})["ok"], true);
+  EXPECT_EQ(Ask({{"op", "get"}, {"path", "input/Canvas/Name"}})["text"], "abcde");  // the limit
+  EXPECT_EQ(Ask({{"op", "type"}, {"path", "input/Canvas/Elsewhere"}, {"text", "x"}})["ok"], false);
+}
+
+TEST_F(DriverTest, UntilStepsFramesAndReportsItsBound) {
+  Load("buttons");
+  json done = Ask({{"op", "until"}, {"path", "buttons/Canvas/A"}});
+  EXPECT_EQ(done["ok"], true);
+  json never = Ask({{"op", "until"}, {"path", "buttons/Canvas/Hidden"}, {"max_frames", 5}});
+  EXPECT_EQ(never["ok"], false);
+  EXPECT_THAT(never["error"].get<std::string>(), ::testing::HasSubstr("5 frames"));
+  json gone = Ask({{"op", "until"}, {"path", "buttons/Canvas/Hidden"}, {"active", false}});
+  EXPECT_EQ(gone["ok"], true);
+  json text = Ask({{"op", "until"}, {"path", "buttons/Canvas/A/Caption"}, {"text", "<b>OK</b>"}});
+  EXPECT_EQ(text["ok"], true);
+}
+
+TEST_F(DriverTest, NetworkAndLogAndUnknownOps) {
+  EXPECT_EQ(Ask({{"op", "network"}, {"reachable", false}})["reachable"], false);
+  EXPECT_FALSE(Reachability::IsReachable());
+  Reachability::SetOverride(std::nullopt);
+  Ask({{"op", "log"}});
+  Platform::Log::Warning("hello");
+  json log = Ask({{"op", "log"}});
+  EXPECT_THAT(log["lines"].get<std::vector<std::string>>(), ::testing::Contains("warning: hello"));
+  EXPECT_EQ(Ask({{"op", "log"}})["lines"].size(), 0u);
+  EXPECT_EQ(Ask({{"op", "deeplink"}, {"url", "corvel://x"}})["error"], "not available");
+  EXPECT_EQ(Ask({{"op", "app"}, {"event", "sideways"}})["ok"], false);
+}
