@@ -8,42 +8,12 @@
 
 #include "platform/core/Engine.h"
 #include "platform/render/headless/HeadlessRenderer.h"
-#if __has_include("platform/ui/UiComponents.h")
 #include "platform/ui/UiComponents.h"
-#else
-#include "platform/ui/AlphaGroup.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/ContentSizeFitter.h"
-#include "platform/ui/GridLayoutGroup.h"
-#include "platform/ui/HorizontalLayoutGroup.h"
-#include "platform/ui/Image.h"
-#include "platform/ui/InputField.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/RawImage.h"
-#include "platform/ui/RectMask.h"
-#include "platform/ui/ScrollRect.h"
-#include "platform/ui/VerticalLayoutGroup.h"
-#endif
 
 namespace RenderTest {
 
 inline void RegisterWidgets(Platform::ComponentRegistry& registry) {
-#if __has_include("platform/ui/UiComponents.h")
   Platform::RegisterUiComponents(registry);
-#else
-  registry.Register<Platform::Image>("Image");
-  registry.Register<Platform::RawImage>("RawImage");
-  registry.Register<Platform::Label>("Text");
-  registry.Register<Platform::Button>("Button");
-  registry.Register<Platform::InputField>("InputField");
-  registry.Register<Platform::ScrollRect>("ScrollRect");
-  registry.Register<Platform::RectMask>("RectMask");
-  registry.Register<Platform::AlphaGroup>("AlphaGroup");
-  registry.Register<Platform::GridLayoutGroup>("GridLayoutGroup");
-  registry.Register<Platform::HorizontalLayoutGroup>("HorizontalLayoutGroup");
-  registry.Register<Platform::VerticalLayoutGroup>("VerticalLayoutGroup");
-  registry.Register<Platform::ContentSizeFitter>("ContentSizeFitter");
-#endif
 }
 
 inline void Place(Platform::GameObject* o, float x, float y, float w, float h) {
