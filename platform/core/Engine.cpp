@@ -602,26 +602,35 @@ void Engine::SendQuit() {
 // ---------------------------------------------------------------------------------------------
 // Input
 
+namespace {
+
+// Depth first in draw order: a later hit is on top of an earlier one. A clipping object hides
+// the parts of its descendants outside its own rectangle, for hits as for drawing.
+void HitVisit(GameObject* o, Vec2 p, GameObject*& hit) {
+  if (!o->ActiveSelf() || o->IsDestroying()) return;
+  bool clips = false;
+  for (std::size_t i = 0; i < o->ComponentCount(); ++i) {
+    Component* c = o->ComponentAt(i);
+    if (!c->Enabled() || c->IsDestroying()) continue;
+    if (auto* rt = dynamic_cast<RaycastTarget*>(c); rt && rt->IsRaycastTarget()) {
+      if (o->WorldRect().Contains(p)) hit = o;
+    }
+    if (auto* cl = dynamic_cast<ChildClipper*>(c); cl && cl->ClipsChildren()) clips = true;
+  }
+  if (clips && !o->WorldRect().Contains(p)) return;
+  for (std::size_t i = 0; i < o->ChildCount(); ++i) HitVisit(o->Child(i), p, hit);
+}
+
+}  // namespace
+
 GameObject* Engine::HitTest(Vec2 p) const {
   GameObject* hit = nullptr;
-  std::function<void(GameObject*)> visit = [&](GameObject* o) {
-    if (!o->activeSelf_ || o->destroying_) return;
-    bool clips = false;
-    for (auto& c : o->components_) {
-      if (!c->enabled_ || c->destroying_) continue;
-      if (auto* rt = dynamic_cast<RaycastTarget*>(c.get()); rt && rt->IsRaycastTarget()) {
-        if (o->WorldRect().Contains(p)) hit = o;
-      }
-      if (auto* cl = dynamic_cast<ChildClipper*>(c.get()); cl && cl->ClipsChildren()) clips = true;
-    }
-    if (clips && !o->WorldRect().Contains(p)) return;
-    for (std::size_t i = 0; i < o->children_.size(); ++i) visit(o->children_[i].get());
-  };
+  for (auto& r : orphan_->roots_) HitVisit(r.get(), p, hit);
   for (auto& s : scenes_) {
     if (!s->loaded_) continue;
-    for (auto& r : s->roots_) visit(r.get());
+    for (auto& r : s->roots_) HitVisit(r.get(), p, hit);
   }
-  for (auto& r : orphan_->roots_) visit(r.get());
+  for (auto& r : persistent_->roots_) HitVisit(r.get(), p, hit);
   return hit;
 }
 
@@ -644,6 +653,12 @@ bool AnyText(TextInputHandler*) { return true; }
 
 void Engine::ProcessInput() {
   input_.pressedThisFrame_ = false;
+  // A field whose window closed (or that was disabled) loses the focus, so typing never goes to
+  // something the user cannot see.
+  if (Component* f = focused_.Get(); f && (f->IsDestroying() || !f->IsActiveAndEnabled())) {
+    focused_.Reset();
+    dynamic_cast<TextInputHandler*>(f)->OnBlur();
+  }
   if (input_.queued_.empty()) return;
   input_.processing_.swap(input_.queued_);
   for (const InputEvent& ev : input_.processing_) {
