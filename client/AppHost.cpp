@@ -1,6 +1,8 @@
 #include "client/AppHost.h"
 
 #include <chrono>
+#include <cstdlib>
+#include <memory>
 #include <cstdio>
 #include <iostream>
 #include <thread>
@@ -12,6 +14,9 @@
 #include "platform/core/Settings.h"
 #include "platform/net/HttpClient.h"
 #include "platform/os/LocalClock.h"
+#include "platform/render/headless/Screenshot.h"
+#include "platform/render/sdl/SdlWindow.h"
+#include "platform/render/sdl/WindowLoop.h"
 #include "platform/ui/UiComponents.h"
 #include "platform/ui/UiSystems.h"
 
@@ -29,29 +34,71 @@ void AppHost::Configure(Platform::Engine& engine) {
   }
 }
 
-void AppHost::ConfigureDriver(Platform::Driver&) {}
+void AppHost::ConfigureDriver(Platform::Driver& driver) {
+  driver.AddOperation("screenshot", [](const nlohmann::json& cmd) -> nlohmann::json {
+    auto file = cmd.find("file");
+    if (file == cmd.end() || !file->is_string() || file->get<std::string>().empty()) {
+      return {{"ok", false}, {"error", "missing string argument \"file\""}};
+    }
+    try {
+      Platform::Screenshot::Capture(*Platform::Engine::Current(), file->get<std::string>());
+    } catch (const std::exception& e) {
+      return {{"ok", false}, {"error", e.what()}};
+    }
+    return {{"ok", true}, {"file", *file}};
+  });
+}
+
+namespace {
+
+bool HasDisplay() {
+  const char* x = std::getenv("DISPLAY");
+  const char* w = std::getenv("WAYLAND_DISPLAY");
+  return (x && *x) || (w && *w);
+}
+
+}  // namespace
 
 int AppHost::Run(const Application::CommandLine& cl) {
-  bool headless = cl.headless || (cl.automation && !cl.window);
-  if (!headless) {
-    // The window arrives with the renderer; until then, say so instead of pretending.
-    std::fprintf(stderr,
-                 "corvel: the window is not available in this build; run with --headless or "
-                 "--automation\n");
-    return 2;
+  // The window is the default when a display exists; the driver implies headless unless the
+  // window is asked for.
+  const bool window = cl.window || (!cl.headless && !cl.automation && HasDisplay());
+  if (!window && !cl.headless && !cl.automation) {
+    std::fprintf(stderr, "corvel: no display found; running headless (use --window to insist)\n");
   }
   int code = 0;
   {
-    Platform::Engine engine(Platform::Engine::ClockMode::Virtual);
+    // The driver decides how time passes, so it always runs on the virtual clock.
+    const bool virtualClock = cl.automation || !window;
+    Platform::Engine engine(virtualClock ? Platform::Engine::ClockMode::Virtual
+                                         : Platform::Engine::ClockMode::Real);
     Configure(engine);
+    std::unique_ptr<Platform::SdlWindow> sdlWindow;
+    if (window && cl.automation) {
+      try {
+        sdlWindow = std::make_unique<Platform::SdlWindow>();
+      } catch (const std::exception& e) {
+        std::fprintf(stderr, "corvel: cannot open the window: %s\n", e.what());
+        return 1;
+      }
+      engine.SetRenderer(sdlWindow.get());
+      Platform::SdlWindow* w = sdlWindow.get();
+      engine.AddPump([w, &engine] { w->PumpEvents(engine); });
+    } else if (!window) {
+      // Pictures released before the first screenshot must still be drawable.
+      Platform::Screenshot::Shared();
+    }
     engine.LoadScene("login", Platform::LoadSceneMode::Replace);
-    engine.Frame();
     if (cl.automation) {
+      engine.Frame();
       Platform::Driver driver(engine);
       ConfigureDriver(driver);
       code = driver.Run(std::cin, std::cout);
+    } else if (window) {
+      code = Platform::RunWindowLoop(engine);
     } else {
-      // Headless without a driver: run on, paced to the virtual clock.
+      engine.Frame();
+      // Headless without a driver: run on, paced like a 60 Hz display.
       auto next = std::chrono::steady_clock::now();
       while (!engine.IsQuitting()) {
         engine.Frame();
@@ -60,6 +107,7 @@ int AppHost::Run(const Application::CommandLine& cl) {
       }
     }
     engine.SendQuit();
+    engine.SetRenderer(nullptr);
     // The clock must stop reading this engine's time before the engine goes.
     Platform::LocalClock::SetTimeSource(nullptr);
   }
