@@ -65,7 +65,7 @@ std::string JsonPrefsData::IntToText(int value) {
 
 std::optional<int> JsonPrefsData::TextToInt(std::string_view text) {
   text = Trim(text);
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  if (text.size() > 1 && text[0] == '+' && text[1] != '-') text.remove_prefix(1);
   int value = 0;
   auto result = std::from_chars(text.data(), text.data() + text.size(), value);
   if (text.empty() || result.ec != std::errc() || result.ptr != text.data() + text.size()) {
@@ -83,7 +83,7 @@ std::string JsonPrefsData::FloatToText(float value) {
 
 std::optional<float> JsonPrefsData::TextToFloat(std::string_view text) {
   text = Trim(text);
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  if (text.size() > 1 && text[0] == '+' && text[1] != '-') text.remove_prefix(1);
   float value = 0;
   auto result = std::from_chars(text.data(), text.data() + text.size(), value);
   if (text.empty() || result.ptr != text.data() + text.size()) return std::nullopt;

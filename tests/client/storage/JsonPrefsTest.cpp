@@ -143,7 +143,8 @@ TEST_F(JsonPrefsTest, NumbersUseInvariantTextAndUnparsableTextReadsAsZero) {
       {"abc", 0, 0},          {"12", 12, 12},          {" 7 ", 7, 7},
       {"+3", 3, 3},           {"-8", -8, -8},          {"1.5", 0, 1.5f},
       {"12abc", 0, 0},        {"", 0, 0},              {"99999999999", 0, 99999999999.0f},
-      {"1,5", 0, 0},          {"2e3", 0, 2000},
+      {"1,5", 0, 0},          {"2e3", 0, 2000},        {"+-3", 0, 0},
+      {"+", 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

@@ -67,7 +67,8 @@ TEST_F(SaveKillTest, EveryKillLeavesACompleteEarlierOrLaterState) {
     ::kill(child, SIGKILL);
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status)) << "the child ended by itself with " << status;
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
+        << "the child ended by itself with status " << status;
     ::close(pipeFds[0]);
 
     JsonPrefsData loaded;
