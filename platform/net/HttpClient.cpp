@@ -1,11 +1,13 @@
 #include "platform/net/HttpClient.h"
 
 #include <curl/curl.h>
+#include <openssl/x509.h>
 
 #include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <mutex>
+#include <optional>
 #include <sstream>
 
 #include <fmt/format.h>
@@ -52,38 +54,44 @@ HttpClient::HttpClient(HttpClientOptions options) : core_(std::make_shared<Core>
   }
   curl_multi_setopt(core_->multi, CURLMOPT_PIPELINING, CURLPIPE_MULTIPLEX);
 
-  // libcurl takes one CA file; an extra one is joined to the system bundle in memory, so that
-  // adding a test or company CA never drops trust in the public ones.
-  const std::string& extra = core_->options.caFile;
+  std::string error = LoadTrust();
+  if (!error.empty()) core_->setupError = std::move(error);
+}
+
+std::string HttpClient::LoadTrust() {
+  X509_STORE* store = X509_STORE_new();
+  if (!store) return "OpenSSL could not create a certificate store (out of memory?)";
+  core_->trust = store;
+  // An intermediate given as a trust anchor is accepted, as libcurl does by default.
+  X509_STORE_set_flags(store, X509_V_FLAG_PARTIAL_CHAIN);
+
   const std::string& system = core_->options.systemCaFile;
-  if (extra.empty() && system.empty()) return;
-  std::string bundle;
   if (!system.empty()) {
-    std::optional<std::string> systemPem = ReadWholeFile(system);
-    if (!systemPem) {
-      core_->setupError = fmt::format("cannot read the system CA bundle \"{}\"", system);
-      return;
+    if (X509_STORE_load_file(store, system.c_str()) != 1) {
+      return fmt::format("cannot load the system CA bundle \"{}\"", system);
     }
-    bundle = std::move(*systemPem);
-  } else if (std::optional<std::string> systemPem = ReadWholeFile(SystemBundlePath())) {
-    bundle = std::move(*systemPem);
+  } else {
+    std::string bundle = SystemBundlePath();
+    // Without the bundle file, OpenSSL's own default locations (a hashed directory, searched
+    // lazily) still give the system's trust.
+    if (bundle.empty() || X509_STORE_load_file(store, bundle.c_str()) != 1) {
+      X509_STORE_set_default_paths(store);
+    }
   }
-  if (!extra.empty()) {
-    std::optional<std::string> extraPem = ReadWholeFile(extra);
-    if (!extraPem) {
-      core_->setupError = fmt::format(
-          "cannot read the CA file \"{}\": check the path given with --ca-file", extra);
-      return;
-    }
-    if (extraPem->find("-----BEGIN CERTIFICATE-----") == std::string::npos) {
-      core_->setupError = fmt::format(
-          "the CA file \"{}\" holds no PEM certificate: give --ca-file a PEM file", extra);
-      return;
-    }
-    if (!bundle.empty() && bundle.back() != '\n') bundle += '\n';
-    bundle += *extraPem;
+
+  const std::string& extra = core_->options.caFile;
+  if (extra.empty()) return {};
+  std::optional<std::string> extraPem = ReadWholeFile(extra);
+  if (!extraPem) {
+    return fmt::format("cannot read the CA file \"{}\": check the path given with --ca-file",
+                       extra);
   }
-  core_->caBundle = std::move(bundle);
+  if (extraPem->find("-----BEGIN CERTIFICATE-----") == std::string::npos ||
+      X509_STORE_load_file(store, extra.c_str()) != 1) {
+    return fmt::format(
+        "the CA file \"{}\" holds no PEM certificate: give --ca-file a PEM file", extra);
+  }
+  return {};
 }
 
 HttpClient::~HttpClient() {
@@ -155,11 +163,15 @@ void HttpClient::Step() {
   }
 }
 
-void HttpClient::Poll(std::chrono::milliseconds max) {
+void HttpClient::Wait(std::chrono::milliseconds max) {
   if (core_->multi && !core_->active.empty()) {
     int ready = 0;
     curl_multi_poll(core_->multi, nullptr, 0, static_cast<int>(max.count()), &ready);
   }
+}
+
+void HttpClient::Poll(std::chrono::milliseconds max) {
+  Wait(max);
   Step();
 }
 

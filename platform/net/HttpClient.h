@@ -7,6 +7,8 @@
 // Transport rules, the same for every request:
 // - HTTPS only, also after a redirect (at most 8 are followed); peer and host name are always
 //   verified against the system's CA bundle plus the options' caFile. No option turns this off.
+//   Both are parsed once, in the constructor (about 28 ms for Debian's bundle): create the
+//   client before the first frame, not in the middle of an animation.
 // - One multi handle shares its connections: HTTP/1.1 keep-alive is reused, HTTP/2 is asked for
 //   through ALPN and used when the server offers it.
 // - Waiting is bounded by the connect time-out, the stall time-out and the body cap of
@@ -54,8 +56,10 @@ class HttpClient {
   // the ones that ended and ends the ones that stalled. The engine calls it once per frame.
   void Step();
 
-  // Waits up to `max` for socket activity or a libcurl timer, then steps. For tests and tools;
-  // the frame loop uses Step().
+  // Waits up to `max` for socket activity or a libcurl timer, without stepping; returns at once
+  // when nothing is in flight. For tests and tools: the frame loop must never wait.
+  void Wait(std::chrono::milliseconds max);
+  // Wait(max), then Step().
   void Poll(std::chrono::milliseconds max);
 
   // Transfers in flight (sent and neither finished nor cancelled).
@@ -66,6 +70,8 @@ class HttpClient {
  private:
   friend class HttpRequest;
   struct Core;
+  // Builds the shared trust store; returns why it cannot be used, empty on success.
+  std::string LoadTrust();
   std::shared_ptr<Core> core_;
 };
 

@@ -3,6 +3,7 @@
 // the transfers in flight. Requests hold it weakly, so a request that outlives its client only
 // finds that the client is gone. Internal to platform/net.
 #include <curl/curl.h>
+#include <openssl/x509.h>
 
 #include <string>
 #include <vector>
@@ -14,13 +15,21 @@ namespace Platform {
 struct HttpClient::Core {
   CURLM* multi = nullptr;
   HttpClientOptions options;
-  // System bundle plus the extra CA file, PEM; empty when there is no extra file (libcurl then
-  // uses the system bundle itself).
-  std::string caBundle;
+  // The trust anchors: the system bundle plus the extra CA file, parsed once. Every new
+  // connection's TLS context shares it; parsing the system's 144 certificates for each
+  // connection, as libcurl otherwise does, costs about 28 ms, two frames, every time.
+  X509_STORE* trust = nullptr;
   // Why no request can be sent (the CA file is unusable); every Send fails with it.
   std::string setupError;
   // Unfinished requests. Raw pointers: a request takes itself out when it finishes or dies.
   std::vector<HttpRequest*> active;
+
+  Core() = default;
+  Core(const Core&) = delete;
+  Core& operator=(const Core&) = delete;
+  ~Core() {
+    if (trust) X509_STORE_free(trust);
+  }
 };
 
 }  // namespace Platform

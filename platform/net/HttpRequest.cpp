@@ -1,6 +1,8 @@
 #include "platform/net/HttpRequest.h"
 
 #include <curl/curl.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
 
 #include <algorithm>
 #include <cctype>
@@ -32,6 +34,13 @@ std::string_view TrimLineEnd(std::string_view line) {
 std::string_view TrimSpace(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
   return TrimLineEnd(text);
+}
+
+CURLcode UseTrustStore(CURL*, void* sslContext, void* store) {
+  auto* trust = static_cast<X509_STORE*>(store);
+  if (!trust || X509_STORE_up_ref(trust) != 1) return CURLE_SSL_CACERT_BADFILE;
+  SSL_CTX_set_cert_store(static_cast<SSL_CTX*>(sslContext), trust);
+  return CURLE_OK;
 }
 
 }  // namespace
@@ -94,11 +103,12 @@ std::string HttpRequest::Prepare(const HttpClient::Core& core) {
   curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_2TLS));
   curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
-  if (!core.caBundle.empty()) {
-    curl_blob blob{const_cast<char*>(core.caBundle.data()), core.caBundle.size(),
-                   CURL_BLOB_COPY};
-    curl_easy_setopt(easy, CURLOPT_CAINFO_BLOB, &blob);
-  }
+  // libcurl must not load a bundle of its own for each connection; the client's store replaces
+  // whatever it set up, in the TLS context hook, before the handshake.
+  curl_easy_setopt(easy, CURLOPT_CAINFO, nullptr);
+  curl_easy_setopt(easy, CURLOPT_CAPATH, nullptr);
+  curl_easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION, &UseTrustStore);
+  curl_easy_setopt(easy, CURLOPT_SSL_CTX_DATA, core.trust);
   curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS,
                    static_cast<long>(core.options.connectTimeout.count()));
   curl_easy_setopt(easy, CURLOPT_HTTPHEADER, list);
@@ -140,6 +150,7 @@ std::size_t HttpRequest::OnBody(char* data, std::size_t size, std::size_t count,
     request->overCap_ = true;
     return 0;
   }
+  if (request->body_.empty() && length > 0) request->body_.reserve(static_cast<std::size_t>(length));
   request->body_.append(data, bytes);
   request->Touch();
   return bytes;

@@ -36,8 +36,12 @@ class TestCertificate {
     X509_set_issuer_name(x, name);
 
     std::string san;
-    for (const std::string& dns : dnsNames) san += (san.empty() ? "" : ",") + ("DNS:" + dns);
-    for (const std::string& ip : ipAddresses) san += (san.empty() ? "" : ",") + ("IP:" + ip);
+    auto addName = [&san](const char* kind, const std::string& value) {
+      if (!san.empty()) san += ',';
+      san.append(kind).append(value);
+    };
+    for (const std::string& dns : dnsNames) addName("DNS:", dns);
+    for (const std::string& ip : ipAddresses) addName("IP:", ip);
     AddExtension(NID_basic_constraints, "critical,CA:TRUE");
     AddExtension(NID_key_usage, "critical,digitalSignature,keyCertSign");
     AddExtension(NID_ext_key_usage, "serverAuth");

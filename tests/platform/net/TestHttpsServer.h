@@ -67,6 +67,9 @@ class TestHttpsServer {
     if (!server_.is_valid()) throw std::runtime_error("cpp-httplib refused the test certificate");
     // Long enough that only a real close by the client ends a blocked write.
     server_.set_write_timeout(60, 0);
+    // Without it a small response waits ~40 ms for a delayed ACK (Nagle), which is not the
+    // client's doing and would hide what it costs.
+    server_.set_tcp_nodelay(true);
     server_.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response&) {
       ReceivedRequest seen{req.method, req.target, req.version,
                            {req.headers.begin(), req.headers.end()}, req.body, req.remote_port};
