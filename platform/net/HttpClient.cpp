@@ -3,9 +3,7 @@
 #include <curl/curl.h>
 #include <openssl/x509.h>
 
-#include <algorithm>
 #include <fstream>
-#include <iterator>
 #include <mutex>
 #include <optional>
 #include <sstream>

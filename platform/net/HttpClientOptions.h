@@ -8,8 +8,10 @@
 //   needs four or five of them, plus a lost SYN is retried after 1 s and then 3 s. 15 s lets that
 //   through and still tells the user within a bearable time that the server cannot be reached.
 // - stallTimeout 30 s: ends a transfer that has received no byte for that long (a dead
-//   connection after a cell hand-over looks exactly like this: no error, just silence). It is not
-//   a limit on the whole transfer, so a slow but moving picture download is never cut off.
+//   connection after a cell hand-over looks exactly like this: no error, just silence). It counts
+//   from the send, and every byte received (or sent) starts it again. It is not a limit on the
+//   whole transfer, so a slow but moving picture download is never cut off. Keep it longer than
+//   connectTimeout, or a slow handshake is ended as a stall.
 // - maxBodyBytes 32 MiB: the largest answers are the card list (about 5 MB for 10,000 cards) and
 //   card pictures (well under 2 MB); the cap keeps a broken or hostile server from filling the
 //   phone's memory.

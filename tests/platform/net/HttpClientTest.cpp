@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Settings.h"
 #include "platform/net/HttpClient.h"
 #include "tests/platform/net/TestHttpsServer.h"
 
@@ -500,6 +501,18 @@ TEST_F(HttpClientTest, ExtraCaFileAddsToTheSystemBundleInsteadOfReplacingIt) {
     EXPECT_EQ(publicHost->StatusCode(), 200) << publicHost->Error();
     EXPECT_EQ(privateHost->StatusCode(), c.otherStatus) << privateHost->Error();
   }
+}
+
+TEST_F(HttpClientTest, DefaultClientTrustsTheCaFileSetting) {
+  // Each test runs in its own process under ctest; this is the only one that makes the default.
+  Platform::Settings::Set("ca_file", server_.CaFile());
+  HttpClient& client = HttpClient::Default();
+  EXPECT_EQ(&client, &HttpClient::Default());
+  // The default client is never destroyed: leave no idle connection for the server to wait on.
+  auto request = client.Send("GET", server_.Url("/ok"), {{"Connection", "close"}});
+  ASSERT_TRUE(Finish(client, request));
+  EXPECT_EQ(request->StatusCode(), 200) << request->Error();
+  Platform::Settings::Clear();
 }
 
 TEST_F(HttpClientTest, UnusableCaFileFailsEveryRequestWithTheReason) {
