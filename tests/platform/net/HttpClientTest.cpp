@@ -503,16 +503,18 @@ TEST_F(HttpClientTest, ExtraCaFileAddsToTheSystemBundleInsteadOfReplacingIt) {
   }
 }
 
-TEST_F(HttpClientTest, DefaultClientTrustsTheCaFileSetting) {
-  // Each test runs in its own process under ctest; this is the only one that makes the default.
-  Platform::Settings::Set("ca_file", server_.CaFile());
+TEST(HttpDefaultClientTest, TakesTheCaFileSettingAtFirstUse) {
+  // The default client lives for the whole process, so the setting is the same on every run of
+  // this test; a path that does not exist shows in each request that it was taken.
+  const std::string caFile = "/nonexistent/corvel-default-ca.pem";
+  Platform::Settings::Set("ca_file", caFile);
   HttpClient& client = HttpClient::Default();
-  EXPECT_EQ(&client, &HttpClient::Default());
-  // The default client is never destroyed: leave no idle connection for the server to wait on.
-  auto request = client.Send("GET", server_.Url("/ok"), {{"Connection", "close"}});
-  ASSERT_TRUE(Finish(client, request));
-  EXPECT_EQ(request->StatusCode(), 200) << request->Error();
   Platform::Settings::Clear();
+  EXPECT_EQ(&client, &HttpClient::Default());
+  EXPECT_EQ(client.Options().caFile, caFile);
+  auto request = client.Send("GET", "https://127.0.0.1:9/ok");
+  ASSERT_TRUE(request->IsDone());
+  EXPECT_THAT(request->Error(), testing::HasSubstr(caFile));
 }
 
 TEST_F(HttpClientTest, UnusableCaFileFailsEveryRequestWithTheReason) {
