@@ -96,6 +96,9 @@ class HttpClientTest : public ::testing::Test {
     routes.Get("/moved", [](const httplib::Request&, httplib::Response& res) {
       res.set_redirect("/ok");
     });
+    routes.Get("/downgrade", [this](const httplib::Request&, httplib::Response& res) {
+      res.set_redirect("http://127.0.0.1:" + std::to_string(server_.Port()) + "/ok");
+    });
     auto echo = [](const httplib::Request&, httplib::Response& res) {
       res.set_content("echo", "text/plain");
     };
@@ -474,6 +477,13 @@ TEST_F(HttpClientTest, PlainHttpIsNeverSpoken) {
   EXPECT_EQ(request->StatusCode(), 0);
   EXPECT_THAT(request->Error(), testing::HasSubstr("Protocol \"http\" not supported"));
   EXPECT_TRUE(server_.Received().empty());
+
+  // Nor after a redirect that tries to leave HTTPS.
+  auto redirected = client.Send("GET", server_.Url("/downgrade"));
+  ASSERT_TRUE(Finish(client, redirected));
+  EXPECT_EQ(redirected->StatusCode(), 0);
+  EXPECT_THAT(redirected->Error(), testing::HasSubstr("Protocol \"http\" not supported"));
+  EXPECT_EQ(server_.Received().size(), 1u);
 }
 
 TEST_F(HttpClientTest, ExtraCaFileAddsToTheSystemBundleInsteadOfReplacingIt) {
