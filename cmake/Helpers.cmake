@@ -19,17 +19,39 @@ endfunction()
 # executable from every .cpp of the calling folder, registered with CTest test by test.
 # The label "unit" (the default) marks tests that need nothing but the process itself;
 # "integration" marks tests that start servers or child processes.
+# Test code is compiled without optimisation in every build type: optimising thousands of
+# assertion macros costs most of a clean build and buys nothing (the code under test, in the
+# libraries, keeps its build type's optimisation).
+function(corvel_test_compile_options target)
+  target_compile_options(${target} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-O0>)
+endfunction()
+
 function(corvel_test name)
   cmake_parse_arguments(T "" "" "LIBS;LABELS;SOURCES" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_executable(${name} ${srcs} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  # Every test sees the same definitions (those of the platform layer and of cpp-httplib), so all
+  # of them can share one precompiled header.
+  target_link_libraries(${name} PRIVATE ${T_LIBS} corvel_platform dep::httplib
+                        GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
     CORVEL_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     CORVEL_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  corvel_test_compile_options(${name})
+  if(TARGET corvel_test_pch)
+    target_precompile_headers(${name} REUSE_FROM corvel_test_pch)
+  endif()
   if(NOT T_LABELS)
     set(T_LABELS unit)
   endif()
   include(GoogleTest)
   gtest_discover_tests(${name} PROPERTIES LABELS "${T_LABELS}" DISCOVERY_TIMEOUT 60)
+endfunction()
+
+# The headers nearly every translation unit of a layer parses; precompiled once per library,
+# they take most of the compile time off a clean build (CI builds twice).
+set(CORVEL_COMMON_HEADERS <string> <string_view> <vector> <map> <memory> <functional> <optional>
+    <nlohmann/json.hpp> <fmt/format.h>)
+function(corvel_precompile target)
+  target_precompile_headers(${target} PRIVATE ${CORVEL_COMMON_HEADERS} ${ARGN})
 endfunction()
