@@ -88,6 +88,9 @@ int AppHost::Run(const Application::CommandLine& cl) {
       // Pictures released before the first screenshot must still be drawable.
       Platform::Screenshot::Shared();
     }
+    // Building the HTTP client parses the trust store (tens of milliseconds): do it before the
+    // first frame rather than inside the first request's frame.
+    Platform::HttpClient::Default();
     engine.LoadScene("login", Platform::LoadSceneMode::Replace);
     if (cl.automation) {
       engine.Frame();

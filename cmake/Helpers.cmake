@@ -4,12 +4,24 @@ function(corvel_add_sources target)
   target_sources(${target} PRIVATE ${srcs})
 endfunction()
 
+# corvel_folder_enabled(<dir> <out>): whether a folder takes part in this build (the server's
+# folders are left out when CORVEL_SERVER is off).
+function(corvel_folder_enabled dir out)
+  get_filename_component(leaf ${dir} NAME)
+  if(leaf STREQUAL "server" AND NOT CORVEL_SERVER)
+    set(${out} FALSE PARENT_SCOPE)
+  else()
+    set(${out} TRUE PARENT_SCOPE)
+  endif()
+endfunction()
+
 # corvel_add_subdirectories(): adds every child folder that has a CMakeLists.txt.
 function(corvel_add_subdirectories)
   file(GLOB children LIST_DIRECTORIES true ${CMAKE_CURRENT_SOURCE_DIR}/*)
   list(SORT children)
   foreach(child ${children})
-    if(IS_DIRECTORY ${child} AND EXISTS ${child}/CMakeLists.txt)
+    corvel_folder_enabled(${child} enabled)
+    if(enabled AND IS_DIRECTORY ${child} AND EXISTS ${child}/CMakeLists.txt)
       add_subdirectory(${child})
     endif()
   endforeach()

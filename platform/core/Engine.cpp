@@ -504,45 +504,37 @@ void Engine::CollectComponents() {
 }
 
 // Components in the snapshot cannot be freed before the destruction phase (destroying is
-// deferred and scene operations only apply in phase 1), so raw pointers are safe here.
-void Engine::RunStarts() {
+// deferred and scene operations only apply in phase 1), so raw pointers are safe here. A hook that
+// throws is logged and the phase goes on with the next component.
+template <class Eligible, class Hook>
+void Engine::RunPhase(const char* phase, Eligible eligible, Hook hook) {
   CollectComponents();
   for (std::size_t i = 0; i < snapshot_.size(); ++i) {
     Component* c = snapshot_[i];
-    if (c->started_ || c->destroying_ || !c->awoken_ || !c->IsActiveAndEnabled()) continue;
-    c->started_ = true;
+    if (c->destroying_ || !c->IsActiveAndEnabled() || !eligible(c)) continue;
     try {
-      c->Start();
+      hook(c);
     } catch (const std::exception& e) {
-      Log::Exception(std::string("Start of ") + c->owner_->Path() + " threw: " + e.what());
+      Log::Exception(std::string(phase) + " of " + c->owner_->Path() + " threw: " + e.what());
     }
   }
+}
+
+void Engine::RunStarts() {
+  RunPhase("Start", [](Component* c) { return !c->started_ && c->awoken_; },
+           [](Component* c) {
+             c->started_ = true;
+             c->Start();
+           });
 }
 
 void Engine::RunUpdates() {
-  CollectComponents();
-  for (std::size_t i = 0; i < snapshot_.size(); ++i) {
-    Component* c = snapshot_[i];
-    if (!c->started_ || c->destroying_ || !c->IsActiveAndEnabled()) continue;
-    try {
-      c->Update();
-    } catch (const std::exception& e) {
-      Log::Exception(std::string("Update of ") + c->owner_->Path() + " threw: " + e.what());
-    }
-  }
+  RunPhase("Update", [](Component* c) { return c->started_; }, [](Component* c) { c->Update(); });
 }
 
 void Engine::RunLate() {
-  CollectComponents();
-  for (std::size_t i = 0; i < snapshot_.size(); ++i) {
-    Component* c = snapshot_[i];
-    if (!c->started_ || c->destroying_ || !c->IsActiveAndEnabled()) continue;
-    try {
-      c->LateUpdate();
-    } catch (const std::exception& e) {
-      Log::Exception(std::string("LateUpdate of ") + c->owner_->Path() + " threw: " + e.what());
-    }
-  }
+  RunPhase("LateUpdate", [](Component* c) { return c->started_; },
+           [](Component* c) { c->LateUpdate(); });
   const std::size_t count = services_.size();
   for (std::size_t i = 0; i < count && i < services_.size(); ++i) {
     if (services_[i].late && services_[i].fn) services_[i].fn();
@@ -567,36 +559,28 @@ void Engine::RemoveService(std::uint64_t id) {
   std::erase_if(services_, [&](const Service& s) { return s.id == id; });
 }
 
-void Engine::SendPause(bool paused) {
+template <class Hook>
+void Engine::Notify(Hook hook) {
+  // A copy: a notification may change the tree, and the snapshot is reused by the phases.
   CollectComponents();
   std::vector<Component*> list = snapshot_;
   for (Component* c : list) {
-    if (c->IsAlive() && c->awoken_ && !c->destroying_ && c->IsActiveAndEnabled()) {
-      c->OnApplicationPause(paused);
-    }
+    if (c->IsAlive() && c->awoken_ && !c->destroying_ && c->IsActiveAndEnabled()) hook(c);
   }
 }
 
+void Engine::SendPause(bool paused) {
+  Notify([paused](Component* c) { c->OnApplicationPause(paused); });
+}
+
 void Engine::SendFocus(bool focused) {
-  CollectComponents();
-  std::vector<Component*> list = snapshot_;
-  for (Component* c : list) {
-    if (c->IsAlive() && c->awoken_ && !c->destroying_ && c->IsActiveAndEnabled()) {
-      c->OnApplicationFocus(focused);
-    }
-  }
+  Notify([focused](Component* c) { c->OnApplicationFocus(focused); });
 }
 
 void Engine::SendQuit() {
   if (quitting_) return;
   quitting_ = true;
-  CollectComponents();
-  std::vector<Component*> list = snapshot_;
-  for (Component* c : list) {
-    if (c->IsAlive() && c->awoken_ && !c->destroying_ && c->IsActiveAndEnabled()) {
-      c->OnApplicationQuit();
-    }
-  }
+  Notify([](Component* c) { c->OnApplicationQuit(); });
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -196,6 +196,10 @@ class Engine {
   void AdvanceClock();
   void ApplySceneOperations();
   void ProcessInput();
+  template <class Eligible, class Hook>
+  void RunPhase(const char* phase, Eligible eligible, Hook hook);
+  template <class Hook>
+  void Notify(Hook hook);
   void RunStarts();
   void RunUpdates();
   void RunRoutines();
