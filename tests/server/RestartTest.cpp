@@ -58,7 +58,9 @@ TEST_P(ServerFlagsTest, Parse) {
   std::string error;
   auto options = ServerOptions::Parse(GetParam().args, error);
   EXPECT_EQ(options.has_value(), GetParam().ok) << error;
-  if (!GetParam().ok) EXPECT_FALSE(error.empty());
+  if (!GetParam().ok) {
+    EXPECT_FALSE(error.empty());
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
