@@ -2,4 +2,7 @@ add_compile_options(-Wall -Wextra)
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   # g++ 12 warns about its own std::variant/optional internals under -O2; these are not ours.
   add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-maybe-uninitialized>)
+  # g++ 12 at -O2 reports std::string concatenations inside libstdc++ as out of bounds (a known
+  # false positive of that release's -Warray-bounds).
+  add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-array-bounds>)
 endif()
