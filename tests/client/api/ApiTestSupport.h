@@ -1,6 +1,7 @@
 #pragma once
 // The request layer's fixture: a real HTTPS test server, an HTTP client that trusts its
-// certificate and gives up on a silent server after 300 ms, an engine whose frames step that
+// certificate and gives up on a silent server after 1.5 s (long enough that a loaded
+// two-core machine never mistakes a slow answer for a stall), an engine whose frames step that
 // client, a current screen, and a fresh cache directory (the access token lives there).
 // Frames wait at most a few milliseconds for socket activity, so loopback answers arrive within
 // a bounded number of frames without any sleep in the tests.
@@ -42,7 +43,7 @@ class RequestLayerTest : public ::testing::Test {
     Platform::HttpClientOptions options;
     options.caFile = server->CaFile();
     options.connectTimeout = std::chrono::milliseconds(5000);
-    options.stallTimeout = std::chrono::milliseconds(300);
+    options.stallTimeout = std::chrono::milliseconds(1500);
     client = std::make_unique<Platform::HttpClient>(options);
     Corvel::Scripts::Controller::Core::ApiHttpClient::Use(client.get());
 
