@@ -2,7 +2,7 @@
 // The framework's single-instance component base. Every framework singleton lives as a component
 // on one persistent host object, "Quivo_Instance", found among the loaded screens or created on
 // first use. There is no quitting flag and no lock; a destroyed instance is noticed by its
-// handle, not by a destroy hook.
+// handle, not by a destroy hook. Subclasses that override Awake must call this base's Awake.
 #include <string>
 
 #include "platform/core/Engine.h"
