@@ -1,4 +1,5 @@
 // Coins: the daily login bonus, the prices and counts of each gacha series, profile limits.
+#include <ostream>
 #include "ServerFixture.h"
 
 #include <set>
@@ -30,6 +31,8 @@ TEST_F(CoinsAndGachaTest, LoginBonusOncePerCalendarDay) {
 }
 
 struct DrawCase {
+  // Test listings show the label instead of the case's bytes.
+  friend void PrintTo(const DrawCase& c, std::ostream* os) { *os << c.label; }
   const char* label;
   const char* series;
   int count;
@@ -123,6 +126,8 @@ TEST_F(CoinsAndGachaTest, ActingCallsRefuseUnknownTokens) {
 }
 
 struct TextCase {
+  // Test listings show the label instead of the case's bytes.
+  friend void PrintTo(const TextCase& c, std::ostream* os) { *os << c.label; }
   const char* label;
   const char* field;
   std::string text;  // percent-encoded for the query

@@ -1,4 +1,5 @@
 // Market rules: who may list, withdraw and buy what, and the buy as one transaction.
+#include <ostream>
 #include "ServerFixture.h"
 
 #include <atomic>
@@ -24,6 +25,8 @@ class MarketTest : public ServerFixture {
 };
 
 struct PriceCase {
+  // Test listings show the label instead of the case's bytes.
+  friend void PrintTo(const PriceCase& c, std::ostream* os) { *os << c.label; }
   const char* label;
   const char* price;
   int status;

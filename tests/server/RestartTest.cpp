@@ -1,4 +1,5 @@
 // A data directory keeps accounts, holdings, catalogue and certificate across restarts.
+#include <ostream>
 #include "ServerFixture.h"
 
 #include <fstream>
@@ -47,6 +48,8 @@ TEST_F(RestartTest, SecondStartReusesEverything) {
 }
 
 struct FlagCase {
+  // Test listings show the label instead of the case's bytes.
+  friend void PrintTo(const FlagCase& c, std::ostream* os) { *os << c.label; }
   const char* label;
   std::vector<std::string> args;
   bool ok;

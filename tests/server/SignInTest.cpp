@@ -1,4 +1,5 @@
 // Sign-in pages: guest accounts, the development Google page, linking, and replaced tokens.
+#include <ostream>
 #include "ServerFixture.h"
 
 namespace Corvel::Server::Testing {
@@ -89,6 +90,8 @@ TEST_F(SignInTest, LinkRefusals) {
 }
 
 struct BadInput {
+  // Test listings show the label instead of the case's bytes.
+  friend void PrintTo(const BadInput& c, std::ostream* os) { *os << c.label; }
   const char* label;
   std::string token;
   std::string identity;
