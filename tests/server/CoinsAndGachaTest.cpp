@@ -1,7 +1,7 @@
 // Coins: the daily login bonus, the prices and counts of each gacha series, profile limits.
-#include <ostream>
 #include "ServerFixture.h"
 
+#include <ostream>
 #include <set>
 
 namespace Corvel::Server::Testing {

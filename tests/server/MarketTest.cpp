@@ -1,7 +1,7 @@
 // Market rules: who may list, withdraw and buy what, and the buy as one transaction.
-#include <ostream>
 #include "ServerFixture.h"
 
+#include <ostream>
 #include <atomic>
 #include <thread>
 

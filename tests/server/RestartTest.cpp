@@ -1,7 +1,7 @@
 // A data directory keeps accounts, holdings, catalogue and certificate across restarts.
-#include <ostream>
 #include "ServerFixture.h"
 
+#include <ostream>
 #include <fstream>
 #include <iterator>
 

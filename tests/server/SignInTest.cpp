@@ -1,5 +1,4 @@
 // Sign-in pages: guest accounts, the development Google page, linking, and replaced tokens.
-#include <ostream>
 #include "ServerFixture.h"
 
 namespace Corvel::Server::Testing {
