@@ -29,6 +29,9 @@ class ControllerRequest {
   // A value for an address: percent-encoded as UTF-8.
   static std::string Encode(std::string_view value) { return Platform::Text::PercentEncode(value); }
   static std::string Encode(int value) { return std::to_string(value); }
+  // The access token of the signed-in user, ready for the address (one is made when none is
+  // stored).
+  static std::string EncodedToken();
 };
 
 }  // namespace Corvel::Scripts::Controller::Core

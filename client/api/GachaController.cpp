@@ -3,7 +3,6 @@
 #include "client/api/ControllerRequest.h"
 #include "client/api/records/GachaInfoResponse.h"
 #include "client/api/records/GachaResponse.h"
-#include "client/storage/UserAccessToken.h"
 
 namespace Corvel::Scripts::Controller {
 
@@ -14,9 +13,8 @@ using Data::Response::GachaResponse;
 void GachaController::Request(const Data::Entity::IUser& /*user*/, const std::string& seriesId,
                               std::int32_t count, HoldingsCallback callback, ErrorCallback error) {
   ControllerRequest::Get<GachaResponse>(
-      "/gacha?access_token=" + ControllerRequest::Encode(Domain::User::UserAccessToken::Get()) +
-          "&series_id=" + ControllerRequest::Encode(seriesId) +
-          "&count=" + ControllerRequest::Encode(count),
+      "/gacha?access_token=" + ControllerRequest::EncodedToken() + "&series_id=" +
+          ControllerRequest::Encode(seriesId) + "&count=" + ControllerRequest::Encode(count),
       [callback = std::move(callback)](const GachaResponse& r) {
         if (callback) callback(r.Data());
       },

@@ -7,7 +7,6 @@
 #include "client/api/records/MarketBuyItemResponse.h"
 #include "client/api/records/MarketByUserResponse.h"
 #include "client/api/records/MarketItemResponse.h"
-#include "client/storage/UserAccessToken.h"
 
 namespace Corvel::Scripts::Controller {
 
@@ -18,12 +17,6 @@ using Data::Response::DeleteMarketResponse;
 using Data::Response::MarketBuyItemResponse;
 using Data::Response::MarketByUserResponse;
 using Data::Response::MarketItemResponse;
-
-namespace {
-
-std::string Token() { return ControllerRequest::Encode(Domain::User::UserAccessToken::Get()); }
-
-}  // namespace
 
 void MarketController::GetAllMarketsRequest(std::int32_t page, MarketItemsCallback callback,
                                             ErrorCallback error) {
@@ -50,7 +43,7 @@ void MarketController::CreateMarketRequest(const Data::Entity::IHoldingCard& dis
                                            std::int32_t price, CreatedCallback callback,
                                            ErrorCallback error) {
   ControllerRequest::Get<CreateMarketResponse>(
-      "user/create/market?access_token=" + Token() +
+      "user/create/market?access_token=" + ControllerRequest::EncodedToken() +
           "&holding_card_id=" + ControllerRequest::Encode(disposalCard.Id()) +
           "&price=" + ControllerRequest::Encode(price),
       [callback = std::move(callback)](const CreateMarketResponse&) {
@@ -62,7 +55,8 @@ void MarketController::CreateMarketRequest(const Data::Entity::IHoldingCard& dis
 void MarketController::DeleteMarketRequest(const std::string& marketId, BoolCallback callback,
                                            ErrorCallback error) {
   ControllerRequest::Get<DeleteMarketResponse>(
-      "delete/market/" + ControllerRequest::Encode(marketId) + "?access_token=" + Token(),
+      "delete/market/" + ControllerRequest::Encode(marketId) +
+          "?access_token=" + ControllerRequest::EncodedToken(),
       [callback = std::move(callback)](const DeleteMarketResponse& r) {
         if (callback) callback(r.Data());
       },
@@ -72,7 +66,8 @@ void MarketController::DeleteMarketRequest(const std::string& marketId, BoolCall
 void MarketController::BuyMarketRequest(const std::string& marketId, HoldingCallback callback,
                                         ErrorCallback error) {
   ControllerRequest::Get<MarketBuyItemResponse>(
-      "user/buy/market/" + ControllerRequest::Encode(marketId) + "?access_token=" + Token(),
+      "user/buy/market/" + ControllerRequest::Encode(marketId) +
+          "?access_token=" + ControllerRequest::EncodedToken(),
       [callback = std::move(callback)](const MarketBuyItemResponse& r) {
         if (callback) callback(r.Data());
       },

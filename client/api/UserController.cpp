@@ -7,7 +7,6 @@
 #include "client/api/records/LoginBonusResponse.h"
 #include "client/api/records/UserNameChangeResponse.h"
 #include "client/api/records/UserResponse.h"
-#include "client/storage/UserAccessToken.h"
 
 namespace Corvel::Scripts::Controller {
 
@@ -20,8 +19,6 @@ using Data::Response::UserNameChangeResponse;
 using Data::Response::UserResponse;
 
 namespace {
-
-std::string Token() { return ControllerRequest::Encode(Domain::User::UserAccessToken::Get()); }
 
 void SendUser(const std::string& path, UserController::UserCallback callback,
               UserController::ErrorCallback error) {
@@ -47,8 +44,8 @@ void SendBool(const std::string& path, UserController::BoolCallback callback,
 }  // namespace
 
 void UserController::GetUserRequest(UserCallback callback, ErrorCallback error) {
-  SendUser(std::string(APIURIConst::GetUser) + "?access_token=" + Token(), std::move(callback),
-           std::move(error));
+  SendUser(std::string(APIURIConst::GetUser) + "?access_token=" + ControllerRequest::EncodedToken(),
+           std::move(callback), std::move(error));
 }
 
 void UserController::GetOtherUserRequest(const std::string& userId, UserCallback callback,
@@ -58,21 +55,23 @@ void UserController::GetOtherUserRequest(const std::string& userId, UserCallback
 }
 
 void UserController::IsLoginRequest(BoolCallback callback, ErrorCallback error) {
-  SendBool<IsLoginResponse>(std::string(APIURIConst::IsLogin) + "?access_token=" + Token(),
-                            std::move(callback), std::move(error));
+  SendBool<IsLoginResponse>(
+      std::string(APIURIConst::IsLogin) + "?access_token=" + ControllerRequest::EncodedToken(),
+      std::move(callback), std::move(error));
 }
 
 void UserController::ChangeUserNameRequest(const std::string& name, BoolCallback callback,
                                            ErrorCallback error) {
-  SendBool<UserNameChangeResponse>(std::string(APIURIConst::ChangeUserName) + "?access_token=" +
-                                       Token() + "&name=" + ControllerRequest::Encode(name),
+  SendBool<UserNameChangeResponse>(std::string(APIURIConst::ChangeUserName) +
+                                       "?access_token=" + ControllerRequest::EncodedToken() +
+                                       "&name=" + ControllerRequest::Encode(name),
                                    std::move(callback), std::move(error));
 }
 
 void UserController::ChangeShortMessageRequest(const std::string& message, BoolCallback callback,
                                                ErrorCallback error) {
   SendBool<UserNameChangeResponse>(std::string(APIURIConst::ChangeShortMessage) +
-                                       "?access_token=" + Token() +
+                                       "?access_token=" + ControllerRequest::EncodedToken() +
                                        "&message=" + ControllerRequest::Encode(message),
                                    std::move(callback), std::move(error));
 }
@@ -88,8 +87,9 @@ void UserController::GetUserHoldingCard(const std::string& userId, HoldingsCallb
 }
 
 void UserController::GetLoginBonus(BoolCallback callback, ErrorCallback error) {
-  SendBool<LoginBonusResponse>("request/login_bonus?access_token=" + Token(), std::move(callback),
-                               std::move(error));
+  SendBool<LoginBonusResponse>(
+      "request/login_bonus?access_token=" + ControllerRequest::EncodedToken(), std::move(callback),
+      std::move(error));
 }
 
 }  // namespace Corvel::Scripts::Controller
