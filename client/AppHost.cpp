@@ -1,10 +1,10 @@
 #include "client/AppHost.h"
 
 #include <chrono>
-#include <cstdlib>
-#include <memory>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
+#include <memory>
 #include <thread>
 
 #include "client/ClientComponents.h"

@@ -1,8 +1,8 @@
 #include "server/AccessLog.h"
 
-#include "platform/text/PercentEncoding.h"
-
 #include <fmt/format.h>
+
+#include "platform/text/PercentEncoding.h"
 
 namespace Corvel::Server {
 
@@ -15,7 +15,8 @@ std::string AccessLog::Line(const httplib::Request& request, const httplib::Resp
       query += query.empty() ? "?" : "&";
       query += Platform::Text::PercentEncode(key);
       query += "=";
-      query += key == "access_token" ? std::string("[redacted]") : Platform::Text::PercentEncode(value);
+      query +=
+          key == "access_token" ? std::string("[redacted]") : Platform::Text::PercentEncode(value);
     }
   }
   std::string path;
@@ -23,7 +24,8 @@ std::string AccessLog::Line(const httplib::Request& request, const httplib::Resp
   while (start <= request.path.size()) {
     auto slash = request.path.find('/', start);
     if (slash == std::string::npos) slash = request.path.size();
-    path += Platform::Text::PercentEncode(std::string_view(request.path).substr(start, slash - start));
+    path +=
+        Platform::Text::PercentEncode(std::string_view(request.path).substr(start, slash - start));
     if (slash < request.path.size()) path += '/';
     start = slash + 1;
   }

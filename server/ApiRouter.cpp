@@ -29,7 +29,8 @@ void Answer(httplib::Response& response, int status, const nlohmann::json& body)
 }
 
 std::string Required(const httplib::Request& request, const char* key) {
-  if (!request.has_param(key)) throw Refusal(400, std::string("The query parameter \"") + key + "\" is missing.");
+  if (!request.has_param(key))
+    throw Refusal(400, std::string("The query parameter \"") + key + "\" is missing.");
   return request.get_param_value(key);
 }
 
@@ -38,11 +39,13 @@ std::string Required(const httplib::Request& request, const char* key) {
 ApiRouter::ApiRouter(GameStore& store, std::string appVersion, double pictureMegabytes)
     : store_(store), appVersion_(std::move(appVersion)), pictureMegabytes_(pictureMegabytes) {
   // The catalogue never changes while the server runs: its answer is written once.
-  cardsAnswer_ = Dump(nlohmann::json{{"status", "OK"}, {"message", ""}, {"data", store_.CardList()}});
+  cardsAnswer_ =
+      Dump(nlohmann::json{{"status", "OK"}, {"message", ""}, {"data", store_.CardList()}});
 }
 
 void ApiRouter::Register(httplib::Server& server) {
-  server.Get(R"(/api/.*)", [this](const httplib::Request& q, httplib::Response& r) { Handle(q, r); });
+  server.Get(R"(/api/.*)",
+             [this](const httplib::Request& q, httplib::Response& r) { Handle(q, r); });
 }
 
 void ApiRouter::Handle(const httplib::Request& request, httplib::Response& response) {
@@ -60,9 +63,11 @@ void ApiRouter::Handle(const httplib::Request& request, httplib::Response& respo
   try {
     std::string payloadKey = "data";
     nlohmann::json payload = Dispatch(path, request, payloadKey);
-    Answer(response, 200, nlohmann::json{{"status", "OK"}, {"message", ""}, {payloadKey, std::move(payload)}});
+    Answer(response, 200,
+           nlohmann::json{{"status", "OK"}, {"message", ""}, {payloadKey, std::move(payload)}});
   } catch (const Refusal& refusal) {
-    Answer(response, refusal.HttpStatus(), nlohmann::json{{"status", "NG"}, {"message", refusal.what()}});
+    Answer(response, refusal.HttpStatus(),
+           nlohmann::json{{"status", "NG"}, {"message", refusal.what()}});
   }
 }
 
@@ -91,17 +96,20 @@ nlohmann::json ApiRouter::Dispatch(const std::vector<std::string>& path,
     return true;
   }
   if (is({"user", "create", "market"})) {
-    return store_.CreateMarket(token(), Required(request, "holding_card_id"), Required(request, "price"));
+    return store_.CreateMarket(token(), Required(request, "holding_card_id"),
+                               Required(request, "price"));
   }
   if (is({"user", "buy", "market", kAny})) return store_.BuyMarket(token(), path[3]);
   if (is({"user", kAny})) return store_.OtherUser(path[1]);
-  if (is({"user", kAny, "holding_cards"}) || is({"user", kAny, "cards"})) return store_.Holdings(path[1]);
+  if (is({"user", kAny, "holding_cards"}) || is({"user", kAny, "cards"}))
+    return store_.Holdings(path[1]);
   if (is({"request", "login_bonus"})) {
     payloadKey = "result";
     return store_.LoginBonus(token());
   }
   if (is({"get", "filesize"})) return pictureMegabytes_;
-  if (is({"gacha"})) return store_.Draw(token(), Required(request, "series_id"), Required(request, "count"));
+  if (is({"gacha"}))
+    return store_.Draw(token(), Required(request, "series_id"), Required(request, "count"));
   if (is({"gacha", "info"})) return store_.GachaInfo(Required(request, "series_id"));
   if (is({"timeline"})) return store_.Timeline();
   if (is({"markets"})) return store_.Markets(Required(request, "page"));

@@ -4,13 +4,13 @@
 // "result"; a Refusal becomes its HTTP status with "status" "NG" and a "message", so no client
 // mistakes it for a success. The login check is the exception the clients rely on: a token that is
 // not signed in is 200 with "data" false. Unknown addresses are 404.
-#include "server/GameStore.h"
-
 #include <httplib.h>
 
 #include <map>
 #include <string>
 #include <vector>
+
+#include "server/GameStore.h"
 
 namespace Corvel::Server {
 

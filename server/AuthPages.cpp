@@ -1,9 +1,9 @@
 #include "server/AuthPages.h"
 
+#include <fmt/format.h>
+
 #include "server/AccessToken.h"
 #include "server/Refusal.h"
-
-#include <fmt/format.h>
 
 namespace Corvel::Server {
 
@@ -12,21 +12,35 @@ std::string AuthPages::EscapeHtml(std::string_view text) {
   out.reserve(text.size());
   for (char c : text) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&#39;"; break;
-      default: out.push_back(c);
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&#39;";
+        break;
+      default:
+        out.push_back(c);
     }
   }
   return out;
 }
 
 void AuthPages::Register(httplib::Server& server) {
-  server.Get("/auth/guest", [this](const httplib::Request& q, httplib::Response& r) { Guest(q, r); });
-  server.Get("/auth/google", [this](const httplib::Request& q, httplib::Response& r) { GoogleForm(q, r); });
-  server.Post("/auth/google", [this](const httplib::Request& q, httplib::Response& r) { GoogleSubmit(q, r); });
+  server.Get("/auth/guest",
+             [this](const httplib::Request& q, httplib::Response& r) { Guest(q, r); });
+  server.Get("/auth/google",
+             [this](const httplib::Request& q, httplib::Response& r) { GoogleForm(q, r); });
+  server.Post("/auth/google",
+              [this](const httplib::Request& q, httplib::Response& r) { GoogleSubmit(q, r); });
   server.Get(R"(/auth/.*)", [](const httplib::Request&, httplib::Response& r) {
     Page(r, 404, "ページが見つかりません", "<p>This sign-in page does not exist.</p>");
   });
@@ -74,24 +88,26 @@ void AuthPages::GoogleForm(const httplib::Request& request, httplib::Response& r
          "again.</p>");
     return;
   }
-  Page(response, 200, link ? "Google アカウントと連携" : "Google でログイン",
-       fmt::format(
-           "<p>開発用のログインページです（本物の Google には接続しません）。"
-           "Google アカウント（メールアドレスなど）を入力してください。</p>\n"
-           "<form method=\"post\" action=\"/auth/google\">\n"
-           "<input type=\"hidden\" name=\"access_token\" value=\"{}\">\n"
-           "<input type=\"hidden\" name=\"link\" value=\"{}\">\n"
-           "<label>Google アカウント <input type=\"text\" name=\"identity\" id=\"identity\" "
-           "maxlength=\"254\" required autofocus></label>\n"
-           "<button type=\"submit\">{}</button>\n</form>",
-           EscapeHtml(token), link ? "true" : "false", link ? "連携する" : "ログイン"));
+  Page(
+      response, 200, link ? "Google アカウントと連携" : "Google でログイン",
+      fmt::format("<p>開発用のログインページです（本物の Google には接続しません）。"
+                  "Google アカウント（メールアドレスなど）を入力してください。</p>\n"
+                  "<form method=\"post\" action=\"/auth/google\">\n"
+                  "<input type=\"hidden\" name=\"access_token\" value=\"{}\">\n"
+                  "<input type=\"hidden\" name=\"link\" value=\"{}\">\n"
+                  "<label>Google アカウント <input type=\"text\" name=\"identity\" id=\"identity\" "
+                  "maxlength=\"254\" required autofocus></label>\n"
+                  "<button type=\"submit\">{}</button>\n</form>",
+                  EscapeHtml(token), link ? "true" : "false", link ? "連携する" : "ログイン"));
 }
 
 void AuthPages::GoogleSubmit(const httplib::Request& request, httplib::Response& response) {
   std::string token = request.get_param_value("access_token");
   std::string identity = request.get_param_value("identity");
-  while (!identity.empty() && (identity.back() == ' ' || identity.back() == '\t')) identity.pop_back();
-  while (!identity.empty() && (identity.front() == ' ' || identity.front() == '\t')) identity.erase(0, 1);
+  while (!identity.empty() && (identity.back() == ' ' || identity.back() == '\t'))
+    identity.pop_back();
+  while (!identity.empty() && (identity.front() == ' ' || identity.front() == '\t'))
+    identity.erase(0, 1);
   bool link = request.get_param_value("link") == "true";
   try {
     if (link) {

@@ -6,11 +6,11 @@
 // A finished page links to, and redirects to, <scheme>://guest_authorized or
 // <scheme>://google_authorized. Every text put into the HTML is escaped; pages are not cached and
 // send no referrer, since their address carries a token.
-#include "server/GameStore.h"
-
 #include <httplib.h>
 
 #include <string>
+
+#include "server/GameStore.h"
 
 namespace Corvel::Server {
 

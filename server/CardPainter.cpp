@@ -21,7 +21,7 @@ std::mutex& TtfMutex() {
 }
 
 struct RarityStyle {
-  unsigned frame;   // 0xRRGGBB
+  unsigned frame;  // 0xRRGGBB
   unsigned top;
   unsigned bottom;
 };
@@ -53,8 +53,8 @@ struct SurfaceDeleter {
 using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
 
 SurfacePtr NewCanvas() {
-  SurfacePtr canvas(SDL_CreateRGBSurfaceWithFormat(0, CardPainter::kWidth, CardPainter::kHeight,
-                                                   32, SDL_PIXELFORMAT_RGBA32));
+  SurfacePtr canvas(SDL_CreateRGBSurfaceWithFormat(0, CardPainter::kWidth, CardPainter::kHeight, 32,
+                                                   SDL_PIXELFORMAT_RGBA32));
   if (!canvas) throw std::runtime_error(fmt::format("cannot create a picture: {}", SDL_GetError()));
   return canvas;
 }
@@ -62,7 +62,8 @@ SurfacePtr NewCanvas() {
 void FillBackground(SDL_Surface* canvas, const RarityStyle& style) {
   for (int y = 0; y < CardPainter::kHeight; ++y) {
     SDL_Rect row{0, y, CardPainter::kWidth, 1};
-    SDL_FillRect(canvas, &row, MapColour(canvas, Blend(style.top, style.bottom, y, CardPainter::kHeight)));
+    SDL_FillRect(canvas, &row,
+                 MapColour(canvas, Blend(style.top, style.bottom, y, CardPainter::kHeight)));
   }
   // Frame: an outer band in the rarity colour and a thin dark line inside it.
   const int band = 18;
@@ -99,7 +100,8 @@ CardPainter::CardPainter(const std::filesystem::path& fontPath,
   medium_ = TTF_OpenFontIndex(fontPath.c_str(), 52, 0);
   small_ = TTF_OpenFontIndex(fontPath.c_str(), 30, 0);
   if (!large_ || !medium_ || !small_) {
-    log(fmt::format("warning: cannot open the font {} ({}); card pictures have no texts. Pass "
+    log(
+        fmt::format("warning: cannot open the font {} ({}); card pictures have no texts. Pass "
                     "--font with a TrueType/OpenType font that has Japanese glyphs.",
                     fontPath.string(), TTF_GetError()));
   }
@@ -113,11 +115,11 @@ CardPainter::~CardPainter() {
   if (ttfStarted_) TTF_Quit();
 }
 
-void CardPainter::DrawText(SDL_Surface* canvas, _TTF_Font* font, std::string_view text,
-                           int centreX, int y, unsigned colour) {
+void CardPainter::DrawText(SDL_Surface* canvas, _TTF_Font* font, std::string_view text, int centreX,
+                           int y, unsigned colour) {
   if (!font || text.empty()) return;
-  SDL_Color color{static_cast<Uint8>((colour >> 16) & 0xFF), static_cast<Uint8>((colour >> 8) & 0xFF),
-                  static_cast<Uint8>(colour & 0xFF), 255};
+  SDL_Color color{static_cast<Uint8>((colour >> 16) & 0xFF),
+                  static_cast<Uint8>((colour >> 8) & 0xFF), static_cast<Uint8>(colour & 0xFF), 255};
   SurfacePtr rendered(TTF_RenderUTF8_Blended(font, std::string(text).c_str(), color));
   if (!rendered) return;
   SDL_SetSurfaceBlendMode(rendered.get(), SDL_BLENDMODE_BLEND);

@@ -6,12 +6,12 @@
 // SDL2_ttf is not thread-safe: painters serialise on one process-wide lock. If the font cannot be
 // opened the pictures are drawn without texts (a warning goes to the log) rather than failing the
 // first start.
-#include "server/CardRecord.h"
-
 #include <filesystem>
 #include <functional>
 #include <string_view>
 #include <vector>
+
+#include "server/CardRecord.h"
 
 struct _TTF_Font;
 struct SDL_Surface;

@@ -2,10 +2,10 @@
 // Invents the seed catalogue of a new server: fictional players with Japanese names and hiragana
 // readings, profiles, and rarities with fewer cards the rarer they are. The result depends only
 // on the count, so two servers seeded with the same count have the same catalogue.
-#include "server/CardRecord.h"
-
 #include <string>
 #include <vector>
+
+#include "server/CardRecord.h"
 
 namespace Corvel::Server {
 

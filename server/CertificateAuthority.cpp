@@ -6,13 +6,13 @@
 #include <openssl/rand.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
-#include <sys/stat.h>
 
 namespace Corvel::Server {
 
@@ -94,7 +94,8 @@ CertificateAuthority::Files CertificateAuthority::PathsIn(const std::filesystem:
 CertificateAuthority::Files CertificateAuthority::EnsureIn(const std::filesystem::path& folder) {
   Files files = PathsIn(folder);
   if (std::filesystem::exists(files.caCertificate) &&
-      std::filesystem::exists(files.serverCertificate) && std::filesystem::exists(files.serverKey)) {
+      std::filesystem::exists(files.serverCertificate) &&
+      std::filesystem::exists(files.serverKey)) {
     return files;
   }
   std::filesystem::create_directories(folder);
@@ -113,24 +114,25 @@ CertificateAuthority::Files CertificateAuthority::EnsureIn(const std::filesystem
   AddExtension(server.get(), ca.get(), NID_basic_constraints, "critical,CA:FALSE");
   AddExtension(server.get(), ca.get(), NID_key_usage, "critical,digitalSignature");
   AddExtension(server.get(), ca.get(), NID_ext_key_usage, "serverAuth");
-  AddExtension(server.get(), ca.get(), NID_subject_alt_name,
-               "DNS:localhost,IP:127.0.0.1,IP:::1");
+  AddExtension(server.get(), ca.get(), NID_subject_alt_name, "DNS:localhost,IP:127.0.0.1,IP:::1");
   AddExtension(server.get(), ca.get(), NID_authority_key_identifier, "keyid:always");
   if (X509_sign(server.get(), caKey.get(), EVP_sha256()) == 0) Fail("server certificate signing");
 
-  WritePem(files.serverKey,
-           [&](FILE* out) {
-             return PEM_write_PrivateKey(out, serverKey.get(), nullptr, nullptr, 0, nullptr,
-                                         nullptr) == 1;
-           },
-           0600);
-  WritePem(files.serverCertificate,
-           [&](FILE* out) {
-             return PEM_write_X509(out, server.get()) == 1 && PEM_write_X509(out, ca.get()) == 1;
-           },
-           0644);
-  WritePem(files.caCertificate, [&](FILE* out) { return PEM_write_X509(out, ca.get()) == 1; },
-           0644);
+  WritePem(
+      files.serverKey,
+      [&](FILE* out) {
+        return PEM_write_PrivateKey(out, serverKey.get(), nullptr, nullptr, 0, nullptr, nullptr) ==
+               1;
+      },
+      0600);
+  WritePem(
+      files.serverCertificate,
+      [&](FILE* out) {
+        return PEM_write_X509(out, server.get()) == 1 && PEM_write_X509(out, ca.get()) == 1;
+      },
+      0644);
+  WritePem(
+      files.caCertificate, [&](FILE* out) { return PEM_write_X509(out, ca.get()) == 1; }, 0644);
   return files;
 }
 

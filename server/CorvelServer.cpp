@@ -1,16 +1,16 @@
 #include "server/CorvelServer.h"
 
-#include "server/AccessLog.h"
-#include "server/CardPainter.h"
-#include "server/CatalogueSeeder.h"
-#include "server/Timestamp.h"
-
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <fstream>
 #include <iostream>
 #include <thread>
+
+#include "server/AccessLog.h"
+#include "server/CardPainter.h"
+#include "server/CatalogueSeeder.h"
+#include "server/Timestamp.h"
 
 namespace Corvel::Server {
 
@@ -19,7 +19,8 @@ namespace {
 void WriteFile(const std::filesystem::path& file, const std::vector<unsigned char>& bytes) {
   std::filesystem::create_directories(file.parent_path());
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
   if (!out) throw std::runtime_error(fmt::format("cannot write the picture {}", file.string()));
 }
 
@@ -31,16 +32,20 @@ CorvelServer::CorvelServer(ServerOptions options) : options_(std::move(options))
   }
   std::filesystem::create_directories(options_.dataDir);
   tls_ = CertificateAuthority::EnsureIn(options_.dataDir / "tls");
-  store_ = std::make_unique<GameStore>(GameStore::Settings{
-      options_.dataDir / "corvel.sqlite3", "", options_.randomSeed, options_.now});
+  store_ = std::make_unique<GameStore>(GameStore::Settings{options_.dataDir / "corvel.sqlite3", "",
+                                                           options_.randomSeed, options_.now});
   pictures_ = std::make_unique<PictureHost>(options_.dataDir / "pictures");
   if (store_->NeedsSeed()) SeedCatalogue();
   store_->LoadCatalogue();
 }
 
-CorvelServer::~CorvelServer() { Stop(); }
+CorvelServer::~CorvelServer() {
+  Stop();
+}
 
-void CorvelServer::Log(std::string_view line) const { options_.log(line); }
+void CorvelServer::Log(std::string_view line) const {
+  options_.log(line);
+}
 
 void CorvelServer::SeedCatalogue() {
   auto cards = CatalogueSeeder::MakeCards(options_.cards, FormatTimestamp(options_.now()));
@@ -49,12 +54,14 @@ void CorvelServer::SeedCatalogue() {
     auto root = options_.dataDir / "pictures";
     for (const auto& card : cards) {
       WriteFile(root / card.assetBundlePath, painter.PaintFront(card));
-      if (!card.backImagePath.empty()) WriteFile(root / card.backImagePath, painter.PaintBack(card));
+      if (!card.backImagePath.empty())
+        WriteFile(root / card.backImagePath, painter.PaintBack(card));
     }
   }
   // Pictures first: a catalogue row only exists once its pictures do.
   store_->Seed(cards, GachaSeries::Defaults());
-  Log(fmt::format("created a catalogue of {} cards in {}", cards.size(), options_.dataDir.string()));
+  Log(fmt::format("created a catalogue of {} cards in {}", cards.size(),
+                  options_.dataDir.string()));
 }
 
 std::string CorvelServer::HostForUrls() const {
@@ -64,9 +71,15 @@ std::string CorvelServer::HostForUrls() const {
   return options_.bind;
 }
 
-std::string CorvelServer::ImageHost() const { return fmt::format("{}:{}", HostForUrls(), port_); }
-std::string CorvelServer::WebHost() const { return fmt::format("https://{}/", ImageHost()); }
-std::string CorvelServer::ApiBase() const { return WebHost() + "api/"; }
+std::string CorvelServer::ImageHost() const {
+  return fmt::format("{}:{}", HostForUrls(), port_);
+}
+std::string CorvelServer::WebHost() const {
+  return fmt::format("https://{}/", ImageHost());
+}
+std::string CorvelServer::ApiBase() const {
+  return WebHost() + "api/";
+}
 
 std::vector<std::string> CorvelServer::AddressLines() const {
   return {"--api-base " + ApiBase(), "--web-host " + WebHost(), "--image-host " + ImageHost(),
@@ -74,11 +87,12 @@ std::vector<std::string> CorvelServer::AddressLines() const {
 }
 
 int CorvelServer::Bind() {
-  http_ = std::make_unique<httplib::SSLServer>(tls_.serverCertificate.c_str(), tls_.serverKey.c_str());
+  http_ =
+      std::make_unique<httplib::SSLServer>(tls_.serverCertificate.c_str(), tls_.serverKey.c_str());
   if (!http_->is_valid()) {
-    throw std::runtime_error(fmt::format(
-        "cannot load the TLS certificate {}; delete the folder {} to make a new one",
-        tls_.serverCertificate.string(), tls_.caCertificate.parent_path().string()));
+    throw std::runtime_error(
+        fmt::format("cannot load the TLS certificate {}; delete the folder {} to make a new one",
+                    tls_.serverCertificate.string(), tls_.caCertificate.parent_path().string()));
   }
   unsigned threads = std::max(16u, std::thread::hardware_concurrency() * 2);
   http_->new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
@@ -105,8 +119,9 @@ int CorvelServer::Bind() {
                              "application/json; charset=utf-8");
       });
 
-  api_ = std::make_unique<ApiRouter>(*store_, options_.appVersion,
-                                     static_cast<double>(pictures_->TotalBytes()) / (1024.0 * 1024.0));
+  api_ =
+      std::make_unique<ApiRouter>(*store_, options_.appVersion,
+                                  static_cast<double>(pictures_->TotalBytes()) / (1024.0 * 1024.0));
   auth_ = std::make_unique<AuthPages>(*store_, options_.deepLinkScheme);
   api_->Register(*http_);
   auth_->Register(*http_);

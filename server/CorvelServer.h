@@ -6,18 +6,18 @@
 // Life cycle: construct (does the first-start work), Bind (takes the port), Run on one thread
 // (blocks), Stop from any thread (Run returns once the open requests are answered). Stop before
 // destroying; the destructor stops a server still running.
+#include <httplib.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "server/ApiRouter.h"
 #include "server/AuthPages.h"
 #include "server/CertificateAuthority.h"
 #include "server/GameStore.h"
 #include "server/PictureHost.h"
 #include "server/ServerOptions.h"
-
-#include <httplib.h>
-
-#include <memory>
-#include <string>
-#include <vector>
 
 namespace Corvel::Server {
 

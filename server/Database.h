@@ -2,14 +2,14 @@
 // One SQLite connection with a cache of prepared statements. A connection is used by one thread
 // at a time (DatabasePool hands them out); SQLite's own locking, WAL mode and a busy time-out
 // let several connections read and write the same file at once.
-#include "server/Statement.h"
-
 #include <sqlite3.h>
 
 #include <cstdint>
 #include <filesystem>
 #include <string>
 #include <unordered_map>
+
+#include "server/Statement.h"
 
 namespace Corvel::Server {
 

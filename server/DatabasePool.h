@@ -2,12 +2,12 @@
 // Hands each request thread a connection of its own for the duration of one operation, opening
 // new connections when all are in use. Connections are kept for reuse (their prepared statements
 // with them) until the pool is destroyed; no lease may outlive the pool.
-#include "server/Database.h"
-
 #include <filesystem>
 #include <memory>
 #include <mutex>
 #include <vector>
+
+#include "server/Database.h"
 
 namespace Corvel::Server {
 

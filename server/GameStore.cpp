@@ -1,5 +1,10 @@
 #include "server/GameStore.h"
 
+#include <fmt/format.h>
+
+#include <charconv>
+#include <stdexcept>
+
 #include "platform/text/TextElements.h"
 #include "platform/text/Utf8.h"
 #include "server/AccessToken.h"
@@ -7,11 +12,6 @@
 #include "server/Refusal.h"
 #include "server/Timestamp.h"
 #include "server/WriteTransaction.h"
-
-#include <fmt/format.h>
-
-#include <charconv>
-#include <stdexcept>
 
 namespace Corvel::Server {
 
@@ -73,8 +73,8 @@ constexpr const char* kUserColumns =
     "id, name, short_message, COALESCE(google_auth_id, ''), coin, score, created_at, updated_at";
 
 UserRow ReadUser(const Statement& row) {
-  return UserRow{row.Int(0),  row.Text(1), row.Text(2), row.Text(3),
-                 row.Int(4),  row.Int(5),  row.Text(6), row.Text(7)};
+  return UserRow{row.Int(0), row.Text(1), row.Text(2), row.Text(3),
+                 row.Int(4), row.Int(5),  row.Text(6), row.Text(7)};
 }
 
 // Strict decimal: digits only (an optional leading '-' when allowed), no spaces, no overflow.
@@ -120,7 +120,8 @@ void CheckIdentity(std::string_view identity) {
     throw Refusal(400, "Enter the Google account (1 to 254 characters).");
   }
   for (unsigned char c : identity) {
-    if (c < 0x20 || c == 0x7F) throw Refusal(400, "The Google account may not contain control characters.");
+    if (c < 0x20 || c == 0x7F)
+      throw Refusal(400, "The Google account may not contain control characters.");
   }
 }
 
@@ -135,14 +136,17 @@ void CheckTokenForm(std::string_view token) {
 GameStore::GameStore(Settings settings)
     : settings_(std::move(settings)), pool_(settings_.databaseFile) {
   if (!settings_.now) settings_.now = [] { return std::chrono::system_clock::now(); };
-  random_.seed(settings_.randomSeed != 0 ? settings_.randomSeed
-                                         : (static_cast<std::uint64_t>(std::random_device{}()) << 32) ^
-                                               std::random_device{}());
+  random_.seed(settings_.randomSeed != 0
+                   ? settings_.randomSeed
+                   : (static_cast<std::uint64_t>(std::random_device{}()) << 32) ^
+                         std::random_device{}());
   auto db = pool_.Acquire();
   db->Execute(kSchema);
 }
 
-std::string GameStore::Now() const { return FormatTimestamp(settings_.now()); }
+std::string GameStore::Now() const {
+  return FormatTimestamp(settings_.now());
+}
 
 bool GameStore::NeedsSeed() {
   auto db = pool_.Acquire();
@@ -170,7 +174,8 @@ void GameStore::Seed(const std::vector<CardRecord>& cards, const std::vector<Gac
   }
   for (const auto& entry : series) {
     auto insert = db->Prepare(
-        "INSERT INTO series(id, rate1, rate2, rate3, rate4, coin_per_card, counts, first_draw_only) "
+        "INSERT INTO series(id, rate1, rate2, rate3, rate4, coin_per_card, counts, "
+        "first_draw_only) "
         "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)");
     insert.Bind(1, entry.id).Bind(2, entry.rates[0]).Bind(3, entry.rates[1]);
     insert.Bind(4, entry.rates[2]).Bind(5, entry.rates[3]).Bind(6, entry.coinPerCard);
@@ -178,7 +183,8 @@ void GameStore::Seed(const std::vector<CardRecord>& cards, const std::vector<Gac
     insert.Run();
     for (const auto& card : cards) {
       // A series gives only the rarities it has a rate for.
-      double rate = std::strtod(entry.rates[static_cast<std::size_t>(card.rarity)].c_str(), nullptr);
+      double rate =
+          std::strtod(entry.rates[static_cast<std::size_t>(card.rarity)].c_str(), nullptr);
       if (rate <= 0) continue;
       auto link = db->Prepare("INSERT INTO series_cards(series_id, card_id) VALUES(?1, ?2)");
       link.Bind(1, entry.id).Bind(2, card.id).Run();
@@ -233,7 +239,8 @@ void GameStore::LoadCatalogue() {
     series_.emplace(entry.series.id, std::move(entry));
   }
   for (auto& [id, entry] : series_) {
-    auto links = db->Prepare("SELECT card_id FROM series_cards WHERE series_id = ?1 ORDER BY card_id");
+    auto links =
+        db->Prepare("SELECT card_id FROM series_cards WHERE series_id = ?1 ORDER BY card_id");
     links.Bind(1, id);
     while (links.Step()) {
       auto found = cardIndex_.find(links.Text(0));
@@ -247,7 +254,8 @@ void GameStore::LoadCatalogue() {
 
 const CardRecord& GameStore::CardById(const std::string& id) const {
   auto found = cardIndex_.find(id);
-  if (found == cardIndex_.end()) throw std::runtime_error("a holding refers to a card that is not in the catalogue");
+  if (found == cardIndex_.end())
+    throw std::runtime_error("a holding refers to a card that is not in the catalogue");
   return cards_[found->second];
 }
 
@@ -269,13 +277,16 @@ UserRow GameStore::Authenticate(Database& db, std::string_view token) {
   if (AccessToken::IsWellFormed(token)) {
     if (auto user = FindUserByTokenHash(db, AccessToken::Hash(token))) return *user;
   }
-  throw Refusal(401, "Not signed in: the access token is unknown or has been replaced. Sign in again.");
+  throw Refusal(401,
+                "Not signed in: the access token is unknown or has been replaced. Sign in again.");
 }
 
-std::int64_t GameStore::CreateUser(Database& db, const char* namePrefix, const std::string& googleId) {
+std::int64_t GameStore::CreateUser(Database& db, const char* namePrefix,
+                                   const std::string& googleId) {
   std::string now = Now();
   auto insert = db.Prepare(
-      "INSERT INTO users(name, google_auth_id, coin, created_at, updated_at) VALUES('', ?1, ?2, ?3, ?3)");
+      "INSERT INTO users(name, google_auth_id, coin, created_at, updated_at) VALUES('', ?1, ?2, "
+      "?3, ?3)");
   if (googleId.empty()) {
     insert.BindNull(1);
   } else {
@@ -290,7 +301,8 @@ std::int64_t GameStore::CreateUser(Database& db, const char* namePrefix, const s
 
 void GameStore::BindToken(Database& db, std::int64_t userId, const std::string& hash) {
   // A token names one account: taking it for this account signs the other one out.
-  auto release = db.Prepare("UPDATE users SET token_hash = NULL WHERE token_hash = ?1 AND id <> ?2");
+  auto release =
+      db.Prepare("UPDATE users SET token_hash = NULL WHERE token_hash = ?1 AND id <> ?2");
   release.Bind(1, hash).Bind(2, userId).Run();
   auto bind = db.Prepare("UPDATE users SET token_hash = ?1 WHERE id = ?2");
   bind.Bind(1, hash).Bind(2, userId).Run();
@@ -341,7 +353,8 @@ std::int64_t GameStore::LinkGoogle(std::string_view token, std::string_view iden
   auto owner = db->Prepare("SELECT id FROM users WHERE google_auth_id = ?1");
   owner.Bind(1, identity);
   if (owner.Step()) {
-    throw Refusal(409, "That Google account belongs to another player already; sign in with it instead.");
+    throw Refusal(
+        409, "That Google account belongs to another player already; sign in with it instead.");
   }
   auto link = db->Prepare("UPDATE users SET google_auth_id = ?1, updated_at = ?2 WHERE id = ?3");
   link.Bind(1, identity).Bind(2, Now()).Bind(3, user.id).Run();
@@ -380,7 +393,8 @@ void GameStore::ChangeProfileText(std::string_view token, std::string_view text,
   auto db = pool_.Acquire();
   WriteTransaction transaction(*db);
   UserRow user = Authenticate(*db, token);
-  auto update = db->Prepare(fmt::format("UPDATE users SET {} = ?1, updated_at = ?2 WHERE id = ?3", column));
+  auto update =
+      db->Prepare(fmt::format("UPDATE users SET {} = ?1, updated_at = ?2 WHERE id = ?3", column));
   update.Bind(1, text).Bind(2, Now()).Bind(3, user.id).Run();
   transaction.Commit();
 }
@@ -406,7 +420,8 @@ nlohmann::json GameStore::Holdings(std::string_view userId) {
       "WHERE user_id = ?1 ORDER BY id");
   rows.Bind(1, user->id);
   while (rows.Step()) {
-    HoldingRow holding{rows.Int(0), rows.Int(1), rows.Text(2), rows.Text(3), rows.Text(4), rows.Text(5)};
+    HoldingRow holding{rows.Int(0),  rows.Int(1),  rows.Text(2),
+                       rows.Text(3), rows.Text(4), rows.Text(5)};
     list.push_back(RecordJson::Holding(holding, owner, RecordJson::Card(CardById(holding.cardId))));
   }
   return list;
@@ -485,7 +500,8 @@ nlohmann::json GameStore::Draw(std::string_view token, std::string_view seriesId
   UserRow user = Authenticate(*db, token);
   if (entry.series.firstDrawOnly) {
     auto state = db->Prepare(
-        "SELECT first_draw_made, EXISTS(SELECT 1 FROM holdings WHERE user_id = ?1) FROM users WHERE id = ?1");
+        "SELECT first_draw_made, EXISTS(SELECT 1 FROM holdings WHERE user_id = ?1) FROM users "
+        "WHERE id = ?1");
     state.Bind(1, user.id);
     state.Step();
     if (state.Int(0) != 0 || state.Int(1) != 0) {
@@ -500,7 +516,8 @@ nlohmann::json GameStore::Draw(std::string_view token, std::string_view seriesId
         "UPDATE users SET coin = coin - ?1, updated_at = ?2 WHERE id = ?3 AND coin >= ?1");
     pay.Bind(1, cost).Bind(2, now).Bind(3, user.id).Run();
     if (db->Changes() != 1) {
-      throw Refusal(403, fmt::format("Not enough coins: this draw costs {}, you have {}.", cost, user.coin));
+      throw Refusal(
+          403, fmt::format("Not enough coins: this draw costs {}, you have {}.", cost, user.coin));
     }
   }
   std::vector<std::int64_t> holdingIds;
@@ -528,7 +545,8 @@ nlohmann::json GameStore::Draw(std::string_view token, std::string_view seriesId
 
 nlohmann::json GameStore::HoldingJson(Database& db, std::int64_t holdingId, bool ownerWithGoogle) {
   auto row = db.Prepare(
-      "SELECT id, user_id, card_id, receipt_id, created_at, updated_at FROM holdings WHERE id = ?1");
+      "SELECT id, user_id, card_id, receipt_id, created_at, updated_at FROM holdings WHERE id = "
+      "?1");
   row.Bind(1, holdingId);
   if (!row.Step()) throw Refusal(404, "No such holding.");
   HoldingRow holding{row.Int(0), row.Int(1), row.Text(2), row.Text(3), row.Text(4), row.Text(5)};
@@ -555,11 +573,13 @@ nlohmann::json GameStore::Timeline() {
 
 nlohmann::json GameStore::Markets(std::string_view pageText) {
   auto page = ParseInteger(pageText);
-  if (!page || *page < 1 || *page > 1000000) throw Refusal(400, "page must be a whole number from 1.");
+  if (!page || *page < 1 || *page > 1000000)
+    throw Refusal(400, "page must be a whole number from 1.");
   auto db = pool_.Acquire();
   auto rows = db->Prepare(
       "SELECT m.id, m.disposal_user_id, u.name, u.short_message, h.card_id, m.price "
-      "FROM markets m JOIN users u ON u.id = m.disposal_user_id JOIN holdings h ON h.id = m.holding_id "
+      "FROM markets m JOIN users u ON u.id = m.disposal_user_id JOIN holdings h ON h.id = "
+      "m.holding_id "
       "WHERE m.is_sold = 0 ORDER BY m.id DESC LIMIT ?1 OFFSET ?2");
   rows.Bind(1, kMarketPageSize).Bind(2, (*page - 1) * kMarketPageSize);
   auto list = nlohmann::json::array();
@@ -657,27 +677,33 @@ nlohmann::json GameStore::BuyMarket(std::string_view token, std::string_view mar
   WriteTransaction transaction(*db);
   UserRow buyer = Authenticate(*db, token);
   if (!marketId) throw Refusal(404, "No such listing.");
-  auto listing = db->Prepare(
-      "SELECT disposal_user_id, holding_id, price, is_sold FROM markets WHERE id = ?1");
+  auto listing =
+      db->Prepare("SELECT disposal_user_id, holding_id, price, is_sold FROM markets WHERE id = ?1");
   listing.Bind(1, *marketId);
   if (!listing.Step()) throw Refusal(404, "No such listing.");
   std::int64_t sellerId = listing.Int(0);
   std::int64_t holdingId = listing.Int(1);
   std::int64_t price = listing.Int(2);
   if (listing.Int(3) != 0) throw Refusal(409, "This listing has been sold already.");
-  if (sellerId == buyer.id) throw Refusal(403, "You cannot buy your own listing; withdraw it instead.");
-  auto pay = db->Prepare("UPDATE users SET coin = coin - ?1, updated_at = ?2 WHERE id = ?3 AND coin >= ?1");
+  if (sellerId == buyer.id)
+    throw Refusal(403, "You cannot buy your own listing; withdraw it instead.");
+  auto pay = db->Prepare(
+      "UPDATE users SET coin = coin - ?1, updated_at = ?2 WHERE id = ?3 AND coin >= ?1");
   pay.Bind(1, price).Bind(2, now).Bind(3, buyer.id).Run();
   if (db->Changes() != 1) {
-    throw Refusal(403, fmt::format("Not enough coins: the price is {}, you have {}.", price, buyer.coin));
+    throw Refusal(
+        403, fmt::format("Not enough coins: the price is {}, you have {}.", price, buyer.coin));
   }
   auto earn = db->Prepare("UPDATE users SET coin = coin + ?1, updated_at = ?2 WHERE id = ?3");
   earn.Bind(1, price).Bind(2, now).Bind(3, sellerId).Run();
-  auto move = db->Prepare("UPDATE holdings SET user_id = ?1, updated_at = ?2 WHERE id = ?3 AND user_id = ?4");
+  auto move = db->Prepare(
+      "UPDATE holdings SET user_id = ?1, updated_at = ?2 WHERE id = ?3 AND user_id = ?4");
   move.Bind(1, buyer.id).Bind(2, now).Bind(3, holdingId).Bind(4, sellerId).Run();
-  if (db->Changes() != 1) throw std::runtime_error("a listed holding no longer belongs to its seller");
+  if (db->Changes() != 1)
+    throw std::runtime_error("a listed holding no longer belongs to its seller");
   auto sold = db->Prepare(
-      "UPDATE markets SET is_sold = 1, purchase_user_id = ?1, updated_at = ?2 WHERE id = ?3 AND is_sold = 0");
+      "UPDATE markets SET is_sold = 1, purchase_user_id = ?1, updated_at = ?2 WHERE id = ?3 AND "
+      "is_sold = 0");
   sold.Bind(1, buyer.id).Bind(2, now).Bind(3, *marketId).Run();
   if (db->Changes() != 1) throw Refusal(409, "This listing has been sold already.");
   auto holding = HoldingJson(*db, holdingId, true);

@@ -7,26 +7,25 @@
 //
 // The card catalogue and the series never change once seeded; they are read into memory at
 // construction and served from there. Every SQL statement is prepared with bound values.
-#include "server/CardRecord.h"
-#include "server/DatabasePool.h"
-#include "server/GachaSeries.h"
-#include "server/HoldingRow.h"
-#include "server/UserRow.h"
-
-#include <nlohmann/json.hpp>
-
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <random>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
+
+#include "server/CardRecord.h"
+#include "server/DatabasePool.h"
+#include "server/GachaSeries.h"
+#include "server/HoldingRow.h"
+#include "server/UserRow.h"
 
 namespace Corvel::Server {
 

@@ -21,7 +21,8 @@ std::optional<std::filesystem::path> PictureHost::Resolve(std::string_view path)
     if (slash == std::string_view::npos) slash = path.size();
     auto segment = path.substr(start, slash - start);
     if (segment.empty() || segment == "." || segment == ".." ||
-        segment.find('\\') != std::string_view::npos || segment.find('\0') != std::string_view::npos) {
+        segment.find('\\') != std::string_view::npos ||
+        segment.find('\0') != std::string_view::npos) {
       return std::nullopt;
     }
     relative /= std::string(segment);

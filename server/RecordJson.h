@@ -2,16 +2,15 @@
 // Writes the JSON records that clients decode: member keys exactly as clients read them,
 // integers as JSON integers, rates as strings, flags ("is_valid", "is_sold") as integers and the
 // listed holding of a market record under "disposalHoldingCard". Identifiers are strings.
+#include <cstdint>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
 #include "server/CardRecord.h"
 #include "server/GachaSeries.h"
 #include "server/HoldingRow.h"
 #include "server/UserRow.h"
-
-#include <nlohmann/json.hpp>
-
-#include <cstdint>
-#include <string>
-#include <vector>
 
 namespace Corvel::Server {
 

@@ -42,8 +42,8 @@ bool Statement::Step() {
   int rc = sqlite3_step(handle_);
   if (rc == SQLITE_ROW) return true;
   if (rc == SQLITE_DONE) return false;
-  throw std::runtime_error(fmt::format("database step failed ({}): {}", rc,
-                                       sqlite3_errmsg(sqlite3_db_handle(handle_))));
+  throw std::runtime_error(
+      fmt::format("database step failed ({}): {}", rc, sqlite3_errmsg(sqlite3_db_handle(handle_))));
 }
 
 void Statement::Run() {
@@ -51,7 +51,9 @@ void Statement::Run() {
   }
 }
 
-std::int64_t Statement::Int(int column) const { return sqlite3_column_int64(handle_, column); }
+std::int64_t Statement::Int(int column) const {
+  return sqlite3_column_int64(handle_, column);
+}
 
 std::string Statement::Text(int column) const {
   const auto* text = sqlite3_column_text(handle_, column);

@@ -12,9 +12,13 @@ TestServer::TestServer() {
   now_ = std::chrono::system_clock::time_point(std::chrono::seconds(1767268800));
 }
 
-TestServer::~TestServer() { Stop(); }
+TestServer::~TestServer() {
+  Stop();
+}
 
-void TestServer::Start(const std::filesystem::path& dataDir) { Start(dataDir, Config{}); }
+void TestServer::Start(const std::filesystem::path& dataDir) {
+  Start(dataDir, Config{});
+}
 
 void TestServer::Start(const std::filesystem::path& dataDir, const Config& config) {
   if (server_) throw std::logic_error("TestServer::Start called twice without Stop");
@@ -55,12 +59,24 @@ void TestServer::Stop() {
   }
 }
 
-int TestServer::Port() const { return server_->Port(); }
-std::filesystem::path TestServer::CaFile() const { return server_->CaFile(); }
-std::string TestServer::ApiBase() const { return server_->ApiBase(); }
-std::string TestServer::WebHost() const { return server_->WebHost(); }
-std::string TestServer::ImageHost() const { return server_->ImageHost(); }
-GameStore& TestServer::Store() { return server_->Store(); }
+int TestServer::Port() const {
+  return server_->Port();
+}
+std::filesystem::path TestServer::CaFile() const {
+  return server_->CaFile();
+}
+std::string TestServer::ApiBase() const {
+  return server_->ApiBase();
+}
+std::string TestServer::WebHost() const {
+  return server_->WebHost();
+}
+std::string TestServer::ImageHost() const {
+  return server_->ImageHost();
+}
+GameStore& TestServer::Store() {
+  return server_->Store();
+}
 
 std::chrono::system_clock::time_point TestServer::Now() const {
   std::lock_guard lock(mutex_);

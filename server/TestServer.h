@@ -10,8 +10,6 @@
 //   client.set_ca_cert_path(server.CaFile().c_str());
 //   server.SetNow(server.Now() + std::chrono::hours(24));
 //   server.Stop();
-#include "server/CorvelServer.h"
-
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -19,6 +17,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "server/CorvelServer.h"
 
 namespace Corvel::Server {
 

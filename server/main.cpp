@@ -1,16 +1,17 @@
 // corvel-server: the reference server. Prints the client flags for its addresses and its CA
 // certificate on stdout, logs to stderr, and stops cleanly on Ctrl-C or SIGTERM.
-#include "server/CorvelServer.h"
-#include "server/ServerOptions.h"
+#include <pthread.h>
 
 #include <csignal>
 #include <cstdio>
 #include <exception>
 #include <iostream>
-#include <pthread.h>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "server/CorvelServer.h"
+#include "server/ServerOptions.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);

@@ -76,7 +76,8 @@ void RunFrames(benchmark::State& state, int columns, float w, float h, bool scro
   std::int64_t uploads = 0, draws = 0, frames = 0;
   for (auto _ : state) {
     renderer.Render(engine);
-    uploads += renderer.Drawer().LastFrame().textureUploads + renderer.Drawer().LastFrame().textUploads;
+    uploads +=
+        renderer.Drawer().LastFrame().textureUploads + renderer.Drawer().LastFrame().textUploads;
     draws += renderer.Drawer().LastFrame().drawCalls;
     ++frames;
   }
@@ -95,8 +96,12 @@ void BM_EmptyCanvas(benchmark::State& state) {
   for (auto _ : state) renderer.Render(engine);
 }
 
-void BM_Grid500AllVisible(benchmark::State& state) { RunFrames(state, 25, 30, 42, false); }
-void BM_Grid500InScrollView(benchmark::State& state) { RunFrames(state, 5, 150, 209, true); }
+void BM_Grid500AllVisible(benchmark::State& state) {
+  RunFrames(state, 25, 30, 42, false);
+}
+void BM_Grid500InScrollView(benchmark::State& state) {
+  RunFrames(state, 5, 150, 209, true);
+}
 
 }  // namespace
 

@@ -8,6 +8,8 @@ Platform::HttpClient& ApiHttpClient::Get() {
   return replacement ? *replacement : Platform::HttpClient::Default();
 }
 
-void ApiHttpClient::Use(Platform::HttpClient* client) { replacement = client; }
+void ApiHttpClient::Use(Platform::HttpClient* client) {
+  replacement = client;
+}
 
 }  // namespace Corvel::Scripts::Controller::Core

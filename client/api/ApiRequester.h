@@ -20,11 +20,11 @@
 #include <utility>
 #include <vector>
 
+#include "client/api/APIURIConst.h"
 #include "client/api/ApiHttpClient.h"
 #include "client/api/ControllerError.h"
 #include "client/api/MulticastCallback.h"
 #include "client/api/UrlScheme.h"
-#include "client/api/APIURIConst.h"
 #include "client/api/records/JsonDecoder.h"
 #include "client/frame/CoroutineManager.h"
 #include "platform/core/Log.h"
@@ -49,9 +49,8 @@ class ApiRequester {
     state->requestHeaders = {{"App-Version", AppVersion}, {"Api-Version", ApiVersion}};
     state->uri = UrlScheme::Combine({url(), path});
     state->error = ErrorCallback(&ApiRequester::GenericError);
-    coroutineManager =
-        Platform::Weak<Application::Manager::CoroutineManager>(
-            Application::Manager::CoroutineManager::Instance());
+    coroutineManager = Platform::Weak<Application::Manager::CoroutineManager>(
+        Application::Manager::CoroutineManager::Instance());
   }
 
   // The API base. Read at each use rather than once per process: the settings are fixed at
@@ -101,7 +100,9 @@ class ApiRequester {
   }
 
   // The default error handling: the server-failure popup, whatever the text.
-  static void GenericError(const std::string& /*message*/) { ControllerError::DisconnectedServer(); }
+  static void GenericError(const std::string& /*message*/) {
+    ControllerError::DisconnectedServer();
+  }
 
  private:
   struct State {

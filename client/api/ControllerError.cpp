@@ -4,7 +4,9 @@
 
 namespace Corvel::Scripts::Controller::Core {
 
-void ControllerError::DisconnectedServer() { Utility::AlertUtil::Popup(DisconnectedServerMessage); }
+void ControllerError::DisconnectedServer() {
+  Utility::AlertUtil::Popup(DisconnectedServerMessage);
+}
 
 void ControllerError::DisconnectedNetwork() {
   Utility::AlertUtil::Popup(DisconnectedNetworkMessage);

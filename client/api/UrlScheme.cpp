@@ -24,8 +24,12 @@ std::string Join(const Range& urls) {
 
 }  // namespace
 
-std::string UrlScheme::Combine(std::initializer_list<std::string_view> urls) { return Join(urls); }
+std::string UrlScheme::Combine(std::initializer_list<std::string_view> urls) {
+  return Join(urls);
+}
 
-std::string UrlScheme::Combine(const std::vector<std::string>& urls) { return Join(urls); }
+std::string UrlScheme::Combine(const std::vector<std::string>& urls) {
+  return Join(urls);
+}
 
 }  // namespace Corvel::Scripts::Controller::Core

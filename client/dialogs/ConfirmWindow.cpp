@@ -31,7 +31,8 @@ void ConfirmWindow::Start() {
     }
     Platform::GameObject* buttonObject = item->FindPath(ctx->OptionButtonObjectName());
     Platform::GameObject* textObject = item->FindPath(ctx->OptionTextObjectName());
-    Platform::Button* button = buttonObject ? buttonObject->GetComponent<Platform::Button>() : nullptr;
+    Platform::Button* button =
+        buttonObject ? buttonObject->GetComponent<Platform::Button>() : nullptr;
     Platform::Label* text = textObject ? textObject->GetComponent<Platform::Label>() : nullptr;
     if (!button || !text) {
       Platform::Log::Error(

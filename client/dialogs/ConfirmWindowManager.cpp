@@ -18,7 +18,9 @@ void ConfirmWindowManager::CloseRequest() {
   }
 }
 
-void ConfirmWindowManager::Start() { StartRoutine(RequestRoutine()); }
+void ConfirmWindowManager::Start() {
+  StartRoutine(RequestRoutine());
+}
 
 Platform::Routine ConfirmWindowManager::RequestRoutine() {
   for (;;) {

@@ -14,7 +14,9 @@ void PopupManager::CloseRequest() {
   isOpen = false;
 }
 
-void PopupManager::Start() { StartRoutine(PopupRoutine()); }
+void PopupManager::Start() {
+  StartRoutine(PopupRoutine());
+}
 
 Platform::Routine PopupManager::PopupRoutine() {
   for (;;) {

@@ -4,6 +4,8 @@
 
 namespace Corvel::Utility {
 
-std::string ApplicationDataPath::cacheDir() { return Platform::CacheDirectory::Path(); }
+std::string ApplicationDataPath::cacheDir() {
+  return Platform::CacheDirectory::Path();
+}
 
 }  // namespace Corvel::Utility

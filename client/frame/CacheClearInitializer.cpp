@@ -27,7 +27,9 @@ bool CacheClearInitializer::IsRemovable(const std::string& path) {
   return true;
 }
 
-void CacheClearInitializer::Awake() { StartRoutine(DeleteRoutine()); }
+void CacheClearInitializer::Awake() {
+  StartRoutine(DeleteRoutine());
+}
 
 Platform::Routine CacheClearInitializer::DeleteRoutine() {
   std::vector<std::string> files;

@@ -24,8 +24,10 @@ constexpr Option kOptions[] = {
 };
 
 std::string DefaultCacheDir() {
-  if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && *xdg) return std::string(xdg) + "/corvel";
-  if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.cache/corvel";
+  if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && *xdg)
+    return std::string(xdg) + "/corvel";
+  if (const char* home = std::getenv("HOME"); home && *home)
+    return std::string(home) + "/.cache/corvel";
   return "/tmp/corvel-cache";
 }
 
@@ -45,10 +47,22 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
   CommandLine cl;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
-    if (a == "--headless") { cl.headless = true; continue; }
-    if (a == "--automation") { cl.automation = true; continue; }
-    if (a == "--window") { cl.window = true; continue; }
-    if (a == "--help" || a == "-h") { cl.help = true; continue; }
+    if (a == "--headless") {
+      cl.headless = true;
+      continue;
+    }
+    if (a == "--automation") {
+      cl.automation = true;
+      continue;
+    }
+    if (a == "--window") {
+      cl.window = true;
+      continue;
+    }
+    if (a == "--help" || a == "-h") {
+      cl.help = true;
+      continue;
+    }
     bool known = false;
     for (const Option& o : kOptions) {
       std::string flag = o.flag;

@@ -25,8 +25,12 @@ void CoreBehaviour::Start() {
   StartRoutine(IntervalRoutine());
 }
 
-void CoreBehaviour::OnEnable() { isDisable = false; }
-void CoreBehaviour::OnDisable() { isDisable = true; }
+void CoreBehaviour::OnEnable() {
+  isDisable = false;
+}
+void CoreBehaviour::OnDisable() {
+  isDisable = true;
+}
 
 void CoreBehaviour::OnDestroy() {
   isDestroy = true;

@@ -16,7 +16,9 @@ void CoroutineManager::StartCoroutineRequest(Platform::Routine routine) {
   requests.push_back(std::move(routine));
 }
 
-void CoroutineManager::Start() { StartRoutine(UpdateRoutine()); }
+void CoroutineManager::Start() {
+  StartRoutine(UpdateRoutine());
+}
 
 Platform::Routine CoroutineManager::UpdateRoutine() {
   for (;;) {

@@ -4,9 +4,8 @@ namespace Corvel::Utility {
 
 void DebugLogTracer::OnEnable() {
   if (listenerId_ != 0) return;
-  listenerId_ = Platform::Log::AddListener([this](const Platform::LogEntry& e) {
-    OnLogMessage(e.message, e.stackTrace, e.kind);
-  });
+  listenerId_ = Platform::Log::AddListener(
+      [this](const Platform::LogEntry& e) { OnLogMessage(e.message, e.stackTrace, e.kind); });
 }
 
 void DebugLogTracer::OnDisable() {

@@ -14,7 +14,8 @@ class SceneLoadRequest {
   static constexpr const char* OverlayMenuSceneName = "OverlayMenu";
   static constexpr const char* LoadingSceneName = "loading";
 
-  SceneLoadRequest(Data::Definition::LoadableSceneOption sceneOption, bool isOverlayMenuSceneEnabled)
+  SceneLoadRequest(Data::Definition::LoadableSceneOption sceneOption,
+                   bool isOverlayMenuSceneEnabled)
       : sceneOption(sceneOption), isOverlayMenuSceneEnabled(isOverlayMenuSceneEnabled) {}
 
   void LoadScene() const;

@@ -11,7 +11,9 @@ namespace Corvel::Data {
 std::unique_ptr<JsonPrefsData> JsonPrefs::dataInstance;
 
 namespace {
-void CloseAtExit() { JsonPrefs::Close(); }
+void CloseAtExit() {
+  JsonPrefs::Close();
+}
 }  // namespace
 
 JsonPrefsData& JsonPrefs::Data() {
@@ -40,6 +42,8 @@ void JsonPrefs::Close() {
   dataInstance.reset();
 }
 
-void JsonPrefs::Discard() { dataInstance.reset(); }
+void JsonPrefs::Discard() {
+  dataInstance.reset();
+}
 
 }  // namespace Corvel::Data

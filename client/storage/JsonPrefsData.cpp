@@ -1,13 +1,13 @@
 #include "client/storage/JsonPrefsData.h"
 
+#include <fmt/format.h>
+
 #include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <filesystem>
 #include <stdexcept>
 #include <system_error>
-
-#include <fmt/format.h>
 
 #include "client/storage/JsonPrefsDefinition.h"
 #include "platform/core/Log.h"
@@ -28,7 +28,9 @@ std::string_view Trim(std::string_view text) {
 
 }  // namespace
 
-JsonPrefsData::JsonPrefsData() { Load(); }
+JsonPrefsData::JsonPrefsData() {
+  Load();
+}
 
 void JsonPrefsData::keyCheck(std::string_view _key) {
   if (_key.empty()) throw std::invalid_argument("invalid key!!");
@@ -135,7 +137,9 @@ std::vector<std::string> JsonPrefsData::Keys() const {
   return keys;
 }
 
-void JsonPrefsData::Clear() { saveDictionary.clear(); }
+void JsonPrefsData::Clear() {
+  saveDictionary.clear();
+}
 
 std::string JsonPrefsData::Encode(const Dictionary& dictionary) {
   nlohmann::json json = Serialization<std::string, std::string>(dictionary);
@@ -177,13 +181,14 @@ void JsonPrefsData::Load() {
 void JsonPrefsData::MoveAside(const std::string& path, const std::string& reason) {
   saveDictionary = Dictionary();
   const Platform::LocalDateTime now = Platform::LocalClock::Now();
-  const std::string stem = fmt::format("{}.corrupt-{:04}{:02}{:02}-{:02}{:02}{:02}", path,
-                                       now.Year(), now.Month(), now.Day(), now.Hour(),
-                                       now.Minute(), now.Second());
+  const std::string stem =
+      fmt::format("{}.corrupt-{:04}{:02}{:02}-{:02}{:02}{:02}", path, now.Year(), now.Month(),
+                  now.Day(), now.Hour(), now.Minute(), now.Second());
   // The ".json" ending keeps the moved file through the start-up cache clearing.
   std::string aside = stem + ".json";
   std::error_code error;
-  for (int n = 2; std::filesystem::exists(aside, error); ++n) aside = fmt::format("{}-{}.json", stem, n);
+  for (int n = 2; std::filesystem::exists(aside, error); ++n)
+    aside = fmt::format("{}-{}.json", stem, n);
   std::filesystem::rename(path, aside, error);
   if (error) {
     Platform::Log::Error(fmt::format(

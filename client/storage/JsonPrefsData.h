@@ -15,12 +15,11 @@
 // - Save() replaces the file atomically; a failed save throws and leaves the old file and the
 //   memory as they were.
 // - Log lines never quote the file's content: it holds the access token.
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "client/storage/Serialization.h"
 
@@ -101,7 +100,7 @@ class JsonPrefsData {
 
 template <typename T>
 std::string JsonPrefsData::ToJsonText(const T& obj) {
-  if constexpr (requires(nlohmann::ordered_json& j, const T& v) { to_json(j, v); }) {
+  if constexpr (requires(nlohmann::ordered_json & j, const T& v) { to_json(j, v); }) {
     nlohmann::ordered_json json = obj;
     return json.dump();
   } else {

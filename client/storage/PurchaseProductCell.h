@@ -3,9 +3,8 @@
 // product and metadata records are kept for the run only and come back empty after a reload.
 // They are held type-erased so this record does not depend on the store service's types.
 #include <any>
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 namespace Corvel::Data {
 

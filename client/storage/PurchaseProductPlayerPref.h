@@ -4,11 +4,10 @@
 // "PurchaseProductsHash", the SHA-256 of that text in uppercase hexadecimal. The digest is
 // written for whoever inspects the file; loading does not check it.
 #include <any>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "client/storage/PurchaseProductCell.h"
 

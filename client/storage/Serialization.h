@@ -10,13 +10,12 @@
 #include <algorithm>
 #include <cstddef>
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <type_traits>
 #include <unordered_set>
 #include <utility>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 namespace Corvel::Data {
 
@@ -106,14 +105,16 @@ class Serialization<T> {
 
 // Constrained so that a T written only for nlohmann::json makes the list fall back to it.
 template <typename BasicJson, typename T>
-  requires std::is_constructible_v<BasicJson, const std::vector<T>&>
-void to_json(BasicJson& json, const Serialization<T>& s) {
+requires std::is_constructible_v < BasicJson, const std::vector<T>
+& > void to_json(BasicJson& json, const Serialization<T>& s) {
   json = BasicJson::object();
   json["target"] = s.target;
 }
 
 template <typename BasicJson, typename T>
-  requires requires(const BasicJson& j, std::vector<T>& v) { j.get_to(v); }
+requires requires(const BasicJson& j, std::vector<T>& v) {
+  j.get_to(v);
+}
 void from_json(const BasicJson& json, Serialization<T>& s) {
   json.at("target").get_to(s.target);
 }

@@ -28,10 +28,14 @@ std::optional<DateTime> DateFromJson(const nlohmann::ordered_json& json, const c
 }  // namespace
 
 SessionEntity::SessionEntity(std::string key, const std::vector<std::string>& values)
-    : key(std::move(key)), values(values), createdAt(Platform::LocalClock::Now()),
+    : key(std::move(key)),
+      values(values),
+      createdAt(Platform::LocalClock::Now()),
       updatedAt(createdAt) {}
 
-void SessionEntity::Touch() { updatedAt = Platform::LocalClock::Now(); }
+void SessionEntity::Touch() {
+  updatedAt = Platform::LocalClock::Now();
+}
 
 void SessionEntity::SetExpire(std::optional<DateTime> dateTime) {
   expireTime = dateTime;
@@ -48,7 +52,9 @@ void SessionEntity::AddValues(const std::vector<std::string>& newValues) {
   Touch();
 }
 
-const std::string& SessionEntity::GetValueAt(std::size_t index) const { return values.at(index); }
+const std::string& SessionEntity::GetValueAt(std::size_t index) const {
+  return values.at(index);
+}
 
 void SessionEntity::RemoveValueAt(std::size_t index) {
   if (index >= values.size()) throw std::out_of_range("session value index out of range");

@@ -4,11 +4,10 @@
 // ISO 8601 texts with their offset (null when absent), so an expiry and a deletion survive a
 // restart. Times come from the device's local clock.
 #include <cstddef>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "platform/os/LocalClock.h"
 

@@ -49,6 +49,8 @@ void SessionProviderBase::IfExistsRemoveSession(const std::string& key, bool isA
   if (isAutomaticSave) JsonPrefs::Save();
 }
 
-void SessionProviderBase::Save() { JsonPrefs::Save(); }
+void SessionProviderBase::Save() {
+  JsonPrefs::Save();
+}
 
 }  // namespace Quivo::Core::Session

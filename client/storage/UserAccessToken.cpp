@@ -34,7 +34,9 @@ std::string UserAccessToken::Generate() {
   return token;
 }
 
-bool UserAccessToken::Has() { return JsonPrefs::ContainsKey(PlayerPrefConstKey::AccessToken); }
+bool UserAccessToken::Has() {
+  return JsonPrefs::ContainsKey(PlayerPrefConstKey::AccessToken);
+}
 
 void UserAccessToken::Remove() {
   if (!JsonPrefs::ContainsKey(PlayerPrefConstKey::AccessToken)) return;
@@ -42,6 +44,8 @@ void UserAccessToken::Remove() {
   JsonPrefs::Save();
 }
 
-void UserAccessToken::ResetMemory() { accessToken.clear(); }
+void UserAccessToken::ResetMemory() {
+  accessToken.clear();
+}
 
 }  // namespace Corvel::Domain::User

@@ -2,7 +2,9 @@
 
 namespace Corvel::Domain::User {
 
-std::string UserName::GetUserName() const { return user ? user->Name() : std::string(); }
+std::string UserName::GetUserName() const {
+  return user ? user->Name() : std::string();
+}
 
 void UserName::ChangeUserName(std::string userName) {
   if (user) user->SetName(std::move(userName));

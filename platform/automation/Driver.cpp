@@ -1,14 +1,13 @@
 #include "platform/automation/Driver.h"
 
-#include "platform/automation/WidgetInspector.h"
-#include "platform/net/Reachability.h"
-
 #include <chrono>
 #include <istream>
 #include <ostream>
 
+#include "platform/automation/WidgetInspector.h"
 #include "platform/core/Log.h"
 #include "platform/core/PointerEvents.h"
+#include "platform/net/Reachability.h"
 #include "platform/os/LocalClock.h"
 
 namespace Platform {
@@ -16,8 +15,12 @@ namespace Platform {
 using nlohmann::json;
 
 namespace {
-json Fail(const std::string& error) { return json{{"ok", false}, {"error", error}}; }
-json Ok() { return json{{"ok", true}}; }
+json Fail(const std::string& error) {
+  return json{{"ok", false}, {"error", error}};
+}
+json Ok() {
+  return json{{"ok", true}};
+}
 
 std::string Need(const json& cmd, const char* key) {
   auto it = cmd.find(key);
@@ -46,10 +49,16 @@ Driver::Driver(Engine& engine) : engine_(engine) {
   inspectors_.push_back(InspectWidgets);
 }
 
-Driver::~Driver() { Log::RemoveListener(logListener_); }
+Driver::~Driver() {
+  Log::RemoveListener(logListener_);
+}
 
-void Driver::AddOperation(const std::string& op, Operation fn) { ops_[op] = std::move(fn); }
-void Driver::AddInspector(Inspector fn) { inspectors_.push_back(std::move(fn)); }
+void Driver::AddOperation(const std::string& op, Operation fn) {
+  ops_[op] = std::move(fn);
+}
+void Driver::AddInspector(Inspector fn) {
+  inspectors_.push_back(std::move(fn));
+}
 
 std::string Driver::Handle(const std::string& line) {
   json answer;
@@ -153,8 +162,8 @@ json Driver::Until(const json& cmd) {
   std::string text = wantText ? cmd["text"].get<std::string>() : std::string();
   std::uint64_t maxFrames = cmd.value("max_frames", std::uint64_t(100000));
   double timeout = cmd.value("timeout_s", 10.0);
-  auto deadline = std::chrono::steady_clock::now() +
-                  std::chrono::microseconds(std::int64_t(timeout * 1e6));
+  auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::microseconds(std::int64_t(timeout * 1e6));
   auto matches = [&]() {
     GameObject* o = engine_.FindObject(path);
     bool isActive = o && !o->IsDestroying() && o->ActiveInHierarchy();
@@ -171,8 +180,7 @@ json Driver::Until(const json& cmd) {
                   " frames");
     }
     if (std::chrono::steady_clock::now() > deadline) {
-      return Fail("until " + path + ": not matched within " + std::to_string(timeout) +
-                  " seconds");
+      return Fail("until " + path + ": not matched within " + std::to_string(timeout) + " seconds");
     }
     engine_.Frame();
   }
@@ -215,12 +223,18 @@ json Driver::Type(const json& cmd) {
 
 json Driver::App(const json& cmd) {
   std::string ev = Need(cmd, "event");
-  if (ev == "pause") engine_.SendPause(true);
-  else if (ev == "resume") engine_.SendPause(false);
-  else if (ev == "focus_lost") engine_.SendFocus(false);
-  else if (ev == "focus_gained") engine_.SendFocus(true);
-  else if (ev == "quit") engine_.SendQuit();
-  else return Fail("unknown app event \"" + ev + "\" (pause, resume, focus_lost, focus_gained, quit)");
+  if (ev == "pause")
+    engine_.SendPause(true);
+  else if (ev == "resume")
+    engine_.SendPause(false);
+  else if (ev == "focus_lost")
+    engine_.SendFocus(false);
+  else if (ev == "focus_gained")
+    engine_.SendFocus(true);
+  else if (ev == "quit")
+    engine_.SendQuit();
+  else
+    return Fail("unknown app event \"" + ev + "\" (pause, resume, focus_lost, focus_gained, quit)");
   return Ok();
 }
 

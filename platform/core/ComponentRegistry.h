@@ -12,12 +12,11 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "platform/core/Component.h"
 #include "platform/core/Geometry.h"
@@ -137,9 +136,8 @@ struct FieldCodec<Weak<C>> {
     if constexpr (std::is_same_v<C, GameObject>) {
       out = Weak<GameObject>(target);
     } else {
-      Component* c = FindComponentOn(target, [](Component* x) -> Component* {
-        return dynamic_cast<C*>(x);
-      });
+      Component* c =
+          FindComponentOn(target, [](Component* x) -> Component* { return dynamic_cast<C*>(x); });
       if (!c) {
         throw DefinitionError("the referenced object '" + j["ref"].get<std::string>() +
                               "' has no component of the field's type");

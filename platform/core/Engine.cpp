@@ -75,7 +75,9 @@ Engine::~Engine() {
   if (gCurrent == this) gCurrent = nullptr;
 }
 
-Engine* Engine::Current() { return gCurrent; }
+Engine* Engine::Current() {
+  return gCurrent;
+}
 
 // The frame. Every phase is one call, in the documented order.
 void Engine::Frame() {
@@ -164,8 +166,8 @@ bool Engine::ApplyLoad(PendingOp& p) {
   } catch (const DefinitionError& e) {
     Log::Error(std::string("scene '") + p.name + "' was not loaded: " + e.what());
     p.op->error_ = e.what();
-    auto it = std::find_if(scenes_.begin(), scenes_.end(),
-                           [&](auto& s) { return s.get() == p.scene; });
+    auto it =
+        std::find_if(scenes_.begin(), scenes_.end(), [&](auto& s) { return s.get() == p.scene; });
     if (it != scenes_.end()) scenes_.erase(it);
     return false;
   }
@@ -453,8 +455,8 @@ void Engine::RunDestruction() {
       for (GameObject* p = o->parent_; p; p = p->parent_) {
         if (p->destroying_) {
           auto found = std::find(objs.begin(), objs.end(), p);
-          if (found != objs.end() || std::find(destroyObjects_.begin(), destroyObjects_.end(),
-                                               p) != destroyObjects_.end()) {
+          if (found != objs.end() || std::find(destroyObjects_.begin(), destroyObjects_.end(), p) !=
+                                         destroyObjects_.end()) {
             ancestorGoing = true;
             break;
           }
@@ -521,20 +523,23 @@ void Engine::RunPhase(const char* phase, Eligible eligible, Hook hook) {
 }
 
 void Engine::RunStarts() {
-  RunPhase("Start", [](Component* c) { return !c->started_ && c->awoken_; },
-           [](Component* c) {
-             c->started_ = true;
-             c->Start();
-           });
+  RunPhase(
+      "Start", [](Component* c) { return !c->started_ && c->awoken_; },
+      [](Component* c) {
+        c->started_ = true;
+        c->Start();
+      });
 }
 
 void Engine::RunUpdates() {
-  RunPhase("Update", [](Component* c) { return c->started_; }, [](Component* c) { c->Update(); });
+  RunPhase(
+      "Update", [](Component* c) { return c->started_; }, [](Component* c) { c->Update(); });
 }
 
 void Engine::RunLate() {
-  RunPhase("LateUpdate", [](Component* c) { return c->started_; },
-           [](Component* c) { c->LateUpdate(); });
+  RunPhase(
+      "LateUpdate", [](Component* c) { return c->started_; },
+      [](Component* c) { c->LateUpdate(); });
   const std::size_t count = services_.size();
   for (std::size_t i = 0; i < count && i < services_.size(); ++i) {
     if (services_[i].late && services_[i].fn) services_[i].fn();
@@ -630,9 +635,15 @@ Component* NearestHandler(GameObject* from, bool (*accept)(I*)) {
   }
   return nullptr;
 }
-bool AnyPointer(PointerHandler*) { return true; }
-bool Dragger(PointerHandler* h) { return h->WantsDrag(); }
-bool AnyText(TextInputHandler*) { return true; }
+bool AnyPointer(PointerHandler*) {
+  return true;
+}
+bool Dragger(PointerHandler* h) {
+  return h->WantsDrag();
+}
+bool AnyText(TextInputHandler*) {
+  return true;
+}
 }  // namespace
 
 void Engine::ProcessInput() {
@@ -658,8 +669,8 @@ void Engine::ProcessInput() {
         GameObject* hit = HitTest(ev.position);
         pressedHandlerRef_ = hit ? Weak<Component>(NearestHandler<PointerHandler>(hit, AnyPointer))
                                  : Weak<Component>();
-        dragHandlerRef_ = hit ? Weak<Component>(NearestHandler<PointerHandler>(hit, Dragger))
-                              : Weak<Component>();
+        dragHandlerRef_ =
+            hit ? Weak<Component>(NearestHandler<PointerHandler>(hit, Dragger)) : Weak<Component>();
         Component* text = hit ? NearestHandler<TextInputHandler>(hit, AnyText) : nullptr;
         if (focused_.Get() != text) {
           if (auto* old = focused_.Get()) dynamic_cast<TextInputHandler*>(old)->OnBlur();
@@ -706,10 +717,12 @@ void Engine::ProcessInput() {
         break;
       }
       case InputEvent::Kind::Text:
-        if (auto* f = focused_.Get()) dynamic_cast<TextInputHandler*>(f)->OnTextInput(ev.text.c_str());
+        if (auto* f = focused_.Get())
+          dynamic_cast<TextInputHandler*>(f)->OnTextInput(ev.text.c_str());
         break;
       case InputEvent::Kind::Composition:
-        if (auto* f = focused_.Get()) dynamic_cast<TextInputHandler*>(f)->OnComposition(ev.text.c_str());
+        if (auto* f = focused_.Get())
+          dynamic_cast<TextInputHandler*>(f)->OnComposition(ev.text.c_str());
         break;
       case InputEvent::Kind::Backspace:
         if (auto* f = focused_.Get()) dynamic_cast<TextInputHandler*>(f)->OnBackspace();
@@ -805,8 +818,8 @@ void Engine::ReapRoutines() {
     RoutineRecord* r = routines_[i].get();
     if (!r->finished && !r->running && !r->host) FinishRoutine(r);
   }
-  bool anyRunning = std::any_of(routines_.begin(), routines_.end(),
-                                [](auto& r) { return r->running; });
+  bool anyRunning =
+      std::any_of(routines_.begin(), routines_.end(), [](auto& r) { return r->running; });
   if (!anyRunning) {
     std::erase_if(routines_, [](const std::unique_ptr<RoutineRecord>& r) { return r->finished; });
   }
@@ -859,15 +872,21 @@ void Engine::RunRoutines() {
     }
     bool ready = false;
     switch (r->wait) {
-      case RoutineRecord::Wait::None: ready = true; break;
-      case RoutineRecord::Wait::NextFrame: ready = frame_ >= r->resumeFrame; break;
+      case RoutineRecord::Wait::None:
+        ready = true;
+        break;
+      case RoutineRecord::Wait::NextFrame:
+        ready = frame_ >= r->resumeFrame;
+        break;
       case RoutineRecord::Wait::Until:
         ready = frame_ >= r->resumeFrame && timeMicros_ >= r->deadline;
         break;
       case RoutineRecord::Wait::Operation:
         ready = frame_ >= r->resumeFrame && (!r->op || r->op->IsDone());
         break;
-      case RoutineRecord::Wait::Routine: ready = !r->other || r->other->done; break;
+      case RoutineRecord::Wait::Routine:
+        ready = !r->other || r->other->done;
+        break;
     }
     if (ready) StepRoutine(r);
   }

@@ -119,8 +119,8 @@ std::string GameObject::Path() const {
     path = o->name_ + "/" + path;
   }
   Scene* s = o->scene_;
-  std::string sceneName = s ? (s->IsPersistent() ? std::string("DontDestroyOnLoad") : s->Name())
-                            : std::string();
+  std::string sceneName =
+      s ? (s->IsPersistent() ? std::string("DontDestroyOnLoad") : s->Name()) : std::string();
   return sceneName + "/" + path;
 }
 
@@ -150,7 +150,9 @@ Platform::Rect GameObject::LocalRect() const {
   return rect_.LocalRectIn(parent_->LocalRect());
 }
 
-Platform::Rect GameObject::WorldRect() const { return LocalToWorld().Apply(LocalRect()); }
+Platform::Rect GameObject::WorldRect() const {
+  return LocalToWorld().Apply(LocalRect());
+}
 
 Component* GameObject::AttachComponent(std::unique_ptr<Component> component, std::string typeName) {
   Component* raw = component.get();

@@ -17,7 +17,9 @@ struct Vec2 {
 
 struct Rect {
   float x = 0, y = 0, w = 0, h = 0;
-  constexpr bool Contains(Vec2 p) const { return p.x >= x && p.y >= y && p.x < x + w && p.y < y + h; }
+  constexpr bool Contains(Vec2 p) const {
+    return p.x >= x && p.y >= y && p.x < x + w && p.y < y + h;
+  }
   constexpr Vec2 Center() const { return {x + w / 2, y + h / 2}; }
   constexpr bool operator==(const Rect&) const = default;
   Rect Intersect(const Rect& o) const;

@@ -26,11 +26,16 @@ LogState& State() {
 
 const char* LogKindName(LogKind kind) {
   switch (kind) {
-    case LogKind::Error: return "error";
-    case LogKind::Assert: return "assert";
-    case LogKind::Warning: return "warning";
-    case LogKind::Log: return "log";
-    case LogKind::Exception: return "exception";
+    case LogKind::Error:
+      return "error";
+    case LogKind::Assert:
+      return "assert";
+    case LogKind::Warning:
+      return "warning";
+    case LogKind::Log:
+      return "log";
+    case LogKind::Exception:
+      return "exception";
   }
   return "log";
 }
@@ -78,6 +83,8 @@ bool Log::RemoveListener(std::uint64_t id) {
   return false;
 }
 
-void Log::SetEcho(bool echo) { State().echo = echo; }
+void Log::SetEcho(bool echo) {
+  State().echo = echo;
+}
 
 }  // namespace Platform

@@ -8,9 +8,9 @@
 namespace Platform {
 
 struct PointerEvent {
-  Vec2 position;        // canvas coordinates
-  Vec2 pressPosition;   // where the press began
-  Vec2 delta;           // movement since the last event
+  Vec2 position;       // canvas coordinates
+  Vec2 pressPosition;  // where the press began
+  Vec2 delta;          // movement since the last event
 };
 
 class RaycastTarget {

@@ -6,7 +6,9 @@
 namespace Platform {
 
 namespace {
-RoutineRecord* RecordOf(Routine::Handle h) { return h.promise().record; }
+RoutineRecord* RecordOf(Routine::Handle h) {
+  return h.promise().record;
+}
 }  // namespace
 
 void NextFrame::await_suspend(Routine::Handle h) noexcept {

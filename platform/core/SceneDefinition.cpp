@@ -132,12 +132,18 @@ class Builder : public LoadContext {
     for (auto it = j.begin(); it != j.end(); ++it) {
       Vec2* target = nullptr;
       const std::string& k = it.key();
-      if (k == "anchorMin") target = &r.anchorMin;
-      else if (k == "anchorMax") target = &r.anchorMax;
-      else if (k == "pivot") target = &r.pivot;
-      else if (k == "position") target = &r.anchoredPosition;
-      else if (k == "size") target = &r.sizeDelta;
-      else if (k == "scale") target = &r.localScale;
+      if (k == "anchorMin")
+        target = &r.anchorMin;
+      else if (k == "anchorMax")
+        target = &r.anchorMax;
+      else if (k == "pivot")
+        target = &r.pivot;
+      else if (k == "position")
+        target = &r.anchoredPosition;
+      else if (k == "size")
+        target = &r.sizeDelta;
+      else if (k == "scale")
+        target = &r.localScale;
       if (k == "stretch") {
         if (!it->is_boolean()) Fail(here, "rect.stretch", "expected true or false");
         if (it->get<bool>()) {

@@ -5,10 +5,9 @@
 // Building a tree from it creates objects and components, applies fields, then resolves
 // references; any error names the file, the object path and the field.
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "platform/core/ComponentRegistry.h"
 

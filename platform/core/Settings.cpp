@@ -8,7 +8,9 @@ std::map<std::string, std::string>& Store() {
 }
 }  // namespace
 
-void Settings::Set(const std::string& name, std::string value) { Store()[name] = std::move(value); }
+void Settings::Set(const std::string& name, std::string value) {
+  Store()[name] = std::move(value);
+}
 
 std::optional<std::string> Settings::Find(const std::string& name) {
   auto it = Store().find(name);
@@ -16,9 +18,17 @@ std::optional<std::string> Settings::Find(const std::string& name) {
   return it->second;
 }
 
-std::string Settings::Get(const std::string& name) { return Find(name).value_or(std::string()); }
-bool Settings::Has(const std::string& name) { return Store().count(name) != 0; }
-void Settings::Clear() { Store().clear(); }
-const std::map<std::string, std::string>& Settings::All() { return Store(); }
+std::string Settings::Get(const std::string& name) {
+  return Find(name).value_or(std::string());
+}
+bool Settings::Has(const std::string& name) {
+  return Store().count(name) != 0;
+}
+void Settings::Clear() {
+  Store().clear();
+}
+const std::map<std::string, std::string>& Settings::All() {
+  return Store();
+}
 
 }  // namespace Platform

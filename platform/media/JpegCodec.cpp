@@ -30,7 +30,9 @@ std::string ErrorText(void* handle) {
   return text && *text ? text : "unknown TurboJPEG error";
 }
 
-int TurboFormat(PixelFormat format) { return format == PixelFormat::RGB24 ? TJPF_RGB : TJPF_RGBA; }
+int TurboFormat(PixelFormat format) {
+  return format == PixelFormat::RGB24 ? TJPF_RGB : TJPF_RGBA;
+}
 
 ImageHeader ReadHeaderWith(void* handle, std::span<const std::uint8_t> bytes) {
   if (bytes.empty()) throw MediaError("JPEG decode failed: the data is empty");
@@ -70,7 +72,8 @@ Bitmap JpegCodec::Decode(std::span<const std::uint8_t> bytes, PixelFormat format
   bitmap.pixels.resize(bitmap.ExpectedSize());
 
   // Without STOPONWARNING a truncated stream "succeeds" with grey rows and only a warning code.
-  int flags = TJFLAG_STOPONWARNING | (fast ? TJFLAG_FASTDCT | TJFLAG_FASTUPSAMPLE : TJFLAG_ACCURATEDCT);
+  int flags =
+      TJFLAG_STOPONWARNING | (fast ? TJFLAG_FASTDCT | TJFLAG_FASTUPSAMPLE : TJFLAG_ACCURATEDCT);
   if (tjDecompress2(handle.get(), bytes.data(), static_cast<unsigned long>(bytes.size()),
                     bitmap.pixels.data(), bitmap.width, static_cast<int>(bitmap.Stride()),
                     bitmap.height, TurboFormat(format), flags) != 0) {

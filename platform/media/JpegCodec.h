@@ -6,9 +6,9 @@
 // never gets a half-grey picture that looks like success. By default decoding uses the fast
 // integer IDCT and fast chroma upsampling: about 15% quicker on a card-sized picture, at a mean
 // difference of about 1 level per channel (at most 8, at sharp colour edges), which nobody sees
-// on a phone screen; pass fast = false where pixels are compared exactly. Encoding always uses 4:2:0
-// chroma subsampling; it uses the fast DCT up to quality 90 and the accurate one above, where the
-// fast one visibly loses detail.
+// on a phone screen; pass fast = false where pixels are compared exactly. Encoding always uses
+// 4:2:0 chroma subsampling; it uses the fast DCT up to quality 90 and the accurate one above, where
+// the fast one visibly loses detail.
 //
 // All operations are safe to call from any thread (each call makes its own TurboJPEG handle).
 #include <cstdint>

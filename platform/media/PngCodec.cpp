@@ -16,9 +16,7 @@ constexpr std::uint8_t Signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\
 // Frees libpng's state on every exit path; png_image_free is a no-op after finish_read succeeded.
 struct ImageGuard {
   png_image image{};
-  ImageGuard() {
-    image.version = PNG_IMAGE_VERSION;
-  }
+  ImageGuard() { image.version = PNG_IMAGE_VERSION; }
   ~ImageGuard() { png_image_free(&image); }
   ImageGuard(const ImageGuard&) = delete;
   ImageGuard& operator=(const ImageGuard&) = delete;
@@ -51,7 +49,8 @@ png_uint_32 PngFormat(PixelFormat format) {
 }  // namespace
 
 bool PngCodec::HasSignature(std::span<const std::uint8_t> bytes) {
-  return bytes.size() >= sizeof Signature && std::memcmp(bytes.data(), Signature, sizeof Signature) == 0;
+  return bytes.size() >= sizeof Signature &&
+         std::memcmp(bytes.data(), Signature, sizeof Signature) == 0;
 }
 
 ImageHeader PngCodec::ReadHeader(std::span<const std::uint8_t> bytes) {
@@ -125,7 +124,8 @@ void PngCodec::WriteFile(const std::string& path, std::span<const std::uint8_t> 
     throw MediaError("PNG file " + path + " could not be created: " + std::strerror(errno) +
                      " (check that the directory exists and is writable)");
   }
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
   out.close();
   if (!out) {
     throw MediaError("PNG file " + path + " could not be written completely: " +

@@ -61,16 +61,18 @@ std::shared_ptr<Texture> Texture::Create(int width, int height, PixelFormat form
 
 std::span<const std::uint8_t> Texture::Pixels() const {
   if (!readable) {
-    throw MediaError("Texture pixels are not readable: the CPU copy was released (read them before "
-                     "ReleaseCpuCopy, or load the picture again)");
+    throw MediaError(
+        "Texture pixels are not readable: the CPU copy was released (read them before "
+        "ReleaseCpuCopy, or load the picture again)");
   }
   return pixels;
 }
 
 void Texture::SetPixels(std::span<const std::uint8_t> bytes) {
   if (!readable) {
-    throw MediaError("Texture pixels cannot be set: the CPU copy was released (load the picture "
-                     "again instead)");
+    throw MediaError(
+        "Texture pixels cannot be set: the CPU copy was released (load the picture "
+        "again instead)");
   }
   if (bytes.size() != pixels.size()) {
     throw MediaError("Texture pixels cannot be set: got " + std::to_string(bytes.size()) +
@@ -101,13 +103,16 @@ bool Texture::LoadImage(std::span<const std::uint8_t> bytes, std::string* error)
 
 std::vector<std::uint8_t> Texture::EncodeToJpeg(int quality) const {
   if (!readable) {
-    throw MediaError("Texture cannot be encoded as JPEG: the CPU copy was released (encode before "
-                     "ReleaseCpuCopy)");
+    throw MediaError(
+        "Texture cannot be encoded as JPEG: the CPU copy was released (encode before "
+        "ReleaseCpuCopy)");
   }
   return JpegCodec::Encode(pixels, width, height, format, quality);
 }
 
-void Texture::Compress() { compressed = true; }
+void Texture::Compress() {
+  compressed = true;
+}
 
 void Texture::ReleaseCpuCopy() {
   if (!readable) return;
@@ -125,6 +130,8 @@ std::uint64_t Texture::AddReleaseListener(ReleaseListener listener) {
   return id;
 }
 
-bool Texture::RemoveReleaseListener(std::uint64_t id) { return Listeners().byId.erase(id) != 0; }
+bool Texture::RemoveReleaseListener(std::uint64_t id) {
+  return Listeners().byId.erase(id) != 0;
+}
 
 }  // namespace Platform

@@ -11,9 +11,9 @@
 // - Compress() only records that the texture was compressed: there is no GPU format here, the
 //   pixels stay as they are and the revision does not change.
 // - ReleaseCpuCopy() drops the pixels (keeping size, format and revision); afterwards the texture
-//   is not readable, Pixels() and EncodeToJpeg() throw, and nobody can upload it any more. The hazard:
-//   a texture that is decoded and released in the same call, before any frame was drawn (the
-//   usual path for pictures shown but never read back), would never reach the screen. So every
+//   is not readable, Pixels() and EncodeToJpeg() throw, and nobody can upload it any more. The
+//   hazard: a texture that is decoded and released in the same call, before any frame was drawn
+//   (the usual path for pictures shown but never read back), would never reach the screen. So every
 //   release first tells the release listeners, with the pixels still present, and a renderer
 //   registers one to upload (or keep its own copy for a device reset) at that moment.
 // - LoadImage() replaces everything: size, pixels, format where the picture needs it; the texture

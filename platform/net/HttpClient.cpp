@@ -1,14 +1,13 @@
 #include "platform/net/HttpClient.h"
 
 #include <curl/curl.h>
+#include <fmt/format.h>
 #include <openssl/x509.h>
 
 #include <fstream>
 #include <mutex>
 #include <optional>
 #include <sstream>
-
-#include <fmt/format.h>
 
 #include "platform/core/Settings.h"
 #include "platform/net/HttpClientCore.h"
@@ -86,8 +85,8 @@ std::string HttpClient::LoadTrust() {
   }
   if (extraPem->find("-----BEGIN CERTIFICATE-----") == std::string::npos ||
       X509_STORE_load_file(store, extra.c_str()) != 1) {
-    return fmt::format(
-        "the CA file \"{}\" holds no PEM certificate: give --ca-file a PEM file", extra);
+    return fmt::format("the CA file \"{}\" holds no PEM certificate: give --ca-file a PEM file",
+                       extra);
   }
   return {};
 }
@@ -155,8 +154,8 @@ void HttpClient::Step() {
   std::vector<HttpRequest*> active = core_->active;
   for (HttpRequest* request : active) {
     if (now - request->lastActivity_ >= limit) {
-      request->Fail(fmt::format("Operation timed out: no data from the server for {} ms",
-                                limit.count()));
+      request->Fail(
+          fmt::format("Operation timed out: no data from the server for {} ms", limit.count()));
     }
   }
 }
@@ -173,8 +172,12 @@ void HttpClient::Poll(std::chrono::milliseconds max) {
   Step();
 }
 
-std::size_t HttpClient::ActiveCount() const { return core_->active.size(); }
+std::size_t HttpClient::ActiveCount() const {
+  return core_->active.size();
+}
 
-const HttpClientOptions& HttpClient::Options() const { return core_->options; }
+const HttpClientOptions& HttpClient::Options() const {
+  return core_->options;
+}
 
 }  // namespace Platform

@@ -1,14 +1,13 @@
 #include "platform/net/HttpRequest.h"
 
 #include <curl/curl.h>
+#include <fmt/format.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cstring>
-
-#include <fmt/format.h>
 
 #include "platform/net/HttpClientCore.h"
 
@@ -45,14 +44,15 @@ CURLcode UseTrustStore(CURL*, void* sslContext, void* store) {
 
 }  // namespace
 
-HttpRequest::HttpRequest(std::string method, std::string url, HttpHeaders headers,
-                         std::string body)
+HttpRequest::HttpRequest(std::string method, std::string url, HttpHeaders headers, std::string body)
     : method_(std::move(method)),
       url_(std::move(url)),
       requestHeaders_(std::move(headers)),
       requestBody_(std::move(body)) {}
 
-HttpRequest::~HttpRequest() { ReleaseHandle(); }
+HttpRequest::~HttpRequest() {
+  ReleaseHandle();
+}
 
 float HttpRequest::Progress() const {
   if (done_) return 1.0f;
@@ -150,7 +150,8 @@ std::size_t HttpRequest::OnBody(char* data, std::size_t size, std::size_t count,
     request->overCap_ = true;
     return 0;
   }
-  if (request->body_.empty() && length > 0) request->body_.reserve(static_cast<std::size_t>(length));
+  if (request->body_.empty() && length > 0)
+    request->body_.reserve(static_cast<std::size_t>(length));
   request->body_.append(data, bytes);
   request->Touch();
   return bytes;

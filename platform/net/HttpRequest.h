@@ -76,9 +76,9 @@ class HttpRequest : public AsyncOperation {
   std::string requestBody_;
 
   std::weak_ptr<HttpClient::Core> core_;
-  void* easy_ = nullptr;         // CURL*
-  void* headerList_ = nullptr;   // curl_slist*
-  char errorBuffer_[256] = {};   // CURL_ERROR_SIZE
+  void* easy_ = nullptr;        // CURL*
+  void* headerList_ = nullptr;  // curl_slist*
+  char errorBuffer_[256] = {};  // CURL_ERROR_SIZE
   std::size_t maxBodyBytes_ = 0;
   bool overCap_ = false;
   std::int64_t lastUpload_ = 0;

@@ -20,9 +20,13 @@ bool Reachability::IsReachable() {
   return QueryDevice();
 }
 
-void Reachability::SetOverride(std::optional<bool> reachable) { OverrideValue() = reachable; }
+void Reachability::SetOverride(std::optional<bool> reachable) {
+  OverrideValue() = reachable;
+}
 
-std::optional<bool> Reachability::Override() { return OverrideValue(); }
+std::optional<bool> Reachability::Override() {
+  return OverrideValue();
+}
 
 bool Reachability::QueryDevice() {
   ifaddrs* list = nullptr;

@@ -12,8 +12,12 @@ std::string AppIdentity::ProductName() {
   return Settings::Find("product_name").value_or(DefaultProductName);
 }
 
-void AppIdentity::SetCompanyName(std::string name) { Settings::Set("company_name", std::move(name)); }
+void AppIdentity::SetCompanyName(std::string name) {
+  Settings::Set("company_name", std::move(name));
+}
 
-void AppIdentity::SetProductName(std::string name) { Settings::Set("product_name", std::move(name)); }
+void AppIdentity::SetProductName(std::string name) {
+  Settings::Set("product_name", std::move(name));
+}
 
 }  // namespace Platform

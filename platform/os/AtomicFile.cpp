@@ -12,12 +12,15 @@
 namespace Platform {
 namespace {
 
-std::string Reason(int error) { return std::strerror(error); }
+std::string Reason(int error) {
+  return std::strerror(error);
+}
 
 [[noreturn]] void Fail(const std::string& what, const std::string& path, int error) {
   std::string hint;
   if (error == ENOSPC || error == EFBIG || error == EDQUOT) hint = "; free some disk space";
-  if (error == EACCES || error == EPERM || error == EROFS) hint = "; check the directory's permissions";
+  if (error == EACCES || error == EPERM || error == EROFS)
+    hint = "; check the directory's permissions";
   throw std::runtime_error("could not " + what + " '" + path + "': " + Reason(error) + hint);
 }
 

@@ -25,8 +25,8 @@ std::string CacheDirectory::Path() {
   std::error_code error;
   std::filesystem::create_directories(path, error);
   if (error || !std::filesystem::is_directory(path)) {
-    throw std::runtime_error("cannot use the cache directory '" + path + "': " +
-                             (error ? error.message() : std::string("not a directory")) +
+    throw std::runtime_error("cannot use the cache directory '" + path +
+                             "': " + (error ? error.message() : std::string("not a directory")) +
                              "; pass a writable one with --cache-dir or CORVEL_CACHE_DIR");
   }
   return path;

@@ -1,10 +1,10 @@
 #include "platform/os/LocalClock.h"
 
+#include <fmt/format.h>
+
 #include <chrono>
 #include <cstdio>
 #include <ctime>
-
-#include <fmt/format.h>
 
 namespace Platform {
 namespace {
@@ -49,8 +49,10 @@ Civil ToCivil(const LocalDateTime& t) {
   auto s = duration_cast<seconds>(rest);
   rest -= s;
   auto ms = duration_cast<milliseconds>(rest);
-  return {int(ymd.year()), int(unsigned(ymd.month())), int(unsigned(ymd.day())), int(h.count()),
-          int(m.count()), int(s.count()), int(ms.count())};
+  return {int(ymd.year()),          int(unsigned(ymd.month())),
+          int(unsigned(ymd.day())), int(h.count()),
+          int(m.count()),           int(s.count()),
+          int(ms.count())};
 }
 
 bool Digits(std::string_view s, std::size_t pos, std::size_t n, int& out) {
@@ -67,13 +69,27 @@ bool Digits(std::string_view s, std::size_t pos, std::size_t n, int& out) {
 
 }  // namespace
 
-int LocalDateTime::Year() const { return ToCivil(*this).year; }
-int LocalDateTime::Month() const { return ToCivil(*this).month; }
-int LocalDateTime::Day() const { return ToCivil(*this).day; }
-int LocalDateTime::Hour() const { return ToCivil(*this).hour; }
-int LocalDateTime::Minute() const { return ToCivil(*this).minute; }
-int LocalDateTime::Second() const { return ToCivil(*this).second; }
-int LocalDateTime::Millisecond() const { return ToCivil(*this).milli; }
+int LocalDateTime::Year() const {
+  return ToCivil(*this).year;
+}
+int LocalDateTime::Month() const {
+  return ToCivil(*this).month;
+}
+int LocalDateTime::Day() const {
+  return ToCivil(*this).day;
+}
+int LocalDateTime::Hour() const {
+  return ToCivil(*this).hour;
+}
+int LocalDateTime::Minute() const {
+  return ToCivil(*this).minute;
+}
+int LocalDateTime::Second() const {
+  return ToCivil(*this).second;
+}
+int LocalDateTime::Millisecond() const {
+  return ToCivil(*this).milli;
+}
 
 std::string LocalDateTime::ToIso8601() const {
   Civil c = ToCivil(*this);
@@ -112,9 +128,9 @@ LocalDateTime LocalDateTime::FromLocal(int year, int month, int day, int hour, i
 
 std::optional<LocalDateTime> LocalDateTime::ParseIso8601(std::string_view s) {
   int y, mo, d, h, mi, sec = 0, ms = 0;
-  if (!Digits(s, 0, 4, y) || s.size() < 16 || s[4] != '-' || !Digits(s, 5, 2, mo) ||
-      s[7] != '-' || !Digits(s, 8, 2, d) || (s[10] != 'T' && s[10] != ' ') ||
-      !Digits(s, 11, 2, h) || s[13] != ':' || !Digits(s, 14, 2, mi)) {
+  if (!Digits(s, 0, 4, y) || s.size() < 16 || s[4] != '-' || !Digits(s, 5, 2, mo) || s[7] != '-' ||
+      !Digits(s, 8, 2, d) || (s[10] != 'T' && s[10] != ' ') || !Digits(s, 11, 2, h) ||
+      s[13] != ':' || !Digits(s, 14, 2, mi)) {
     return std::nullopt;
   }
   std::size_t pos = 16;
@@ -181,7 +197,9 @@ void LocalClock::Set(const LocalDateTime& moment) {
   s.sourceAtSet = SourceMicros();
 }
 
-void LocalClock::Reset() { State().isSet = false; }
+void LocalClock::Reset() {
+  State().isSet = false;
+}
 
 void LocalClock::SetTimeSource(std::function<std::int64_t()> monotonicMicros) {
   auto& s = State();

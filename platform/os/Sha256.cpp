@@ -15,7 +15,8 @@ Sha256::Bytes Sha256::Digest(std::span<const std::uint8_t> bytes) {
   if (!context || EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1 ||
       EVP_DigestUpdate(context.get(), bytes.data(), bytes.size()) != 1 ||
       EVP_DigestFinal_ex(context.get(), digest.data(), &length) != 1 || length != digest.size()) {
-    throw std::runtime_error("OpenSSL could not compute a SHA-256 digest; check the libssl install");
+    throw std::runtime_error(
+        "OpenSSL could not compute a SHA-256 digest; check the libssl install");
   }
   return digest;
 }

@@ -20,7 +20,9 @@ std::array<std::uint8_t, 16> Uuid::NewV4Bytes() {
   return bytes;
 }
 
-std::string Uuid::NewV4() { return ToText(NewV4Bytes()); }
+std::string Uuid::NewV4() {
+  return ToText(NewV4Bytes());
+}
 
 std::string Uuid::ToText(const std::array<std::uint8_t, 16>& bytes) {
   static constexpr char digits[] = "0123456789abcdef";

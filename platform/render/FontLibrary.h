@@ -16,7 +16,8 @@ namespace Platform {
 
 class FontLibrary {
  public:
-  static constexpr const char* DefaultPath = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
+  static constexpr const char* DefaultPath =
+      "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
   static constexpr int MinSize = 4;
   static constexpr int MaxSize = 512;
 

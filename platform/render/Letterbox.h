@@ -11,7 +11,7 @@ struct Letterbox {
   static constexpr float CanvasWidth = 750.0f;
   static constexpr float CanvasHeight = 1334.0f;
 
-  float scale = 1.0f;   // output pixels per canvas unit
+  float scale = 1.0f;    // output pixels per canvas unit
   float offsetX = 0.0f;  // output pixels left of the canvas
   float offsetY = 0.0f;  // output pixels above the canvas
 
@@ -19,7 +19,9 @@ struct Letterbox {
   // minimised window reports 0x0) gives scale 0, which draws nothing.
   static Letterbox Fit(int outputWidth, int outputHeight);
 
-  Vec2 ToOutput(Vec2 canvas) const { return {offsetX + canvas.x * scale, offsetY + canvas.y * scale}; }
+  Vec2 ToOutput(Vec2 canvas) const {
+    return {offsetX + canvas.x * scale, offsetY + canvas.y * scale};
+  }
   Rect ToOutput(const Rect& r) const {
     return {offsetX + r.x * scale, offsetY + r.y * scale, r.w * scale, r.h * scale};
   }

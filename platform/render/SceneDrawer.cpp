@@ -10,7 +10,9 @@
 namespace Platform {
 namespace {
 
-Uint8 Channel(float v) { return Uint8(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
+Uint8 Channel(float v) {
+  return Uint8(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+}
 
 // Output pixels covered by a rectangle, rounded outwards so that adjacent clips do not leave a
 // one-pixel gap between them.
@@ -74,7 +76,8 @@ void SceneDrawer::Draw(Engine& engine) {
     const Transform2D identity{};
     for (Scene* scene : engine.Scenes()) {
       if (!scene->IsLoaded()) continue;
-      for (const auto& root : scene->Roots()) DrawObject(root.get(), identity, canvasRect, canvas, 1.0f);
+      for (const auto& root : scene->Roots())
+        DrawObject(root.get(), identity, canvasRect, canvas, 1.0f);
     }
     for (const auto& root : engine.PersistentScene().Roots()) {
       DrawObject(root.get(), identity, canvasRect, canvas, 1.0f);
@@ -199,7 +202,8 @@ void SceneDrawer::DrawImage(const std::shared_ptr<Texture>& texture, const Rect*
   }
   SDL_Rect source{int(std::lround(src.x)), int(std::lround(src.y)),
                   std::max(1, int(std::lround(src.w))), std::max(1, int(std::lround(src.h)))};
-  SDL_SetTextureBlendMode(sdl, opaque && color.a >= 1.0f ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+  SDL_SetTextureBlendMode(sdl,
+                          opaque && color.a >= 1.0f ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
   DrawTexture(sdl, source, dst, color);
 }
 
@@ -214,7 +218,8 @@ void SceneDrawer::DrawText(const Rect& world, std::string_view markup, Color col
                : alignment.horizontal == 1 ? TextLayout::Align::Center
                                            : TextLayout::Align::Right;
   int wrapWidth = wrap ? std::max(1, int(std::floor(o.w))) : 0;
-  const TextCache::Rendered& text = texts_.Get(markup, color, int(std::lround(fontSize)), pixelSize, wrapWidth, align, richText);
+  const TextCache::Rendered& text =
+      texts_.Get(markup, color, int(std::lround(fontSize)), pixelSize, wrapWidth, align, richText);
   if (!text.texture) return;
   float x = o.x;
   if (alignment.horizontal == 1) x = o.x + (o.w - float(text.width)) / 2.0f;

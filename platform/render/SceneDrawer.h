@@ -64,8 +64,8 @@ class SceneDrawer {
                  Color color, const Fill& fill);
   // Text inside `world`, at `fontSize` canvas units times `scale`, wrapped to the rectangle's
   // width when `wrap`. Glyph colours come from `color` and the rich-text tags; its alpha fades it.
-  void DrawText(const Rect& world, std::string_view markup, Color color, float fontSize, float scale,
-                TextAlignment alignment, bool richText, bool wrap);
+  void DrawText(const Rect& world, std::string_view markup, Color color, float fontSize,
+                float scale, TextAlignment alignment, bool richText, bool wrap);
 
  private:
   struct Clip {

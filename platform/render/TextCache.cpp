@@ -14,7 +14,9 @@ namespace {
 constexpr std::uint64_t kSweepEveryFrames = 60;
 constexpr std::uint64_t kKeepUnusedFrames = 180;
 
-Uint8 Channel(float v) { return Uint8(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
+Uint8 Channel(float v) {
+  return Uint8(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+}
 
 void AppendNumber(std::string& out, long long v) {
   char buf[24];
@@ -38,7 +40,8 @@ const TextCache::Rendered& TextCache::Get(std::string_view markup, Color color, 
   key_.clear();
   key_.append(markup);
   key_.push_back('\x1f');
-  AppendNumber(key_, (long long)(Channel(color.r)) << 16 | Channel(color.g) << 8 | Channel(color.b));
+  AppendNumber(key_,
+               (long long)(Channel(color.r)) << 16 | Channel(color.g) << 8 | Channel(color.b));
   key_.push_back(',');
   AppendNumber(key_, pixelSize);
   key_.push_back(',');
@@ -72,8 +75,8 @@ const TextCache::Rendered& TextCache::Get(std::string_view markup, Color color, 
 TextCache::Rendered TextCache::Render(const TextLayout& layout) {
   Rendered out;
   if (layout.Width() <= 0 || layout.Height() <= 0) return out;
-  SDL_Surface* block =
-      SDL_CreateRGBSurfaceWithFormat(0, layout.Width(), layout.Height(), 32, SDL_PIXELFORMAT_RGBA32);
+  SDL_Surface* block = SDL_CreateRGBSurfaceWithFormat(0, layout.Width(), layout.Height(), 32,
+                                                      SDL_PIXELFORMAT_RGBA32);
   if (!block) {
     Log::Error(std::string("render: cannot make a text surface: ") + SDL_GetError());
     return out;

@@ -9,7 +9,9 @@
 namespace Platform {
 namespace {
 
-Color Faded(Color c, float alpha) { return {c.r, c.g, c.b, c.a * alpha}; }
+Color Faded(Color c, float alpha) {
+  return {c.r, c.g, c.b, c.a * alpha};
+}
 
 SceneDrawer::TextAlignment ToTextAlignment(Alignment a) {
   Vec2 f = AlignmentFraction(a);
@@ -18,12 +20,13 @@ SceneDrawer::TextAlignment ToTextAlignment(Alignment a) {
 
 }  // namespace
 
-void WidgetPainter::Paint(SceneDrawer& drawer, Component* component, const Rect& world,
-                          float scale, float alpha) {
+void WidgetPainter::Paint(SceneDrawer& drawer, Component* component, const Rect& world, float scale,
+                          float alpha) {
   if (auto* image = dynamic_cast<Image*>(component)) {
     SceneDrawer::Fill fill;
-    fill.method = image->FillMethod() == FillMethod::Horizontal ? SceneDrawer::Fill::Method::Horizontal
-                                                                : SceneDrawer::Fill::Method::Vertical;
+    fill.method = image->FillMethod() == FillMethod::Horizontal
+                      ? SceneDrawer::Fill::Method::Horizontal
+                      : SceneDrawer::Fill::Method::Vertical;
     fill.fromEnd = image->FillOrigin() == FillOrigin::End;
     fill.amount = image->FillAmount();
     Color color = Faded(image->EffectiveColor(), alpha);

@@ -10,8 +10,7 @@ namespace Platform::Text {
 namespace {
 
 bool IsMark(std::int8_t type) {
-  return type == U_NON_SPACING_MARK || type == U_COMBINING_SPACING_MARK ||
-         type == U_ENCLOSING_MARK;
+  return type == U_NON_SPACING_MARK || type == U_COMBINING_SPACING_MARK || type == U_ENCLOSING_MARK;
 }
 
 // Whether a character that starts an element takes the marks after it into that element.

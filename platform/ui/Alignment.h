@@ -29,10 +29,10 @@ template <>
 struct FieldCodec<Alignment> {
   static void Load(Alignment& out, const nlohmann::json& j, LoadContext&) {
     static const std::pair<const char*, Alignment> names[] = {
-        {"upperLeft", Alignment::UpperLeft},     {"upperCenter", Alignment::UpperCenter},
-        {"upperRight", Alignment::UpperRight},   {"middleLeft", Alignment::MiddleLeft},
+        {"upperLeft", Alignment::UpperLeft},       {"upperCenter", Alignment::UpperCenter},
+        {"upperRight", Alignment::UpperRight},     {"middleLeft", Alignment::MiddleLeft},
         {"middleCenter", Alignment::MiddleCenter}, {"middleRight", Alignment::MiddleRight},
-        {"lowerLeft", Alignment::LowerLeft},     {"lowerCenter", Alignment::LowerCenter},
+        {"lowerLeft", Alignment::LowerLeft},       {"lowerCenter", Alignment::LowerCenter},
         {"lowerRight", Alignment::LowerRight}};
     out = LoadEnum(j, names);
   }

@@ -83,8 +83,8 @@ bool Animator::Play(const std::string& stateName) {
       return true;
     }
   }
-  Log::Error("Animator on " + (Owner() ? Owner()->Path() : std::string("?")) +
-             " has no state '" + stateName + "'; add it to the screen definition");
+  Log::Error("Animator on " + (Owner() ? Owner()->Path() : std::string("?")) + " has no state '" +
+             stateName + "'; add it to the screen definition");
   return false;
 }
 

@@ -11,7 +11,9 @@ namespace {
   throw DefinitionError("states." + where + ": " + what);
 }
 
-std::int64_t ToMicros(double seconds) { return std::int64_t(std::llround(seconds * 1e6)); }
+std::int64_t ToMicros(double seconds) {
+  return std::int64_t(std::llround(seconds * 1e6));
+}
 
 Vec2 KeyValue(AnimatorState::Property p, const nlohmann::json& v, const std::string& where) {
   using P = AnimatorState::Property;
@@ -27,8 +29,8 @@ Vec2 KeyValue(AnimatorState::Property p, const nlohmann::json& v, const std::str
       [[fallthrough]];
     case P::Position:
       if (!v.is_array() || v.size() != 2 || !v[0].is_number() || !v[1].is_number()) {
-        Bad(where, p == P::Scale ? "a scale key takes a number or [x, y]"
-                                 : "a position key takes [x, y]");
+        Bad(where,
+            p == P::Scale ? "a scale key takes a number or [x, y]" : "a position key takes [x, y]");
       }
       return {v[0].get<float>(), v[1].get<float>()};
   }
@@ -45,7 +47,8 @@ AnimatorState AnimatorState::Parse(const std::string& name, const nlohmann::json
   for (auto it = j.begin(); it != j.end(); ++it) {
     const std::string& k = it.key();
     if (k == "duration") {
-      if (!it->is_number() || it->get<double>() < 0) Bad(name + ".duration", "expected seconds >= 0");
+      if (!it->is_number() || it->get<double>() < 0)
+        Bad(name + ".duration", "expected seconds >= 0");
       s.durationMicros = ToMicros(it->get<double>());
       hasDuration = true;
     } else if (k == "loop") {
@@ -79,11 +82,16 @@ AnimatorState AnimatorState::Parse(const std::string& name, const nlohmann::json
         Bad(where + ".property", "expected \"active\", \"alpha\", \"scale\" or \"position\"");
       }
       const std::string& pn = prop->get_ref<const std::string&>();
-      if (pn == "active") track.property = Property::Active;
-      else if (pn == "alpha") track.property = Property::Alpha;
-      else if (pn == "scale") track.property = Property::Scale;
-      else if (pn == "position") track.property = Property::Position;
-      else Bad(where + ".property", "expected \"active\", \"alpha\", \"scale\" or \"position\"");
+      if (pn == "active")
+        track.property = Property::Active;
+      else if (pn == "alpha")
+        track.property = Property::Alpha;
+      else if (pn == "scale")
+        track.property = Property::Scale;
+      else if (pn == "position")
+        track.property = Property::Position;
+      else
+        Bad(where + ".property", "expected \"active\", \"alpha\", \"scale\" or \"position\"");
       auto keys = tj.find("keys");
       if (keys == tj.end() || !keys->is_array() || keys->empty()) {
         Bad(where + ".keys", "expected a non-empty array of [time, value]");

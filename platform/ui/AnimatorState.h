@@ -9,10 +9,9 @@
 // time; between keys values move linearly, before the first key the first value holds, after the
 // last the last. Without "duration" a state lasts until its last key.
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "platform/core/Geometry.h"
 #include "platform/core/Ref.h"

@@ -44,7 +44,9 @@ void Button::OnPointerUp(const PointerEvent&) {
   ApplyTint();
 }
 
-void Button::OnPointerClick(const PointerEvent&) { Press(); }
+void Button::OnPointerClick(const PointerEvent&) {
+  Press();
+}
 
 void Button::Press() {
   if (!interactable || !IsActiveAndEnabled() || IsDestroying()) return;

@@ -3,10 +3,9 @@
 // "middleCenter"). A name that is not in the table fails the load with the accepted names listed,
 // so a typo in a definition is caught when its scene loads, not when the widget misbehaves.
 #include <cstddef>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <utility>
-
-#include <nlohmann/json.hpp>
 
 #include "platform/core/ComponentRegistry.h"
 

@@ -21,9 +21,10 @@ struct FieldCodec<FillMethod> {
 template <>
 struct FieldCodec<FillOrigin> {
   static void Load(FillOrigin& out, const nlohmann::json& j, LoadContext&) {
-    static const std::pair<const char*, FillOrigin> names[] = {
-        {"left", FillOrigin::Start}, {"top", FillOrigin::Start},
-        {"right", FillOrigin::End},  {"bottom", FillOrigin::End}};
+    static const std::pair<const char*, FillOrigin> names[] = {{"left", FillOrigin::Start},
+                                                               {"top", FillOrigin::Start},
+                                                               {"right", FillOrigin::End},
+                                                               {"bottom", FillOrigin::End}};
     out = LoadEnum(j, names);
   }
 };

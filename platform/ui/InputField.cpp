@@ -7,7 +7,9 @@
 namespace Platform {
 namespace {
 
-bool IsLead(unsigned char c) { return (c & 0xC0) != 0x80; }
+bool IsLead(unsigned char c) {
+  return (c & 0xC0) != 0x80;
+}
 
 // Byte length of the code point starting at s[i] (well-formed input).
 std::size_t CodePointLength(const std::string& s, std::size_t i) {
@@ -32,8 +34,8 @@ bool Accepts(ContentType type, const std::string& current, const std::string& cp
       if (c == '.') return current.find('.') == std::string::npos;
       return cp.size() == 1 && c >= '0' && c <= '9';
     case ContentType::Alphanumeric:
-      return cp.size() == 1 && ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') ||
-                                (c >= 'A' && c <= 'Z'));
+      return cp.size() == 1 &&
+             ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'));
   }
   return false;
 }
@@ -63,8 +65,12 @@ int InputField::CountCodePoints(const std::string& utf8) {
   return n;
 }
 
-Label* InputField::TextComponent() const { return textComponent.Get(); }
-Label* InputField::Placeholder() const { return placeholder.Get(); }
+Label* InputField::TextComponent() const {
+  return textComponent.Get();
+}
+Label* InputField::Placeholder() const {
+  return placeholder.Get();
+}
 
 void InputField::Awake() {
   if (characterLimit < 0) characterLimit = 0;
@@ -122,7 +128,9 @@ void InputField::OnBlur() {
   EndEdit();
 }
 
-void InputField::OnSubmit() { EndEdit(); }
+void InputField::OnSubmit() {
+  EndEdit();
+}
 
 void InputField::EndEdit() {
   if (!editing_) return;

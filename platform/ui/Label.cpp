@@ -4,7 +4,9 @@
 
 namespace Platform {
 
-Label::Label() : Graphic(false) { color = {0.196f, 0.196f, 0.196f, 1.0f}; }
+Label::Label() : Graphic(false) {
+  color = {0.196f, 0.196f, 0.196f, 1.0f};
+}
 
 void Label::DeclareFields(FieldList<Label>& f) {
   DeclareGraphicFields(f);
@@ -22,6 +24,8 @@ std::vector<TextRun> Label::Runs() const {
   return RichText::Parse(text, color, fontSize);
 }
 
-std::string Label::PlainText() const { return richText ? RichText::Strip(text) : text; }
+std::string Label::PlainText() const {
+  return richText ? RichText::Strip(text) : text;
+}
 
 }  // namespace Platform

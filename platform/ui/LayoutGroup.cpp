@@ -17,7 +17,9 @@ void LayoutGroup::OnDisable() {
   systems_.reset();
 }
 
-void LayoutGroup::OnDestroy() { OnDisable(); }
+void LayoutGroup::OnDestroy() {
+  OnDisable();
+}
 
 bool LayoutGroup::Participates(const GameObject* child) {
   return child->ActiveSelf() && !child->IsDestroying();

@@ -33,11 +33,16 @@ struct FieldCodec<Padding> {
     for (auto it = j.begin(); it != j.end(); ++it) {
       if (!it->is_number()) FieldTypeError(expected, j);
       float v = it->get<float>();
-      if (it.key() == "left") p.left = v;
-      else if (it.key() == "top") p.top = v;
-      else if (it.key() == "right") p.right = v;
-      else if (it.key() == "bottom") p.bottom = v;
-      else FieldTypeError(expected, j);
+      if (it.key() == "left")
+        p.left = v;
+      else if (it.key() == "top")
+        p.top = v;
+      else if (it.key() == "right")
+        p.right = v;
+      else if (it.key() == "bottom")
+        p.bottom = v;
+      else
+        FieldTypeError(expected, j);
     }
     out = p;
   }

@@ -36,17 +36,25 @@ struct Style {
 
 struct OpenTag {
   TagKind kind;
-  Color color;  // for Color tags
+  Color color;   // for Color tags
   int size = 0;  // for Size tags
 };
 
 Style Apply(Style base, const std::vector<OpenTag>& open) {
   for (const OpenTag& t : open) {
     switch (t.kind) {
-      case TagKind::Color: base.color = t.color; break;
-      case TagKind::Bold: base.bold = true; break;
-      case TagKind::Italic: base.italic = true; break;
-      case TagKind::Size: base.size = t.size; break;
+      case TagKind::Color:
+        base.color = t.color;
+        break;
+      case TagKind::Bold:
+        base.bold = true;
+        break;
+      case TagKind::Italic:
+        base.italic = true;
+        break;
+      case TagKind::Size:
+        base.size = t.size;
+        break;
     }
   }
   return base;
@@ -114,19 +122,27 @@ void Walk(std::string_view markup, Style base, Emit&& emit) {
     if (ok && !closing) {
       if (kind == TagKind::Color) {
         auto c = RichText::ParseColor(value);
-        if (c) tag.color = *c; else ok = false;
+        if (c)
+          tag.color = *c;
+        else
+          ok = false;
       } else if (kind == TagKind::Size) {
         int n = 0;
         auto [p, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
-        if (ec != std::errc() || p != value.data() + value.size() || n <= 0) ok = false;
-        else tag.size = n;
+        if (ec != std::errc() || p != value.data() + value.size() || n <= 0)
+          ok = false;
+        else
+          tag.size = n;
       }
     }
     std::size_t closeAt = 0;
     if (ok && closing) {
       std::size_t k = open.size();
       while (k > 0 && open[k - 1].kind != kind) --k;
-      if (k == 0) ok = false; else closeAt = k - 1;
+      if (k == 0)
+        ok = false;
+      else
+        closeAt = k - 1;
     }
     if (!ok) {
       ++i;

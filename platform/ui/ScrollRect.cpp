@@ -55,7 +55,9 @@ void ScrollRect::OnDisable() {
   systems_.reset();
 }
 
-bool ScrollRect::WantsDrag() const { return IsActiveAndEnabled() && content.Get() != nullptr; }
+bool ScrollRect::WantsDrag() const {
+  return IsActiveAndEnabled() && content.Get() != nullptr;
+}
 
 Vec2 ScrollRect::NormalizedPosition() const {
   GameObject* c = content.Get();

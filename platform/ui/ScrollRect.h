@@ -12,8 +12,8 @@
 #include <memory>
 
 #include "platform/core/Component.h"
-#include "platform/core/GameObject.h"
 #include "platform/core/ComponentRegistry.h"
+#include "platform/core/GameObject.h"
 #include "platform/core/PointerEvents.h"
 #include "platform/core/Signal.h"
 

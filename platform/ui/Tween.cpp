@@ -19,8 +19,7 @@ TweenHandle Tween::FadeAlpha(Graphic* graphic, float to, double seconds) {
   state->target = Weak<Graphic>(graphic);
   state->to = to;
   state->startMicros = engine->TimeMicros();
-  state->durationMicros =
-      seconds > 0 ? std::int64_t(std::llround(seconds * 1e6)) : std::int64_t(0);
+  state->durationMicros = seconds > 0 ? std::int64_t(std::llround(seconds * 1e6)) : std::int64_t(0);
   systems->AddTween(state);
   return TweenHandle(state);
 }

@@ -46,7 +46,9 @@ std::shared_ptr<UiSystems> UiSystems::Current() {
   return Find(engine);
 }
 
-void UiSystems::AddTween(std::shared_ptr<TweenState> t) { tweens_.push_back(std::move(t)); }
+void UiSystems::AddTween(std::shared_ptr<TweenState> t) {
+  tweens_.push_back(std::move(t));
+}
 
 void UiSystems::SortLayout() {
   orderedGroups_.clear();

@@ -1,9 +1,9 @@
 // The access log records requests but never a token.
-#include "ServerFixture.h"
-
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+
+#include "ServerFixture.h"
 
 namespace Corvel::Server::Testing {
 namespace {

@@ -1,8 +1,8 @@
 // Coins: the daily login bonus, the prices and counts of each gacha series, profile limits.
-#include "ServerFixture.h"
-
 #include <ostream>
 #include <set>
+
+#include "ServerFixture.h"
 
 namespace Corvel::Server::Testing {
 namespace {
@@ -36,8 +36,8 @@ struct DrawCase {
   const char* label;
   const char* series;
   int count;
-  int status;     // 200 or the refusal
-  int coinCost;   // per successful draw
+  int status;    // 200 or the refusal
+  int coinCost;  // per successful draw
 };
 
 class SeriesTest : public CoinsAndGachaTest, public testing::WithParamInterface<DrawCase> {};
@@ -46,12 +46,14 @@ TEST_P(SeriesTest, CountsAndCosts) {
   const auto& c = GetParam();
   std::string token = SignInGuest();
   auto before = Coins(token);
-  auto answer = Api("gacha?access_token=" + token + "&series_id=" + c.series + "&count=" + std::to_string(c.count));
+  auto answer = Api("gacha?access_token=" + token + "&series_id=" + c.series +
+                    "&count=" + std::to_string(c.count));
   if (c.status == 200) {
     ASSERT_EQ(answer.status, 200) << answer.text;
     EXPECT_EQ(answer.body["data"].size(), static_cast<std::size_t>(c.count));
     EXPECT_EQ(Coins(token), before - c.coinCost);
-    auto holdings = Api("user/" + Me(token)["id"].get<std::string>() + "/holding_cards").body["data"];
+    auto holdings =
+        Api("user/" + Me(token)["id"].get<std::string>() + "/holding_cards").body["data"];
     EXPECT_EQ(holdings.size(), static_cast<std::size_t>(c.count));
   } else {
     ExpectRefused(answer, c.status);
@@ -59,17 +61,22 @@ TEST_P(SeriesTest, CountsAndCosts) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, SeriesTest,
-    testing::Values(DrawCase{"CoinOne", "coin", 1, 200, 10}, DrawCase{"CoinTen", "coin", 10, 200, 100},
-                    DrawCase{"CoinFiveRefused", "coin", 5, 400, 0},
-                    DrawCase{"RareOne", "rare", 1, 200, 0}, DrawCase{"RareFour", "rare", 4, 200, 0},
-                    DrawCase{"RareSeven", "rare", 7, 200, 0}, DrawCase{"RareTenRefused", "rare", 10, 400, 0},
-                    DrawCase{"TutorialSeven", "tutorial", 7, 200, 0},
-                    DrawCase{"TutorialOneRefused", "tutorial", 1, 400, 0},
-                    DrawCase{"UnknownSeries", "nothing", 1, 404, 0},
-                    DrawCase{"ZeroRefused", "coin", 0, 400, 0}, DrawCase{"NegativeRefused", "coin", -10, 400, 0}),
-    [](const testing::TestParamInfo<DrawCase>& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Cases, SeriesTest,
+                         testing::Values(DrawCase{"CoinOne", "coin", 1, 200, 10},
+                                         DrawCase{"CoinTen", "coin", 10, 200, 100},
+                                         DrawCase{"CoinFiveRefused", "coin", 5, 400, 0},
+                                         DrawCase{"RareOne", "rare", 1, 200, 0},
+                                         DrawCase{"RareFour", "rare", 4, 200, 0},
+                                         DrawCase{"RareSeven", "rare", 7, 200, 0},
+                                         DrawCase{"RareTenRefused", "rare", 10, 400, 0},
+                                         DrawCase{"TutorialSeven", "tutorial", 7, 200, 0},
+                                         DrawCase{"TutorialOneRefused", "tutorial", 1, 400, 0},
+                                         DrawCase{"UnknownSeries", "nothing", 1, 404, 0},
+                                         DrawCase{"ZeroRefused", "coin", 0, 400, 0},
+                                         DrawCase{"NegativeRefused", "coin", -10, 400, 0}),
+                         [](const testing::TestParamInfo<DrawCase>& info) {
+                           return std::string(info.param.label);
+                         });
 
 TEST_F(CoinsAndGachaTest, CoinDrawNeedsEnoughCoins) {
   std::string token = SignInGuest();
@@ -146,7 +153,8 @@ std::string Repeat(const std::string& unit, int times) {
 TEST_P(ProfileTextTest, LimitsCountTextElements) {
   const auto& c = GetParam();
   std::string token = SignInGuest();
-  std::string path = std::string("user/change_") + c.field + "?access_token=" + token + "&" + c.field + "=" + c.text;
+  std::string path = std::string("user/change_") + c.field + "?access_token=" + token + "&" +
+                     c.field + "=" + c.text;
   auto answer = Api(path);
   if (c.status != 200) {
     ExpectRefused(answer, c.status);
@@ -159,15 +167,18 @@ TEST_P(ProfileTextTest, LimitsCountTextElements) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ProfileTextTest,
-    testing::Values(
-        TextCase{"NameOfTwentyCombinedLetters", "name", Repeat("e%CC%81", 20), 200, Repeat("e\xCC\x81", 20)},
-        TextCase{"NameOfTwentyOne", "name", Repeat("a", 21), 400, ""},
-        TextCase{"NameWithReservedCharacters", "name", "a%26b%20c%3Fd%23e%2Ff", 200, "a&b c?d#e/f"},
-        TextCase{"NameOfTwentyEmoji", "name", Repeat("%F0%9F%98%80", 20), 200, Repeat("\xF0\x9F\x98\x80", 20)},
-        TextCase{"EmptyName", "name", "", 200, ""},
-        TextCase{"IllFormedUtf8", "name", "%FF", 400, ""},
-        TextCase{"MessageOfHundred", "message", Repeat("%E3%81%82", 100), 200, Repeat("\xE3\x81\x82", 100)},
-        TextCase{"MessageOfHundredOne", "message", Repeat("x", 101), 400, ""}),
+    testing::Values(TextCase{"NameOfTwentyCombinedLetters", "name", Repeat("e%CC%81", 20), 200,
+                             Repeat("e\xCC\x81", 20)},
+                    TextCase{"NameOfTwentyOne", "name", Repeat("a", 21), 400, ""},
+                    TextCase{"NameWithReservedCharacters", "name", "a%26b%20c%3Fd%23e%2Ff", 200,
+                             "a&b c?d#e/f"},
+                    TextCase{"NameOfTwentyEmoji", "name", Repeat("%F0%9F%98%80", 20), 200,
+                             Repeat("\xF0\x9F\x98\x80", 20)},
+                    TextCase{"EmptyName", "name", "", 200, ""},
+                    TextCase{"IllFormedUtf8", "name", "%FF", 400, ""},
+                    TextCase{"MessageOfHundred", "message", Repeat("%E3%81%82", 100), 200,
+                             Repeat("\xE3\x81\x82", 100)},
+                    TextCase{"MessageOfHundredOne", "message", Repeat("x", 101), 400, ""}),
     [](const testing::TestParamInfo<TextCase>& info) { return std::string(info.param.label); });
 
 }  // namespace

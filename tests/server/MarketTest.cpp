@@ -1,9 +1,9 @@
 // Market rules: who may list, withdraw and buy what, and the buy as one transaction.
-#include "ServerFixture.h"
-
-#include <ostream>
 #include <atomic>
+#include <ostream>
 #include <thread>
+
+#include "ServerFixture.h"
 
 namespace Corvel::Server::Testing {
 namespace {
@@ -14,7 +14,8 @@ class MarketTest : public ServerFixture {
     return Draw(token, "coin", 1)[0]["id"].get<std::string>();
   }
   Answer List(const std::string& token, const std::string& holding, const std::string& price) {
-    return Api("user/create/market?access_token=" + token + "&holding_card_id=" + holding + "&price=" + price);
+    return Api("user/create/market?access_token=" + token + "&holding_card_id=" + holding +
+               "&price=" + price);
   }
   Answer Buy(const std::string& token, const std::string& market) {
     return Api("user/buy/market/" + market + "?access_token=" + token);
@@ -44,12 +45,13 @@ TEST_P(MarketPriceTest, PriceRange) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, MarketPriceTest,
-                         testing::Values(PriceCase{"One", "1", 200}, PriceCase{"Max", "9999", 200},
-                                         PriceCase{"Zero", "0", 400}, PriceCase{"TooHigh", "10000", 400},
-                                         PriceCase{"Negative", "-5", 400}, PriceCase{"Fraction", "1.5", 400},
-                                         PriceCase{"Text", "abc", 400}, PriceCase{"Huge", "99999999999999999999", 400}),
-                         [](const testing::TestParamInfo<PriceCase>& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MarketPriceTest,
+    testing::Values(PriceCase{"One", "1", 200}, PriceCase{"Max", "9999", 200},
+                    PriceCase{"Zero", "0", 400}, PriceCase{"TooHigh", "10000", 400},
+                    PriceCase{"Negative", "-5", 400}, PriceCase{"Fraction", "1.5", 400},
+                    PriceCase{"Text", "abc", 400}, PriceCase{"Huge", "99999999999999999999", 400}),
+    [](const testing::TestParamInfo<PriceCase>& info) { return std::string(info.param.label); });
 
 TEST_F(MarketTest, ListingRefusals) {
   std::string seller = SignInGuest();
@@ -79,7 +81,8 @@ TEST_F(MarketTest, PageOneIsTheNewestUnsoldListings) {
   // Newest first, the sold one left out.
   EXPECT_EQ(page[0]["market_id"], markets[markets.size() - 2]);
   for (std::size_t i = 1; i < page.size(); ++i) {
-    EXPECT_GT(std::stoll(page[i - 1]["market_id"].get<std::string>()), std::stoll(page[i]["market_id"].get<std::string>()));
+    EXPECT_GT(std::stoll(page[i - 1]["market_id"].get<std::string>()),
+              std::stoll(page[i]["market_id"].get<std::string>()));
   }
   auto second = Api("markets?page=2").body["data"];
   EXPECT_EQ(page.size() + second.size(), markets.size() - 1);
@@ -100,7 +103,8 @@ TEST_F(MarketTest, BuyMovesCoinsAndTheHolding) {
   EXPECT_EQ(bought.body["data"]["user_id"], Me(buyer)["id"]);
   EXPECT_EQ(Coins(seller), sellerCoins + 120);
   EXPECT_EQ(Coins(buyer), buyerCoins - 120);
-  EXPECT_TRUE(Api("user/" + Me(seller)["id"].get<std::string>() + "/holding_cards").body["data"].empty());
+  EXPECT_TRUE(
+      Api("user/" + Me(seller)["id"].get<std::string>() + "/holding_cards").body["data"].empty());
   EXPECT_TRUE(Api("markets/" + Me(seller)["id"].get<std::string>()).body["data"].empty());
 
   // Sold: neither a second buy nor a withdrawal; the new owner may list it again.
@@ -155,7 +159,8 @@ TEST_F(MarketTest, ThirtyTwoBuyersOfOneListingOneSucceeds) {
       client->Get("/api/master");
       ready.fetch_add(1);
       while (ready.load() < static_cast<int>(buyers.size())) std::this_thread::yield();
-      auto result = client->Get(("/api/user/buy/market/" + market + "?access_token=" + buyers[i]).c_str());
+      auto result =
+          client->Get(("/api/user/buy/market/" + market + "?access_token=" + buyers[i]).c_str());
       statuses[i] = result ? result->status : -1;
     });
   }

@@ -1,11 +1,11 @@
 // The picture host serves the drawn card pictures and nothing outside its folder.
-#include "ServerFixture.h"
-
-#include <turbojpeg.h>
 #include <png.h>
+#include <turbojpeg.h>
 
 #include <filesystem>
 #include <fstream>
+
+#include "ServerFixture.h"
 
 namespace Corvel::Server::Testing {
 namespace {
@@ -20,8 +20,10 @@ TEST_F(PictureHostTest, FrontsAreJpegAndBacksArePng) {
     auto front = Get("/" + card["asset_bundle_path"].get<std::string>());
     ASSERT_EQ(front.status, 200) << card["asset_bundle_path"];
     int width = 0, height = 0, subsampling = 0, colourspace = 0;
-    ASSERT_EQ(tjDecompressHeader3(decoder, reinterpret_cast<const unsigned char*>(front.text.data()),
-                                  front.text.size(), &width, &height, &subsampling, &colourspace), 0);
+    ASSERT_EQ(
+        tjDecompressHeader3(decoder, reinterpret_cast<const unsigned char*>(front.text.data()),
+                            front.text.size(), &width, &height, &subsampling, &colourspace),
+        0);
     EXPECT_EQ(width, 654);
     EXPECT_EQ(height, 910);
     std::string back = card["back_image_path"];
@@ -42,10 +44,12 @@ TEST_F(PictureHostTest, FrontsAreJpegAndBacksArePng) {
 
   // The file size answer is the pictures' total in megabytes.
   std::uintmax_t bytes = 0;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(server.DataDir() / "pictures")) {
+  for (const auto& entry :
+       std::filesystem::recursive_directory_iterator(server.DataDir() / "pictures")) {
     if (entry.is_regular_file()) bytes += entry.file_size();
   }
-  EXPECT_DOUBLE_EQ(Api("get/filesize").body["data"].get<double>(), static_cast<double>(bytes) / (1024.0 * 1024.0));
+  EXPECT_DOUBLE_EQ(Api("get/filesize").body["data"].get<double>(),
+                   static_cast<double>(bytes) / (1024.0 * 1024.0));
 }
 
 TEST_F(PictureHostTest, DoubledLeadingSlashStillFindsThePicture) {
@@ -59,21 +63,24 @@ TEST_P(TraversalTest, Refused) {
   // Files that must stay private, next to the picture folder.
   std::ofstream(server.DataDir() / "secret.txt") << "secret";
   std::error_code ignored;
-  std::filesystem::create_symlink(server.DataDir() / "secret.txt", server.DataDir() / "pictures" / "link.txt", ignored);
-  std::filesystem::create_directory_symlink(server.DataDir() / "tls", server.DataDir() / "pictures" / "tlsdir", ignored);
+  std::filesystem::create_symlink(server.DataDir() / "secret.txt",
+                                  server.DataDir() / "pictures" / "link.txt", ignored);
+  std::filesystem::create_directory_symlink(server.DataDir() / "tls",
+                                            server.DataDir() / "pictures" / "tlsdir", ignored);
   auto answer = Get(GetParam());
-  EXPECT_TRUE(answer.status == 404 || answer.status == 400) << GetParam() << " gave " << answer.status;
+  EXPECT_TRUE(answer.status == 404 || answer.status == 400)
+      << GetParam() << " gave " << answer.status;
   EXPECT_EQ(answer.text.find("secret"), std::string::npos);
   EXPECT_EQ(answer.text.find("PRIVATE KEY"), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TraversalTest,
-    testing::Values("/../secret.txt", "/cards/../../secret.txt", "/%2e%2e/secret.txt", "/%2E%2E%2Fsecret.txt",
-                    "/cards/%2e%2e/%2e%2e/tls/server-key.pem", "/..%2f..%2ftls%2fserver-key.pem",
-                    "/%252e%252e/secret.txt", "/..\\secret.txt", "/%2Fetc%2Fpasswd", "//etc/passwd",
-                    "/link.txt", "/tlsdir/server-key.pem", "/cards/front/%00.jpg", "/cards/./front",
-                    "/cards", "/"));
+    testing::Values("/../secret.txt", "/cards/../../secret.txt", "/%2e%2e/secret.txt",
+                    "/%2E%2E%2Fsecret.txt", "/cards/%2e%2e/%2e%2e/tls/server-key.pem",
+                    "/..%2f..%2ftls%2fserver-key.pem", "/%252e%252e/secret.txt", "/..\\secret.txt",
+                    "/%2Fetc%2Fpasswd", "//etc/passwd", "/link.txt", "/tlsdir/server-key.pem",
+                    "/cards/front/%00.jpg", "/cards/./front", "/cards", "/"));
 
 }  // namespace
 }  // namespace Corvel::Server::Testing

@@ -33,7 +33,8 @@ TEST_F(RecordShapeTest, UserRecordsAndFlags) {
   ExpectShape(other, kUserShape, "other User");
   EXPECT_TRUE(Payload(Api("user/is_login?access_token=" + token), "data").is_boolean());
   EXPECT_EQ(Payload(Api("user/change_name?access_token=" + token + "&name=abc"), "data"), true);
-  EXPECT_EQ(Payload(Api("user/change_message?access_token=" + token + "&message=hi"), "data"), true);
+  EXPECT_EQ(Payload(Api("user/change_message?access_token=" + token + "&message=hi"), "data"),
+            true);
   EXPECT_TRUE(Payload(Api("request/login_bonus?access_token=" + token), "result").is_boolean());
 }
 
@@ -61,7 +62,8 @@ TEST_F(RecordShapeTest, CatalogueSizeGachaInfoAndTimeline) {
   auto timeline = Payload(Api("timeline"), "data");
   ASSERT_FALSE(timeline.empty()) << "21 rare draws gave no three- or four-star card";
   for (const auto& line : timeline) ExpectShape(line, kTimelineShape, "Timeline");
-  EXPECT_EQ(timeline[0]["thumbnail_url"].get<std::string>().rfind(server.WebHost() + "cards/", 0), 0u)
+  EXPECT_EQ(timeline[0]["thumbnail_url"].get<std::string>().rfind(server.WebHost() + "cards/", 0),
+            0u)
       << timeline[0].dump();
 }
 
@@ -79,7 +81,9 @@ TEST_F(RecordShapeTest, HoldingsAndMarketRecords) {
     ExpectHoldingShape(holdings[0]);
   }
 
-  auto market = Payload(Api("user/create/market?access_token=" + seller + "&holding_card_id=" + holdingId + "&price=9999"), "data");
+  auto market = Payload(Api("user/create/market?access_token=" + seller +
+                            "&holding_card_id=" + holdingId + "&price=9999"),
+                        "data");
   ExpectShape(market, kMarketShape, "Market");
   ExpectShape(market["disposal_user"], kUserShape, "Market.disposal_user");
   ExpectHoldingShape(market["disposalHoldingCard"]);
@@ -96,10 +100,16 @@ TEST_F(RecordShapeTest, HoldingsAndMarketRecords) {
 
   // A cheaper second listing to buy, so that the buyer's coins suffice.
   auto second = Draw(seller, "coin", 1)[0]["id"].get<std::string>();
-  auto cheap = Payload(Api("user/create/market?access_token=" + seller + "&holding_card_id=" + second + "&price=5"), "data");
-  auto bought = Payload(Api("user/buy/market/" + cheap["id"].get<std::string>() + "?access_token=" + buyer), "data");
+  auto cheap = Payload(
+      Api("user/create/market?access_token=" + seller + "&holding_card_id=" + second + "&price=5"),
+      "data");
+  auto bought = Payload(
+      Api("user/buy/market/" + cheap["id"].get<std::string>() + "?access_token=" + buyer), "data");
   ExpectHoldingShape(bought);
-  EXPECT_EQ(Payload(Api("delete/market/" + market["id"].get<std::string>() + "?access_token=" + seller), "result"), true);
+  EXPECT_EQ(
+      Payload(Api("delete/market/" + market["id"].get<std::string>() + "?access_token=" + seller),
+              "result"),
+      true);
 }
 
 TEST_F(RecordShapeTest, TimestampsSortAsTextInTimeOrder) {
@@ -114,7 +124,8 @@ TEST_F(RecordShapeTest, TimestampsSortAsTextInTimeOrder) {
 }
 
 TEST_F(RecordShapeTest, UnknownAddressesAre404) {
-  for (const char* path : {"/api/nothing", "/api/user/1/other", "/api/gacha/info/x", "/auth/other", "/nothing.jpg"}) {
+  for (const char* path :
+       {"/api/nothing", "/api/user/1/other", "/api/gacha/info/x", "/auth/other", "/nothing.jpg"}) {
     EXPECT_EQ(Get(path).status, 404) << path;
   }
   ExpectRefused(Api("nothing"), 404);

@@ -1,9 +1,9 @@
 // A data directory keeps accounts, holdings, catalogue and certificate across restarts.
-#include "ServerFixture.h"
-
-#include <ostream>
 #include <fstream>
 #include <iterator>
+#include <ostream>
+
+#include "ServerFixture.h"
 
 namespace Corvel::Server::Testing {
 namespace {
@@ -68,17 +68,20 @@ TEST_P(ServerFlagsTest, Parse) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ServerFlagsTest,
-    testing::Values(FlagCase{"DataOnly", {"--data", "/tmp/x"}, true},
-                    FlagCase{"All", {"--data", "d", "--bind", "127.0.0.1", "--port", "0", "--deep-link-scheme", "corvel-dev",
-                                     "--app-version", "1.2.3", "--cards", "60", "--font", "f.ttc"}, true},
-                    FlagCase{"NoData", {"--port", "8443"}, false},
-                    FlagCase{"PortTooHigh", {"--data", "d", "--port", "70000"}, false},
-                    FlagCase{"PortNotNumber", {"--data", "d", "--port", "84a"}, false},
-                    FlagCase{"TooFewCards", {"--data", "d", "--cards", "3"}, false},
-                    FlagCase{"SchemeWithSlash", {"--data", "d", "--deep-link-scheme", "a/b"}, false},
-                    FlagCase{"SchemeWithQuote", {"--data", "d", "--deep-link-scheme", "a\"b"}, false},
-                    FlagCase{"MissingValue", {"--data"}, false},
-                    FlagCase{"UnknownFlag", {"--data", "d", "--colour", "red"}, false}),
+    testing::Values(
+        FlagCase{"DataOnly", {"--data", "/tmp/x"}, true},
+        FlagCase{"All",
+                 {"--data", "d", "--bind", "127.0.0.1", "--port", "0", "--deep-link-scheme",
+                  "corvel-dev", "--app-version", "1.2.3", "--cards", "60", "--font", "f.ttc"},
+                 true},
+        FlagCase{"NoData", {"--port", "8443"}, false},
+        FlagCase{"PortTooHigh", {"--data", "d", "--port", "70000"}, false},
+        FlagCase{"PortNotNumber", {"--data", "d", "--port", "84a"}, false},
+        FlagCase{"TooFewCards", {"--data", "d", "--cards", "3"}, false},
+        FlagCase{"SchemeWithSlash", {"--data", "d", "--deep-link-scheme", "a/b"}, false},
+        FlagCase{"SchemeWithQuote", {"--data", "d", "--deep-link-scheme", "a\"b"}, false},
+        FlagCase{"MissingValue", {"--data"}, false},
+        FlagCase{"UnknownFlag", {"--data", "d", "--colour", "red"}, false}),
     [](const testing::TestParamInfo<FlagCase>& info) { return std::string(info.param.label); });
 
 TEST(ServerSchemeTest, DeepLinkUsesTheConfiguredScheme) {
@@ -91,7 +94,8 @@ TEST(ServerSchemeTest, DeepLinkUsesTheConfiguredScheme) {
   client.enable_server_certificate_verification(true);
   auto page = client.Get(("/auth/guest?access_token=" + NewToken()).c_str());
   ASSERT_TRUE(page);
-  EXPECT_NE(page->body.find("href=\"corvel-dev://guest_authorized\""), std::string::npos) << page->body;
+  EXPECT_NE(page->body.find("href=\"corvel-dev://guest_authorized\""), std::string::npos)
+      << page->body;
   server.Stop();
 }
 

@@ -1,16 +1,16 @@
 #pragma once
 // Shared by the server tests: a TestServer on loopback HTTPS and a real HTTPS client that trusts
 // only the server's own CA, plus helpers to sign in and to check record shapes.
-#include "server/TestServer.h"
-
 #include <gtest/gtest.h>
 #include <httplib.h>
-#include <nlohmann/json.hpp>
 
 #include <map>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <random>
 #include <string>
+
+#include "server/TestServer.h"
 
 namespace Corvel::Server::Testing {
 
@@ -24,29 +24,41 @@ enum class Kind { String, Integer, Number, Bool, Array, Object };
 
 using Shape = std::map<std::string, Kind>;
 
-inline const Shape kCardShape{
-    {"id", Kind::String},           {"display_name", Kind::String},
-    {"hiragana_ruby", Kind::String}, {"asset_bundle_path", Kind::String},
-    {"back_image_path", Kind::String}, {"description", Kind::String},
-    {"uniform_number", Kind::Integer}, {"is_valid", Kind::Integer},
-    {"rarity", Kind::Integer},       {"birthday", Kind::String},
-    {"height", Kind::String},        {"weight", Kind::String},
-    {"birthplace", Kind::String},    {"high_school", Kind::String},
-    {"university", Kind::String},    {"position", Kind::String},
-    {"created_at", Kind::String},    {"updated_at", Kind::String}};
-
-inline const Shape kUserShape{{"id", Kind::String},         {"name", Kind::String},
-                              {"short_message", Kind::String}, {"google_auth_id", Kind::String},
-                              {"mybest_1", Kind::String},   {"mybest_2", Kind::String},
-                              {"mybest_3", Kind::String},   {"coin", Kind::Integer},
-                              {"score", Kind::Integer},     {"created_at", Kind::String},
+inline const Shape kCardShape{{"id", Kind::String},
+                              {"display_name", Kind::String},
+                              {"hiragana_ruby", Kind::String},
+                              {"asset_bundle_path", Kind::String},
+                              {"back_image_path", Kind::String},
+                              {"description", Kind::String},
+                              {"uniform_number", Kind::Integer},
+                              {"is_valid", Kind::Integer},
+                              {"rarity", Kind::Integer},
+                              {"birthday", Kind::String},
+                              {"height", Kind::String},
+                              {"weight", Kind::String},
+                              {"birthplace", Kind::String},
+                              {"high_school", Kind::String},
+                              {"university", Kind::String},
+                              {"position", Kind::String},
+                              {"created_at", Kind::String},
                               {"updated_at", Kind::String}};
 
-inline const Shape kHoldingShape{{"id", Kind::String},         {"user_id", Kind::String},
-                                 {"card_id", Kind::String},    {"receipt_id", Kind::String},
-                                 {"created_at", Kind::String}, {"updated_at", Kind::String},
-                                 {"deleted_at", Kind::String}, {"user", Kind::Object},
-                                 {"card", Kind::Object}};
+inline const Shape kUserShape{{"id", Kind::String},
+                              {"name", Kind::String},
+                              {"short_message", Kind::String},
+                              {"google_auth_id", Kind::String},
+                              {"mybest_1", Kind::String},
+                              {"mybest_2", Kind::String},
+                              {"mybest_3", Kind::String},
+                              {"coin", Kind::Integer},
+                              {"score", Kind::Integer},
+                              {"created_at", Kind::String},
+                              {"updated_at", Kind::String}};
+
+inline const Shape kHoldingShape{
+    {"id", Kind::String},         {"user_id", Kind::String},    {"card_id", Kind::String},
+    {"receipt_id", Kind::String}, {"created_at", Kind::String}, {"updated_at", Kind::String},
+    {"deleted_at", Kind::String}, {"user", Kind::Object},       {"card", Kind::Object}};
 
 inline const Shape kMarketShape{{"id", Kind::String},
                                 {"disposal_user_id", Kind::String},
@@ -59,29 +71,41 @@ inline const Shape kMarketShape{{"id", Kind::String},
                                 {"created_at", Kind::String},
                                 {"updated_at", Kind::String}};
 
-inline const Shape kMarketByUserShape{{"market_id", Kind::String}, {"holding_card_id", Kind::String},
-                                      {"price", Kind::Integer},    {"card_id", Kind::String},
+inline const Shape kMarketByUserShape{{"market_id", Kind::String},
+                                      {"holding_card_id", Kind::String},
+                                      {"price", Kind::Integer},
+                                      {"card_id", Kind::String},
                                       {"created_at", Kind::String}};
 
 inline const Shape kMarketItemShape{{"market_id", Kind::String}, {"user_id", Kind::String},
                                     {"user_name", Kind::String}, {"short_message", Kind::String},
                                     {"card_id", Kind::String},   {"price", Kind::Integer}};
 
-inline const Shape kTimelineShape{{"message", Kind::String}, {"user_name", Kind::String},
-                                  {"thumbnail_url", Kind::String}, {"card_id", Kind::String}};
+inline const Shape kTimelineShape{{"message", Kind::String},
+                                  {"user_name", Kind::String},
+                                  {"thumbnail_url", Kind::String},
+                                  {"card_id", Kind::String}};
 
-inline const Shape kGachaInfoShape{{"rate1", Kind::String}, {"rate2", Kind::String},
-                                   {"rate3", Kind::String}, {"rate4", Kind::String},
+inline const Shape kGachaInfoShape{{"rate1", Kind::String},
+                                   {"rate2", Kind::String},
+                                   {"rate3", Kind::String},
+                                   {"rate4", Kind::String},
                                    {"cards", Kind::Array}};
 
 inline bool HasKind(const nlohmann::json& value, Kind kind) {
   switch (kind) {
-    case Kind::String: return value.is_string();
-    case Kind::Integer: return value.is_number_integer();
-    case Kind::Number: return value.is_number();
-    case Kind::Bool: return value.is_boolean();
-    case Kind::Array: return value.is_array();
-    case Kind::Object: return value.is_object();
+    case Kind::String:
+      return value.is_string();
+    case Kind::Integer:
+      return value.is_number_integer();
+    case Kind::Number:
+      return value.is_number();
+    case Kind::Bool:
+      return value.is_boolean();
+    case Kind::Array:
+      return value.is_array();
+    case Kind::Object:
+      return value.is_object();
   }
   return false;
 }
@@ -91,7 +115,8 @@ inline void ExpectShape(const nlohmann::json& record, const Shape& shape, const 
   ASSERT_TRUE(record.is_object()) << what << ": " << record.dump();
   for (const auto& [key, kind] : shape) {
     ASSERT_TRUE(record.contains(key)) << what << " lacks \"" << key << "\": " << record.dump();
-    EXPECT_TRUE(HasKind(record[key], kind)) << what << "." << key << " has the wrong type: " << record[key].dump();
+    EXPECT_TRUE(HasKind(record[key], kind))
+        << what << "." << key << " has the wrong type: " << record[key].dump();
   }
   for (const auto& [key, value] : record.items()) {
     EXPECT_TRUE(shape.count(key)) << what << " has an unexpected member \"" << key << "\"";
@@ -169,7 +194,8 @@ class ServerFixture : public testing::Test {
   std::int64_t Coins(const std::string& token) { return Me(token)["coin"].get<std::int64_t>(); }
 
   nlohmann::json Draw(const std::string& token, const std::string& series, int count) {
-    auto answer = Api("gacha?access_token=" + token + "&series_id=" + series + "&count=" + std::to_string(count));
+    auto answer = Api("gacha?access_token=" + token + "&series_id=" + series +
+                      "&count=" + std::to_string(count));
     EXPECT_EQ(answer.status, 200) << answer.text;
     return answer.body["data"];
   }

@@ -13,7 +13,9 @@ class SignInTest : public ServerFixture {
   }
 
   Answer Google(const std::string& token, const std::string& identity, bool link = false) {
-    return PostForm("/auth/google", {{"access_token", token}, {"identity", identity}, {"link", link ? "true" : "false"}});
+    return PostForm(
+        "/auth/google",
+        {{"access_token", token}, {"identity", identity}, {"link", link ? "true" : "false"}});
   }
 };
 
@@ -110,9 +112,13 @@ TEST_P(SignInInputTest, RefusedWithAPageAndNoAccount) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, SignInInputTest,
     testing::Values(BadInput{"ShortToken", "abc", "a@example.com", 400},
-                    BadInput{"UppercaseToken", "0123456789ABCDEF0123456789ABCDEF", "a@example.com", 400},
+                    BadInput{"UppercaseToken", "0123456789ABCDEF0123456789ABCDEF", "a@example.com",
+                             400},
                     BadInput{"EmptyIdentity", "0123456789abcdef0123456789abcdef", "  ", 400},
-                    BadInput{"ControlInIdentity", "0123456789abcdef0123456789abcdef", "a\x01" "b", 400},
+                    BadInput{"ControlInIdentity", "0123456789abcdef0123456789abcdef",
+                             "a\x01"
+                             "b",
+                             400},
                     BadInput{"MarkupToken", "<script>alert(1)</script>", "a@example.com", 400}),
     [](const testing::TestParamInfo<BadInput>& info) { return std::string(info.param.label); });
 

@@ -37,7 +37,8 @@ SdlWindow::SdlWindow(const WindowOptions& options) {
     throw std::runtime_error("cannot open the window: " + why);
   }
   if (!options.software) {
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    renderer_ =
+        SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
     if (!renderer_) {
       Log::Warning(std::string("render: no accelerated renderer (") + SDL_GetError() +
@@ -114,8 +115,10 @@ void SdlWindow::HandleEvent(const SDL_Event& event, Engine& engine) {
       int ww = 0, wh = 0;
       SDL_GetWindowSize(window_, &ww, &wh);
       Vec2 p = WindowToCanvas(event.tfinger.x * float(ww), event.tfinger.y * float(wh));
-      if (event.type == SDL_FINGERDOWN) input.PointerDown(p);
-      else if (event.type == SDL_FINGERMOTION) input.PointerMove(p);
+      if (event.type == SDL_FINGERDOWN)
+        input.PointerDown(p);
+      else if (event.type == SDL_FINGERMOTION)
+        input.PointerMove(p);
       else {
         input.PointerUp(p);
         fingerDown_ = false;

@@ -74,22 +74,30 @@ const WrapperCase kWrapperCases[] = {
     {"GetUser", [](auto done) { UserController::GetUserRequest([=](auto) { done(); }, kError); },
      "/api/user?access_token={T}"},
     {"GetOtherUser",
-     [](auto done) { UserController::GetOtherUserRequest("u/7", [=](auto) { done(); }, kError); },
+     [](auto done) {
+       UserController::GetOtherUserRequest(
+           "u/7", [=](auto) { done(); }, kError);
+     },
      "/api/user/u%2F7"},
     {"IsLogin", [](auto done) { UserController::IsLoginRequest([=](bool) { done(); }, kError); },
      "/api/user/is_login?access_token={T}"},
     {"ChangeUserName",
      [](auto done) {
-       UserController::ChangeUserNameRequest(kTrickyName, [=](bool) { done(); }, kError);
+       UserController::ChangeUserNameRequest(
+           kTrickyName, [=](bool) { done(); }, kError);
      },
      "/api/user/change_name?access_token={T}&name=" + kTrickyNameEncoded},
     {"ChangeShortMessage",
      [](auto done) {
-       UserController::ChangeShortMessageRequest(kTrickyName, [=](bool) { done(); }, kError);
+       UserController::ChangeShortMessageRequest(
+           kTrickyName, [=](bool) { done(); }, kError);
      },
      "/api/user/change_message?access_token={T}&message=" + kTrickyNameEncoded},
     {"GetUserHoldingCard",
-     [](auto done) { UserController::GetUserHoldingCard("42", [=](auto) { done(); }, kError); },
+     [](auto done) {
+       UserController::GetUserHoldingCard(
+           "42", [=](auto) { done(); }, kError);
+     },
      "/api/user/42/holding_cards"},
     {"GetLoginBonus",
      [](auto done) { UserController::GetLoginBonus([=](bool) { done(); }, kError); },
@@ -99,8 +107,8 @@ const WrapperCase kWrapperCases[] = {
      "/api/cards"},
     {"GetDistributionCardByUser",
      [](auto done) {
-       DistributionCardController::GetDistributionCardByUser(UserWithId("42"),
-                                                             [=](auto) { done(); }, kError);
+       DistributionCardController::GetDistributionCardByUser(
+           UserWithId("42"), [=](auto) { done(); }, kError);
      },
      "/api/user/42/cards"},
     {"GetDownloadCardsFileSize",
@@ -110,36 +118,48 @@ const WrapperCase kWrapperCases[] = {
      "/api/get/filesize"},
     {"GachaRequest",
      [](auto done) {
-       GachaController::Request(UserWithId("42"), "coin series", 10, [=](auto) { done(); },
-                                kError);
+       GachaController::Request(
+           UserWithId("42"), "coin series", 10, [=](auto) { done(); }, kError);
      },
      "/api/gacha?access_token={T}&series_id=coin%20series&count=10"},
     {"GachaGetInfo",
-     [](auto done) { GachaController::GetInfo("rare", [=](auto) { done(); }, kError); },
+     [](auto done) {
+       GachaController::GetInfo(
+           "rare", [=](auto) { done(); }, kError);
+     },
      "/api/gacha/info?series_id=rare"},
     {"Timeline", [](auto done) { TimelineController::GetRequest([=](auto) { done(); }, kError); },
      "/api/timeline"},
     {"GetAllMarkets",
-     [](auto done) { MarketController::GetAllMarketsRequest(1, [=](auto) { done(); }, kError); },
+     [](auto done) {
+       MarketController::GetAllMarketsRequest(
+           1, [=](auto) { done(); }, kError);
+     },
      "/api/markets?page=1"},
     {"GetMarketsByUser",
      [](auto done) {
-       MarketController::GetMarketsByUserRequest(UserWithId("42"), [=](auto) { done(); }, kError);
+       MarketController::GetMarketsByUserRequest(
+           UserWithId("42"), [=](auto) { done(); }, kError);
      },
      "/api/markets/42"},
     {"CreateMarket",
      [](auto done) {
        auto holding = Decode<HoldingCard>(R"({"id":"h&1"})").Value();
-       MarketController::CreateMarketRequest(holding, 9999, [=] { done(); }, kError);
+       MarketController::CreateMarketRequest(
+           holding, 9999, [=] { done(); }, kError);
      },
      "/api/user/create/market?access_token={T}&holding_card_id=h%261&price=9999"},
     {"DeleteMarket",
      [](auto done) {
-       MarketController::DeleteMarketRequest("m/1", [=](bool) { done(); }, kError);
+       MarketController::DeleteMarketRequest(
+           "m/1", [=](bool) { done(); }, kError);
      },
      "/api/delete/market/m%2F1?access_token={T}"},
     {"BuyMarket",
-     [](auto done) { MarketController::BuyMarketRequest("m1", [=](auto) { done(); }, kError); },
+     [](auto done) {
+       MarketController::BuyMarketRequest(
+           "m1", [=](auto) { done(); }, kError);
+     },
      "/api/user/buy/market/m1?access_token={T}"},
 };
 
@@ -148,7 +168,8 @@ INSTANTIATE_TEST_SUITE_P(EveryWrapper, WrapperRequestLineTest, ::testing::Values
 
 TEST_F(RequestLayerTest, TypedValuesArriveUnchangedAsTheirQueryParameter) {
   bool done = false;
-  UserController::ChangeUserNameRequest(kTrickyName, [&](bool) { done = true; }, kError);
+  UserController::ChangeUserNameRequest(
+      kTrickyName, [&](bool) { done = true; }, kError);
   ASSERT_TRUE(StepUntil([&] { return done; }));
   auto seen = server->Seen();
   ASSERT_EQ(seen.size(), 1u);

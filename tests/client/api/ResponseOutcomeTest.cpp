@@ -3,13 +3,12 @@
 // server-failure popup; a failed envelope is still a success; a request whose screen was
 // replaced never calls back.
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
-
-#include <sys/socket.h>
-#include <netinet/in.h>
-#include <unistd.h>
 
 #include "ApiTestSupport.h"
 #include "client/api/ApiRequester.h"
@@ -75,26 +74,26 @@ TEST_P(StatusFailureTest, PopupIsQueuedFirstThenTheErrorCallbackGetsTheText) {
   EXPECT_EQ(out.events[0].rfind("error:" + c.expectedErrorPrefix, 0), 0u) << out.events[0];
   EXPECT_NE(out.events[0].find(" popups:1"), std::string::npos)
       << "the popup is queued before the error callback runs: " << out.events[0];
-  EXPECT_EQ(PopupManager::Instance()->Message(),
-            Core::ControllerError::DisconnectedServerMessage);
+  EXPECT_EQ(PopupManager::Instance()->Message(), Core::ControllerError::DisconnectedServerMessage);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, StatusFailureTest,
-    ::testing::Values(
-        FailureCase{"NoContent", Answer{204, "", false}, "Response error! code:204 "},
-        FailureCase{"NotFound", Answer{404, "{}", false}, "HTTP/1.1 404 Not Found "},
-        FailureCase{"ServerError", Answer{500, "oops", false},
-                    "HTTP/1.1 500 Internal Server Error "},
-        FailureCase{"NotJson", Answer{200, "<html>busy</html>", false},
-                    "Response error! The server's answer could not be read"},
-        FailureCase{"WrongMemberType", Answer{200, R"({"status":"OK","data":"yes"})", false},
-                    "Response error! The server's answer could not be read"},
-        FailureCase{"Stalled", Answer{200, "", true}, "Response error! code:0 "}),
+    ::testing::Values(FailureCase{"NoContent", Answer{204, "", false}, "Response error! code:204 "},
+                      FailureCase{"NotFound", Answer{404, "{}", false}, "HTTP/1.1 404 Not Found "},
+                      FailureCase{"ServerError", Answer{500, "oops", false},
+                                  "HTTP/1.1 500 Internal Server Error "},
+                      FailureCase{"NotJson", Answer{200, "<html>busy</html>", false},
+                                  "Response error! The server's answer could not be read"},
+                      FailureCase{"WrongMemberType",
+                                  Answer{200, R"({"status":"OK","data":"yes"})", false},
+                                  "Response error! The server's answer could not be read"},
+                      FailureCase{"Stalled", Answer{200, "", true}, "Response error! code:0 "}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FailureTest, RefusedConnectionReportsCodeZero) {
-  Platform::Settings::Set("api_base", "https://127.0.0.1:" + std::to_string(ClosedPort()) + "/api/");
+  Platform::Settings::Set("api_base",
+                          "https://127.0.0.1:" + std::to_string(ClosedPort()) + "/api/");
   Outcome out;
   CallIsLogin(out);
   ASSERT_TRUE(StepUntil([&] { return out.Finished(); }));
@@ -189,9 +188,8 @@ TEST_F(RequestLayerTest, MulticastCallbacksRunInOrderAndAOnceCallbackOnlyOnce) {
   using Requester = Core::ApiRequester<Corvel::Scripts::Data::Response::UserResponse>;
   std::vector<std::string> order;
   Requester requester("user");
-  requester.SetCallback(requester.Callback() + [&](const auto& r) {
-    order.push_back("first:" + r.Data()->Id());
-  });
+  requester.SetCallback(requester.Callback() +
+                        [&](const auto& r) { order.push_back("first:" + r.Data()->Id()); });
   requester.SetCallback(requester.Callback() + [&](const auto&) { order.push_back("second"); });
   requester.GetAsync("/", [&](const auto&) { order.push_back("once"); });
   ASSERT_TRUE(StepUntil([&] { return order.size() == 3; }));

@@ -1,16 +1,14 @@
 // The client binary driven through its automation protocol, as a test harness would drive it:
 // commands on stdin, answers on stdout, logs on stderr, exit code 0 on "quit".
 #include <gmock/gmock.h>
-
 #include <sys/wait.h>
 
 #include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 namespace {
 
@@ -25,8 +23,9 @@ RunResult RunClient(const std::string& commands, const std::string& extraArgs = 
   fs::create_directories(dir);
   fs::path in = dir / "commands.txt";
   std::ofstream(in) << commands;
-  std::string cmd = std::string(CORVEL_EXE) + " --automation --cache-dir " + (dir / "cache").string() +
-                    " " + extraArgs + " < " + in.string() + " 2>" + (dir / "stderr.txt").string();
+  std::string cmd = std::string(CORVEL_EXE) + " --automation --cache-dir " +
+                    (dir / "cache").string() + " " + extraArgs + " < " + in.string() + " 2>" +
+                    (dir / "stderr.txt").string();
   RunResult r;
   FILE* p = ::popen(cmd.c_str(), "r");
   std::string out;
@@ -70,7 +69,8 @@ TEST(AutomationProcess, AnswersEveryLineInOrderIncludingErrors) {
   EXPECT_EQ(r.answers[1]["ok"], false);
   EXPECT_EQ(r.answers[2]["exists"], false);
   EXPECT_EQ(r.answers[3]["ok"], true);
-  EXPECT_THAT(r.answers[3]["local"].get<std::string>(), ::testing::StartsWith("2026-12-24T23:59:59"));
+  EXPECT_THAT(r.answers[3]["local"].get<std::string>(),
+              ::testing::StartsWith("2026-12-24T23:59:59"));
   EXPECT_EQ(r.answers[4]["ok"], false);
 }
 

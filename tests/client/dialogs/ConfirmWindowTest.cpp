@@ -21,7 +21,9 @@ std::string Option(int n, const char* child) {
   return std::string(kOptions) + "/Option" + std::to_string(n) + "/" + child;
 }
 
-bool ShowsConfirm(Platform::Engine& engine) { return engine.FindScene("confirm") != nullptr; }
+bool ShowsConfirm(Platform::Engine& engine) {
+  return engine.FindScene("confirm") != nullptr;
+}
 
 TEST_F(DialogTest, ConfirmShowsTitleMessageAndOptionsInOrderAndRunsTheChosenOne) {
   std::vector<std::string> ran;
@@ -51,9 +53,9 @@ TEST_F(DialogTest, ConfirmShowsTitleMessageAndOptionsInOrderAndRunsTheChosenOne)
 
 TEST_F(DialogTest, ADoubleTapOnAnOptionRunsItsActionOnce) {
   int runs = 0;
-  ConfirmWindowManager::OpenRequest("キャッシュクリア", "message",
-                                    {ConfirmOption("実行する", [&] { ++runs; }),
-                                     ConfirmOption("キャンセル")});
+  ConfirmWindowManager::OpenRequest(
+      "キャッシュクリア", "message",
+      {ConfirmOption("実行する", [&] { ++runs; }), ConfirmOption("キャンセル")});
   ASSERT_TRUE(StepUntil([&] { return ShowsConfirm(*engine); }, 70));
   engine->Frame();
   Tap(Option(1, "Button"));
@@ -65,9 +67,8 @@ TEST_F(DialogTest, ADoubleTapOnAnOptionRunsItsActionOnce) {
 
 TEST_F(DialogTest, AnOptionWithoutAnActionOnlyClosesAndTheSurroundingAreaDoesNothing) {
   int runs = 0;
-  ConfirmWindowManager::OpenRequest("t", "m",
-                                    {ConfirmOption("実行する", [&] { ++runs; }),
-                                     ConfirmOption("キャンセル")});
+  ConfirmWindowManager::OpenRequest(
+      "t", "m", {ConfirmOption("実行する", [&] { ++runs; }), ConfirmOption("キャンセル")});
   ASSERT_TRUE(StepUntil([&] { return ShowsConfirm(*engine); }, 70));
   engine->Frame();
   Tap("confirm/Canvas/Outer", true);

@@ -14,7 +14,9 @@ constexpr const char* kMessage = "popup/Canvas/Window/Message";
 constexpr const char* kClose = "popup/Canvas/Window/CloseButton";
 constexpr const char* kWhitespace = "popup/Canvas/Whitespace";
 
-bool ShowsPopup(Platform::Engine& engine) { return engine.FindScene("popup") != nullptr; }
+bool ShowsPopup(Platform::Engine& engine) {
+  return engine.FindScene("popup") != nullptr;
+}
 
 TEST_F(DialogTest, PopupsRequestedInOneFrameAreShownOneAfterAnotherInOrder) {
   std::vector<std::string> acknowledged;
@@ -64,13 +66,13 @@ TEST_P(PopupCloseTest, ClosesAndRunsTheActionOnlyFromTheCloseButtonAndOnlyOnce) 
   EXPECT_EQ(actions, c.expectedActions);
 }
 
-INSTANTIATE_TEST_SUITE_P(Taps, PopupCloseTest,
-                         ::testing::Values(
-                             CloseCase{"CloseButton", {kClose}, 1},
-                             CloseCase{"CloseButtonDoubleTap", {kClose, kClose}, 1},
-                             CloseCase{"SurroundingArea", {kWhitespace}, 0},
-                             CloseCase{"SurroundingAreaThenCloseButton", {kWhitespace, kClose}, 0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Taps, PopupCloseTest,
+    ::testing::Values(CloseCase{"CloseButton", {kClose}, 1},
+                      CloseCase{"CloseButtonDoubleTap", {kClose, kClose}, 1},
+                      CloseCase{"SurroundingArea", {kWhitespace}, 0},
+                      CloseCase{"SurroundingAreaThenCloseButton", {kWhitespace, kClose}, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DialogTest, ATapOnTheWindowItselfClosesNothing) {
   Popups().OpenRequest("message", {});

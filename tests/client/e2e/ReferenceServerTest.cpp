@@ -78,7 +78,8 @@ class ReferenceServerTest : public ::testing::Test {
   }
 
   template <class T>
-  T Await(const std::function<void(std::function<void(T)>, std::function<void(const std::string&)>)>& call) {
+  T Await(const std::function<void(std::function<void(T)>,
+                                   std::function<void(const std::string&)>)>& call) {
     std::optional<T> result;
     std::string error;
     bool failed = false;
@@ -118,7 +119,8 @@ TEST_F(ReferenceServerTest, ASessionFromSignInToTheMarket) {
   ASSERT_EQ(cards.size(), 12u);
 
   // A card picture from the image host decodes at the card size.
-  auto picture = client->Send("GET", "https://" + server.ImageHost() + "/" + cards[0]->AssetBundlePath());
+  auto picture =
+      client->Send("GET", "https://" + server.ImageHost() + "/" + cards[0]->AssetBundlePath());
   ASSERT_TRUE(StepUntil([&] { return picture->IsDone(); }));
   ASSERT_EQ(picture->StatusCode(), 200) << picture->Error();
   Platform::Texture texture(654, 910, Platform::PixelFormat::RGB24);
@@ -140,7 +142,8 @@ TEST_F(ReferenceServerTest, ASessionFromSignInToTheMarket) {
 
   // List the card, see it among the user's listings, withdraw it.
   bool listed = false;
-  MarketController::CreateMarketRequest(*drawn[0], 9999, [&] { listed = true; }, nullptr);
+  MarketController::CreateMarketRequest(
+      *drawn[0], 9999, [&] { listed = true; }, nullptr);
   ASSERT_TRUE(StepUntil([&] { return listed; }));
   auto mine = Await<std::vector<std::shared_ptr<const MarketByUser>>>(
       [&](auto ok, auto err) { MarketController::GetMarketsByUserRequest(*user, ok, err); });

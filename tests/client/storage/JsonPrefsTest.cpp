@@ -26,12 +26,16 @@ struct CardNote {
   int count = 0;
 };
 // Written only for nlohmann::json, as most records are: the store must accept such a type.
-void to_json(nlohmann::json& j, const CardNote& n) { j = {{"id", n.id}, {"count", n.count}}; }
+void to_json(nlohmann::json& j, const CardNote& n) {
+  j = {{"id", n.id}, {"count", n.count}};
+}
 void from_json(const nlohmann::json& j, CardNote& n) {
   j.at("id").get_to(n.id);
   j.at("count").get_to(n.count);
 }
-bool operator==(const CardNote& a, const CardNote& b) { return a.id == b.id && a.count == b.count; }
+bool operator==(const CardNote& a, const CardNote& b) {
+  return a.id == b.id && a.count == b.count;
+}
 
 class JsonPrefsTest : public StorageTest::CacheDirTest {};
 
@@ -51,11 +55,10 @@ TEST_F(JsonPrefsTest, SavedFileIsBomOneCompactLineAndOneLineFeed) {
   JsonPrefs::Save();
 
   EXPECT_EQ(ReadFile(PrefsPath()),
-            Bom +
-                R"({"keys":["UserLogin_AccessToken","LastLoginDate","FirstGacha"],)"
-                R"("values":["0123456789abcdef0123456789abcdef","2026-12-23T09:05:03.007+09:00",)"
-                R"("already"]})"
-                "\n");
+            Bom + R"({"keys":["UserLogin_AccessToken","LastLoginDate","FirstGacha"],)"
+                  R"("values":["0123456789abcdef0123456789abcdef","2026-12-23T09:05:03.007+09:00",)"
+                  R"("already"]})"
+                  "\n");
 }
 
 TEST_F(JsonPrefsTest, ValuesSurviveARestart) {
@@ -78,9 +81,8 @@ TEST_F(JsonPrefsTest, ValuesSurviveARestart) {
   EXPECT_EQ(JsonPrefs::GetClass("record", CardNote{}), (CardNote{"c-7", 3}));
   EXPECT_EQ(JsonPrefs::GetList("list", std::vector<CardNote>{}),
             (std::vector<CardNote>{{"a", 1}, {"b", 2}}));
-  EXPECT_EQ(JsonPrefs::Keys(),
-            (std::vector<std::string>{"UserLogin_AccessToken", "awkward", "int", "float", "record",
-                                      "list"}));
+  EXPECT_EQ(JsonPrefs::Keys(), (std::vector<std::string>{"UserLogin_AccessToken", "awkward", "int",
+                                                         "float", "record", "list"}));
 }
 
 TEST_F(JsonPrefsTest, NoFileGivesDefaultsAndCreatesNothingUntilSave) {
@@ -94,7 +96,8 @@ TEST_F(JsonPrefsTest, NoFileGivesDefaultsAndCreatesNothingUntilSave) {
   EXPECT_TRUE(FilesInDir().empty());
 
   JsonPrefs::Save();
-  EXPECT_EQ(ReadFile(PrefsPath()), Bom + R"({"keys":[],"values":[]})" "\n");
+  EXPECT_EQ(ReadFile(PrefsPath()), Bom + R"({"keys":[],"values":[]})"
+                                         "\n");
 }
 
 TEST_F(JsonPrefsTest, EmptyKeyIsRefusedByEveryOperationButContainsKey) {
@@ -140,10 +143,10 @@ TEST_F(JsonPrefsTest, NumbersUseInvariantTextAndUnparsableTextReadsAsZero) {
     float asFloat;
   };
   const Case cases[] = {
-      {"abc", 0, 0},          {"12", 12, 12},          {" 7 ", 7, 7},
-      {"+3", 3, 3},           {"-8", -8, -8},          {"1.5", 0, 1.5f},
-      {"12abc", 0, 0},        {"", 0, 0},              {"99999999999", 0, 99999999999.0f},
-      {"1,5", 0, 0},          {"2e3", 0, 2000},        {"+-3", 0, 0},
+      {"abc", 0, 0},   {"12", 12, 12},   {" 7 ", 7, 7},
+      {"+3", 3, 3},    {"-8", -8, -8},   {"1.5", 0, 1.5f},
+      {"12abc", 0, 0}, {"", 0, 0},       {"99999999999", 0, 99999999999.0f},
+      {"1,5", 0, 0},   {"2e3", 0, 2000}, {"+-3", 0, 0},
       {"+", 0, 0},
   };
   for (const Case& c : cases) {
@@ -160,8 +163,8 @@ TEST_F(JsonPrefsTest, SetListStoresOneObjectWithTargetArray) {
   JsonPrefs::Save();
   Restart();
   const nlohmann::json stored = nlohmann::json::parse(JsonPrefs::GetString("cards", ""));
-  EXPECT_EQ(stored, nlohmann::json::parse(
-                        R"({"target":[{"id":"x","count":1},{"id":"y","count":2}]})"));
+  EXPECT_EQ(stored,
+            nlohmann::json::parse(R"({"target":[{"id":"x","count":1},{"id":"y","count":2}]})"));
   // In the file the record is escaped JSON text inside "values".
   EXPECT_NE(ReadFile(PrefsPath()).find(R"("{\"target\":[{)"), std::string::npos);
 }
@@ -185,13 +188,19 @@ TEST_F(JsonPrefsTest, FilesThatLoad) {
     std::vector<std::pair<std::string, std::string>> entries;
   };
   const std::vector<Case> cases = {
-      {"with mark", Bom + R"({"keys":["a"],"values":["1"]})" "\n", {{"a", "1"}}},
+      {"with mark",
+       Bom + R"({"keys":["a"],"values":["1"]})"
+             "\n",
+       {{"a", "1"}}},
       {"without mark", R"({"keys":["a"],"values":["1"]})", {{"a", "1"}}},
-      {"three keys, two values", R"({"keys":["a","b","c"],"values":["1","2"]})",
+      {"three keys, two values",
+       R"({"keys":["a","b","c"],"values":["1","2"]})",
        {{"a", "1"}, {"b", "2"}}},
-      {"two keys, three values", R"({"keys":["a","b"],"values":["1","2","3"]})",
+      {"two keys, three values",
+       R"({"keys":["a","b"],"values":["1","2","3"]})",
        {{"a", "1"}, {"b", "2"}}},
-      {"pretty, other member", "{\n  \"values\": [\"v\"],\n  \"keys\": [\"k\"], \"x\": 1\n}\r\n",
+      {"pretty, other member",
+       "{\n  \"values\": [\"v\"],\n  \"keys\": [\"k\"], \"x\": 1\n}\r\n",
        {{"k", "v"}}},
       {"empty arrays", R"({"keys":[],"values":[]})", {}},
   };
@@ -200,7 +209,8 @@ TEST_F(JsonPrefsTest, FilesThatLoad) {
     WriteFile(PrefsPath(), c.content);
     Restart();
     std::vector<std::pair<std::string, std::string>> loaded;
-    for (const std::string& key : JsonPrefs::Keys()) loaded.emplace_back(key, JsonPrefs::GetString(key, ""));
+    for (const std::string& key : JsonPrefs::Keys())
+      loaded.emplace_back(key, JsonPrefs::GetString(key, ""));
     EXPECT_EQ(loaded, c.entries);
     EXPECT_EQ(FilesInDir().size(), 1u) << "nothing moved aside";
   }
@@ -238,8 +248,7 @@ TEST_F(JsonPrefsTest, AnUnreadableFileIsMovedAsideAndTheStoreStartsEmpty) {
 
     EXPECT_TRUE(JsonPrefs::Keys().empty());
     EXPECT_FALSE(std::filesystem::exists(PrefsPath()));
-    const std::filesystem::path aside =
-        PrefsPath().string() + ".corrupt-20261223-090503.json";
+    const std::filesystem::path aside = PrefsPath().string() + ".corrupt-20261223-090503.json";
     ASSERT_TRUE(std::filesystem::exists(aside));
     if (!isDirectory) {
       EXPECT_EQ(ReadFile(aside), content) << "kept byte for byte";

@@ -59,7 +59,8 @@ TEST_F(PurchaseRecordTest, ALaterPurchaseAppendsAndTheStoreRecordsComeBackEmpty)
   Restart();
   const std::string text = JsonPrefs::GetString("PurchaseProducts", "");
   EXPECT_EQ(nlohmann::json::parse(text),
-            nlohmann::json::parse(R"({"products":[{"receipt":"older"},{"receipt":"newer \"quoted\""}]})"));
+            nlohmann::json::parse(
+                R"({"products":[{"receipt":"older"},{"receipt":"newer \"quoted\""}]})"));
   EXPECT_EQ(JsonPrefs::GetString("PurchaseProductsHash", ""),
             PurchaseProductPlayerPref::CreateHash(text));
 }

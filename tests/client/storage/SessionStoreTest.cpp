@@ -51,9 +51,10 @@ TEST_F(SessionStoreTest, EveryMemberSurvivesARestart) {
   entity.SetExpire(LocalDateTime::FromLocal(2027, 1, 1, 0, 0, 0, 0, 540));
   persistence.SetSession("k", entity, true);
   Restart();
-  EXPECT_EQ(JsonPrefs::GetString("PSession_k", "").rfind(
-                R"({"key":"k","values":["x"],"expireTime":"2027-01-01T00:00:00.000+09:00",)"
-                R"("createdAt":"2026-12-23T09:00:00.000+09:00","updatedAt":)", 0),
+  EXPECT_EQ(JsonPrefs::GetString("PSession_k", "")
+                .rfind(R"({"key":"k","values":["x"],"expireTime":"2027-01-01T00:00:00.000+09:00",)"
+                       R"("createdAt":"2026-12-23T09:00:00.000+09:00","updatedAt":)",
+                       0),
             0u)
       << "one member per field, in declared order";
   auto loaded = persistence.LoadSession("k", true);

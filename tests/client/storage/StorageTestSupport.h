@@ -42,9 +42,8 @@ class CacheDirTest : public ::testing::Test {
     Corvel::Domain::User::UserAccessToken::ResetMemory();
     // The local clock stands still unless a test moves it: names and expiries stay exact.
     Platform::LocalClock::SetTimeSource([this] { return virtualMicros; });
-    logId = Platform::Log::AddListener([this](const Platform::LogEntry& e) {
-      logLines.push_back(e);
-    });
+    logId =
+        Platform::Log::AddListener([this](const Platform::LogEntry& e) { logLines.push_back(e); });
   }
 
   void TearDown() override {
@@ -67,7 +66,8 @@ class CacheDirTest : public ::testing::Test {
 
   std::vector<std::filesystem::path> FilesInDir() const {
     std::vector<std::filesystem::path> files;
-    for (const auto& entry : std::filesystem::directory_iterator(dir)) files.push_back(entry.path());
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+      files.push_back(entry.path());
     return files;
   }
 

@@ -1,9 +1,8 @@
 // The automation driver in-process, over real screen definitions and the real input path.
 #include <gmock/gmock.h>
 
-#include <sstream>
-
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "platform/automation/Driver.h"
 #include "platform/core/Engine.h"
@@ -38,11 +37,15 @@ class DriverTest : public ::testing::Test {
 TEST_F(DriverTest, TapGoesThroughHitTestingAndInteractability) {
   Load("buttons");
   int clicksA = 0, clicksDisabled = 0, clicksUnder = 0;
-  engine.FindObject("buttons/Canvas/A")->GetComponent<Button>()->onClick.Connect([&] { ++clicksA; });
-  engine.FindObject("buttons/Canvas/Disabled")->GetComponent<Button>()->onClick.Connect(
-      [&] { ++clicksDisabled; });
-  engine.FindObject("buttons/Canvas/Under")->GetComponent<Button>()->onClick.Connect(
-      [&] { ++clicksUnder; });
+  engine.FindObject("buttons/Canvas/A")->GetComponent<Button>()->onClick.Connect([&] {
+    ++clicksA;
+  });
+  engine.FindObject("buttons/Canvas/Disabled")->GetComponent<Button>()->onClick.Connect([&] {
+    ++clicksDisabled;
+  });
+  engine.FindObject("buttons/Canvas/Under")->GetComponent<Button>()->onClick.Connect([&] {
+    ++clicksUnder;
+  });
   EXPECT_EQ(Ask({{"op", "tap"}, {"path", "buttons/Canvas/A"}})["ok"], true);
   EXPECT_EQ(Ask({{"op", "tap"}, {"path", "buttons/Canvas/Disabled"}})["ok"], true);
   // Under's centre is covered by a later sibling that is a raycast target without a button.

@@ -31,7 +31,8 @@ TEST_F(EngineTest, OneFrameRunsThePhasesInOrder) {
 
   rec->onUpdate = [](Recorder& r) { Destroy(r.Owner()); };
   engine->Frame();
-  EXPECT_THAT(Take(), ElementsAre("o:Start", "o:Update", "pump", "o:routine", "late-system", "o:OnDisable", "o:OnDestroy"));
+  EXPECT_THAT(Take(), ElementsAre("o:Start", "o:Update", "pump", "o:routine", "late-system",
+                                  "o:OnDisable", "o:OnDestroy"));
   engine->Frame();
   EXPECT_THAT(Take(), ElementsAre("pump", "late-system"));
 }
@@ -81,11 +82,11 @@ TEST_F(EngineTest, ObjectsAddedDuringAPhaseRunFromTheNextFrame) {
   };
   Take();
   engine->Frame();
-  EXPECT_THAT(Take(), ElementsAre("a:Start", "a:Update", "new:Awake", "new:OnEnable",
-                                  "a:LateUpdate"));
+  EXPECT_THAT(Take(),
+              ElementsAre("a:Start", "a:Update", "new:Awake", "new:OnEnable", "a:LateUpdate"));
   engine->Frame();
-  EXPECT_THAT(Take(), ElementsAre("new:Start", "a:Update", "new:Update", "a:LateUpdate",
-                                  "new:LateUpdate"));
+  EXPECT_THAT(Take(),
+              ElementsAre("new:Start", "a:Update", "new:Update", "a:LateUpdate", "new:LateUpdate"));
 }
 
 TEST_F(EngineTest, InactiveObjectsAwakeWhenFirstShownAndDisableWhenHidden) {

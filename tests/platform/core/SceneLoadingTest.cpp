@@ -10,8 +10,7 @@ using ::testing::HasSubstr;
 
 namespace {
 
-Routine WaitForLoad(std::shared_ptr<SceneOperation> op, std::uint64_t* doneAt,
-                    Engine* engine) {
+Routine WaitForLoad(std::shared_ptr<SceneOperation> op, std::uint64_t* doneAt, Engine* engine) {
   co_await WaitFor(op);
   *doneAt = engine->FrameCount();
 }

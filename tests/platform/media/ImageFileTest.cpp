@@ -1,13 +1,12 @@
-#include "platform/media/ImageFile.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "TestImages.h"
+#include "platform/media/ImageFile.h"
 #include "platform/media/JpegCodec.h"
 #include "platform/media/MediaError.h"
 #include "platform/media/PngCodec.h"
-#include "TestImages.h"
 
 using namespace Platform;
 using namespace MediaTest;

@@ -1,11 +1,10 @@
-#include "platform/media/JpegCodec.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "platform/media/MediaError.h"
 #include "TestImages.h"
+#include "platform/media/JpegCodec.h"
+#include "platform/media/MediaError.h"
 
 using namespace Platform;
 using namespace MediaTest;
@@ -47,11 +46,12 @@ TEST_P(JpegRoundTrip, KeepsQuadrantColoursWithinTolerance) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, JpegRoundTrip,
-    testing::Values(RoundTripCase{"Rgb_q75_fast", PixelFormat::RGB24, PixelFormat::RGB24, 75, true, 12},
-                    RoundTripCase{"Rgb_q75_accurate", PixelFormat::RGB24, PixelFormat::RGB24, 75, false, 12},
-                    RoundTripCase{"RgbaSource_q75", PixelFormat::RGBA32, PixelFormat::RGB24, 75, true, 12},
-                    RoundTripCase{"ToRgba_q95", PixelFormat::RGB24, PixelFormat::RGBA32, 95, true, 6},
-                    RoundTripCase{"Rgba_q100", PixelFormat::RGBA32, PixelFormat::RGBA32, 100, false, 4}),
+    testing::Values(
+        RoundTripCase{"Rgb_q75_fast", PixelFormat::RGB24, PixelFormat::RGB24, 75, true, 12},
+        RoundTripCase{"Rgb_q75_accurate", PixelFormat::RGB24, PixelFormat::RGB24, 75, false, 12},
+        RoundTripCase{"RgbaSource_q75", PixelFormat::RGBA32, PixelFormat::RGB24, 75, true, 12},
+        RoundTripCase{"ToRgba_q95", PixelFormat::RGB24, PixelFormat::RGBA32, 95, true, 6},
+        RoundTripCase{"Rgba_q100", PixelFormat::RGBA32, PixelFormat::RGBA32, 100, false, 4}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(JpegCodec, EncodesOddSizesAndReadsTheirHeader) {
@@ -68,7 +68,8 @@ TEST(JpegCodec, HigherQualityGivesMoreBytesAndQualityIsClamped) {
   Bitmap source = Quadrants(64, 64, PixelFormat::RGB24);
   // Noise makes the size depend on the quality.
   Bytes noise = Garbage(source.pixels.size());
-  for (std::size_t i = 0; i < noise.size(); ++i) source.pixels[i] = static_cast<std::uint8_t>(source.pixels[i] / 2 + noise[i] / 2);
+  for (std::size_t i = 0; i < noise.size(); ++i)
+    source.pixels[i] = static_cast<std::uint8_t>(source.pixels[i] / 2 + noise[i] / 2);
   EXPECT_LT(JpegCodec::Encode(source, 20).size(), JpegCodec::Encode(source, 90).size());
   EXPECT_EQ(JpegCodec::Encode(source, 0), JpegCodec::Encode(source, 1));
   EXPECT_EQ(JpegCodec::Encode(source, 250), JpegCodec::Encode(source, 100));

@@ -1,5 +1,3 @@
-#include "platform/media/PngCodec.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -7,8 +5,9 @@
 #include <iterator>
 #include <string>
 
-#include "platform/media/MediaError.h"
 #include "TestImages.h"
+#include "platform/media/MediaError.h"
+#include "platform/media/PngCodec.h"
 
 using namespace Platform;
 using namespace MediaTest;
@@ -99,8 +98,8 @@ TEST(PngCodec, TruncatedStreamsFail) {
   for (std::size_t i = 0; i < noise.size(); i += 4) source.pixels[i] = noise[i];
   Bytes png = PngCodec::Encode(source);
   ASSERT_GT(png.size(), 2000u);
-  for (std::size_t keep : {png.size() - 12 - 4, png.size() / 2, std::size_t{100}, std::size_t{40},
-                           std::size_t{8}}) {
+  for (std::size_t keep :
+       {png.size() - 12 - 4, png.size() / 2, std::size_t{100}, std::size_t{40}, std::size_t{8}}) {
     SCOPED_TRACE("kept " + std::to_string(keep) + " of " + std::to_string(png.size()));
     try {
       PngCodec::Decode(Truncated(png, keep), PixelFormat::RGBA32);

@@ -1,8 +1,7 @@
-#include "platform/media/Sprite.h"
-
 #include <gtest/gtest.h>
 
 #include "platform/media/MediaError.h"
+#include "platform/media/Sprite.h"
 
 using namespace Platform;
 
@@ -25,9 +24,9 @@ TEST(Sprite, TakesAPartOfTheTexture) {
 
 TEST(Sprite, RefusesRectanglesOutsideTheTexture) {
   auto texture = Texture::Create(100, 50);
-  for (Platform::Rect bad : {Platform::Rect{0, 0, 0, 10}, Platform::Rect{0, 0, 10, -1},
-                             Platform::Rect{-1, 0, 10, 10}, Platform::Rect{0, 0, 101, 50},
-                             Platform::Rect{95, 45, 10, 10}}) {
+  for (Platform::Rect bad :
+       {Platform::Rect{0, 0, 0, 10}, Platform::Rect{0, 0, 10, -1}, Platform::Rect{-1, 0, 10, 10},
+        Platform::Rect{0, 0, 101, 50}, Platform::Rect{95, 45, 10, 10}}) {
     EXPECT_THROW(Sprite(texture, bad, {0.5f, 0.5f}), MediaError)
         << bad.x << "," << bad.y << " " << bad.w << "x" << bad.h;
   }

@@ -3,6 +3,7 @@
 // codecs or straight with libpng, and small helpers to look at pixels.
 #include <gtest/gtest.h>
 #include <png.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -10,11 +11,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <string>
 #include <stdexcept>
+#include <string>
 #include <vector>
-
-#include <unistd.h>
 
 #include "platform/media/Bitmap.h"
 #include "platform/media/PixelFormat.h"
@@ -126,7 +125,8 @@ class TempDirectory {
 
 inline void WriteBytes(const std::string& path, const Bytes& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
   if (!out) throw std::runtime_error("test could not write " + path);
 }
 

@@ -1,14 +1,13 @@
-#include "platform/media/Texture.h"
-
 #include <gtest/gtest.h>
 
 #include <set>
 #include <string>
 
+#include "TestImages.h"
 #include "platform/media/JpegCodec.h"
 #include "platform/media/MediaError.h"
 #include "platform/media/PngCodec.h"
-#include "TestImages.h"
+#include "platform/media/Texture.h"
 
 using namespace Platform;
 using namespace MediaTest;
@@ -71,16 +70,20 @@ TEST_P(TextureLoad, TakesThePicturesSizeAndFittingFormat) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, TextureLoad,
-    testing::Values(
-        LoadCase{"JpegIntoRgb", PixelFormat::RGB24, false, PixelFormat::RGB24, PixelFormat::RGB24, 8},
-        LoadCase{"JpegIntoRgba", PixelFormat::RGBA32, false, PixelFormat::RGB24, PixelFormat::RGBA32, 8},
-        LoadCase{"OpaquePngIntoRgb", PixelFormat::RGB24, true, PixelFormat::RGB24, PixelFormat::RGB24, 0},
-        LoadCase{"OpaquePngIntoRgba", PixelFormat::RGBA32, true, PixelFormat::RGB24, PixelFormat::RGBA32, 0},
-        LoadCase{"AlphaPngWidensRgb", PixelFormat::RGB24, true, PixelFormat::RGBA32, PixelFormat::RGBA32, 0},
-        LoadCase{"AlphaPngIntoRgba", PixelFormat::RGBA32, true, PixelFormat::RGBA32, PixelFormat::RGBA32, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, TextureLoad,
+                         testing::Values(LoadCase{"JpegIntoRgb", PixelFormat::RGB24, false,
+                                                  PixelFormat::RGB24, PixelFormat::RGB24, 8},
+                                         LoadCase{"JpegIntoRgba", PixelFormat::RGBA32, false,
+                                                  PixelFormat::RGB24, PixelFormat::RGBA32, 8},
+                                         LoadCase{"OpaquePngIntoRgb", PixelFormat::RGB24, true,
+                                                  PixelFormat::RGB24, PixelFormat::RGB24, 0},
+                                         LoadCase{"OpaquePngIntoRgba", PixelFormat::RGBA32, true,
+                                                  PixelFormat::RGB24, PixelFormat::RGBA32, 0},
+                                         LoadCase{"AlphaPngWidensRgb", PixelFormat::RGB24, true,
+                                                  PixelFormat::RGBA32, PixelFormat::RGBA32, 0},
+                                         LoadCase{"AlphaPngIntoRgba", PixelFormat::RGBA32, true,
+                                                  PixelFormat::RGBA32, PixelFormat::RGBA32, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A failed decode leaves the texture exactly as it was: never a half-grey picture.
 TEST(Texture, FailedLoadChangesNothing) {

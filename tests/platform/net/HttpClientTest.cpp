@@ -90,12 +90,10 @@ class HttpClientTest : public ::testing::Test {
       res.status = 404;
       res.set_content("no such thing", "text/plain");
     });
-    routes.Get("/broken", [](const httplib::Request&, httplib::Response& res) {
-      res.status = 500;
-    });
-    routes.Get("/moved", [](const httplib::Request&, httplib::Response& res) {
-      res.set_redirect("/ok");
-    });
+    routes.Get("/broken",
+               [](const httplib::Request&, httplib::Response& res) { res.status = 500; });
+    routes.Get("/moved",
+               [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/ok"); });
     routes.Get("/downgrade", [this](const httplib::Request&, httplib::Response& res) {
       res.set_redirect("http://127.0.0.1:" + std::to_string(server_.Port()) + "/ok");
     });
@@ -130,31 +128,33 @@ class HttpClientTest : public ::testing::Test {
     });
     // Chunked, so of unknown length: "a", then "b" after a release, then the end after another.
     routes.Get("/drip", [this](const httplib::Request&, httplib::Response& res) {
-      res.set_chunked_content_provider("text/plain", [this](size_t offset, httplib::DataSink& sink) {
-        if (offset == 0) return sink.write("a", 1);
-        if (!server_.Hold()) return false;
-        if (offset == 1) return sink.write("b", 1);
-        sink.done();
-        return true;
-      });
+      res.set_chunked_content_provider("text/plain",
+                                       [this](size_t offset, httplib::DataSink& sink) {
+                                         if (offset == 0) return sink.write("a", 1);
+                                         if (!server_.Hold()) return false;
+                                         if (offset == 1) return sink.write("b", 1);
+                                         sink.done();
+                                         return true;
+                                       });
     });
     // Sends one chunk, waits for a release, then writes until the connection is gone and reports
     // whether it went (true) or all the data could be written (false).
     routes.Get("/stream", [this](const httplib::Request&, httplib::Response& res) {
-      res.set_chunked_content_provider("text/plain", [this](size_t offset, httplib::DataSink& sink) {
-        if (offset == 0) return sink.write("first", 5);
-        if (!server_.Hold()) return false;
-        std::string chunk(16 * 1024, 's');
-        for (int i = 0; i < 4096; ++i) {
-          if (!sink.write(chunk.data(), chunk.size())) {
-            streamClosed_.set_value(true);
-            return false;
-          }
-        }
-        streamClosed_.set_value(false);
-        sink.done();
-        return true;
-      });
+      res.set_chunked_content_provider("text/plain",
+                                       [this](size_t offset, httplib::DataSink& sink) {
+                                         if (offset == 0) return sink.write("first", 5);
+                                         if (!server_.Hold()) return false;
+                                         std::string chunk(16 * 1024, 's');
+                                         for (int i = 0; i < 4096; ++i) {
+                                           if (!sink.write(chunk.data(), chunk.size())) {
+                                             streamClosed_.set_value(true);
+                                             return false;
+                                           }
+                                         }
+                                         streamClosed_.set_value(false);
+                                         sink.done();
+                                         return true;
+                                       });
     });
     server_.Start();
   }
@@ -464,8 +464,7 @@ TEST_F(HttpClientTest, HostNameMustMatchTheCertificate) {
 
 TEST_F(HttpClientTest, NameInTheCertificateIsAccepted) {
   HttpClient client(Trusting());
-  auto request =
-      client.Send("GET", "https://localhost:" + std::to_string(server_.Port()) + "/ok");
+  auto request = client.Send("GET", "https://localhost:" + std::to_string(server_.Port()) + "/ok");
   ASSERT_TRUE(Finish(client, request));
   EXPECT_EQ(request->StatusCode(), 200) << request->Error();
 }

@@ -31,8 +31,8 @@ class TestCertificate {
     X509_set_pubkey(x, key_.get());
     X509_NAME* name = X509_get_subject_name(x);
     X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
-                               reinterpret_cast<const unsigned char*>("Corvel test server"), -1,
-                               -1, 0);
+                               reinterpret_cast<const unsigned char*>("Corvel test server"), -1, -1,
+                               0);
     X509_set_issuer_name(x, name);
 
     std::string san;

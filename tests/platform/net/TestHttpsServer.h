@@ -71,8 +71,9 @@ class TestHttpsServer {
     // client's doing and would hide what it costs.
     server_.set_tcp_nodelay(true);
     server_.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response&) {
-      ReceivedRequest seen{req.method, req.target, req.version,
-                           {req.headers.begin(), req.headers.end()}, req.body, req.remote_port};
+      ReceivedRequest seen{req.method,  req.target,
+                           req.version, {req.headers.begin(), req.headers.end()},
+                           req.body,    req.remote_port};
       std::lock_guard lock(mutex_);
       received_.push_back(std::move(seen));
       changed_.notify_all();

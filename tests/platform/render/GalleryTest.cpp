@@ -45,7 +45,9 @@ class GalleryTest : public testing::Test {
     auto picture = Platform::Texture::Create(654, 910);
     std::vector<std::uint8_t> pixels(654 * 910 * 4, 255);
     picture->SetPixels(pixels);
-    engine.FindObject("gallery/Gallery/CardPicture")->GetComponent<Platform::RawImage>()->SetTexture(picture);
+    engine.FindObject("gallery/Gallery/CardPicture")
+        ->GetComponent<Platform::RawImage>()
+        ->SetTexture(picture);
     renderer.Render(engine);
   }
 

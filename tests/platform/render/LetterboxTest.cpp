@@ -1,6 +1,6 @@
-#include "platform/render/Letterbox.h"
-
 #include <gtest/gtest.h>
+
+#include "platform/render/Letterbox.h"
 
 namespace {
 
@@ -33,12 +33,13 @@ TEST_P(LetterboxFit, ScalesUniformlyAndCentres) {
 
 INSTANTIATE_TEST_SUITE_P(
     Sizes, LetterboxFit,
-    testing::Values(FitCase{750, 1334, 1.0f, 0, 0},         // exact
-                    FitCase{1500, 2668, 2.0f, 0, 0},        // high density, same shape
-                    FitCase{1334, 1334, 1.0f, 292.0f, 0},   // square: bars left and right
-                    FitCase{750, 2000, 1.0f, 0, 333.0f},    // tall: bars above and below
-                    FitCase{375, 1334, 0.5f, 0, 333.5f},    // narrow: scaled down, bars top/bottom
-                    FitCase{1920, 1080, 1080.0f / 1334.0f, (1920 - 750 * 1080.0f / 1334.0f) / 2, 0}));
+    testing::Values(FitCase{750, 1334, 1.0f, 0, 0},        // exact
+                    FitCase{1500, 2668, 2.0f, 0, 0},       // high density, same shape
+                    FitCase{1334, 1334, 1.0f, 292.0f, 0},  // square: bars left and right
+                    FitCase{750, 2000, 1.0f, 0, 333.0f},   // tall: bars above and below
+                    FitCase{375, 1334, 0.5f, 0, 333.5f},   // narrow: scaled down, bars top/bottom
+                    FitCase{1920, 1080, 1080.0f / 1334.0f, (1920 - 750 * 1080.0f / 1334.0f) / 2,
+                            0}));
 
 TEST(Letterbox, PointsOnTheBarsFallOutsideTheCanvas) {
   Letterbox box = Letterbox::Fit(1334, 1334);

@@ -39,9 +39,9 @@ inline testing::AssertionResult Near(const Platform::HeadlessRenderer::Pixel& p,
       std::abs(p.b - want.b) <= tolerance) {
     return testing::AssertionSuccess();
   }
-  return testing::AssertionFailure() << "pixel (" << int(p.r) << "," << int(p.g) << "," << int(p.b)
-                                     << ") is not near (" << want.r << "," << want.g << ","
-                                     << want.b << ")";
+  return testing::AssertionFailure()
+         << "pixel (" << int(p.r) << "," << int(p.g) << "," << int(p.b) << ") is not near ("
+         << want.r << "," << want.g << "," << want.b << ")";
 }
 
 // Pixels in a canvas rectangle that differ from `background` by more than the tolerance.

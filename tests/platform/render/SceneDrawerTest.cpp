@@ -1,12 +1,11 @@
 // Drawing through the software path, checked pixel by pixel with a tolerance.
-#include "platform/render/SceneDrawer.h"
-
 #include <gtest/gtest.h>
 
 #include "RenderTestSupport.h"
 #include "platform/media/PngCodec.h"
 #include "platform/media/Sprite.h"
 #include "platform/media/Texture.h"
+#include "platform/render/SceneDrawer.h"
 #include "platform/ui/AlphaGroup.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
@@ -64,8 +63,8 @@ TEST_F(SceneDrawerTest, ColoursLandOnTheirRectanglesWithLaterSiblingsOnTop) {
   EXPECT_TRUE(Near(renderer.AtCanvas(250, 250), kBlue));  // the overlap: the later sibling
   EXPECT_TRUE(Near(renderer.AtCanvas(350, 350), kBlue));
   EXPECT_TRUE(Near(renderer.AtCanvas(99, 99), kBlack));
-  EXPECT_TRUE(Near(renderer.AtCanvas(301, 150), kBlack));  // just right of the back box
-  EXPECT_TRUE(Near(renderer.AtCanvas(550, 550), kBlack));  // inactive: not drawn
+  EXPECT_TRUE(Near(renderer.AtCanvas(301, 150), kBlack));              // just right of the back box
+  EXPECT_TRUE(Near(renderer.AtCanvas(550, 550), kBlack));              // inactive: not drawn
   EXPECT_TRUE(Near(renderer.AtCanvas(150, 650), Rgb{128, 128, 128}));  // half white over black
 }
 
@@ -105,11 +104,14 @@ TEST_P(FillAmount, CutsThePictureFromItsOrigin) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cuts, FillAmount,
-    testing::Values(
-        FillCase{Platform::FillMethod::Horizontal, Platform::FillOrigin::Start, 0.25f, 190, 150, 210, 150},
-        FillCase{Platform::FillMethod::Horizontal, Platform::FillOrigin::End, 0.25f, 410, 150, 390, 150},
-        FillCase{Platform::FillMethod::Vertical, Platform::FillOrigin::Start, 0.5f, 150, 190, 150, 210},
-        FillCase{Platform::FillMethod::Vertical, Platform::FillOrigin::End, 0.5f, 150, 210, 150, 190}));
+    testing::Values(FillCase{Platform::FillMethod::Horizontal, Platform::FillOrigin::Start, 0.25f,
+                             190, 150, 210, 150},
+                    FillCase{Platform::FillMethod::Horizontal, Platform::FillOrigin::End, 0.25f,
+                             410, 150, 390, 150},
+                    FillCase{Platform::FillMethod::Vertical, Platform::FillOrigin::Start, 0.5f, 150,
+                             190, 150, 210},
+                    FillCase{Platform::FillMethod::Vertical, Platform::FillOrigin::End, 0.5f, 150,
+                             210, 150, 190}));
 
 TEST_F(SceneDrawerTest, AHorizontalFillShowsTheLeftOfThePictureNotASqueezedWhole) {
   auto* bar = Box("Bar", 100, 100, 400, 200, {1, 1, 1, 1});
@@ -146,7 +148,8 @@ TEST_F(SceneDrawerTest, TranslucentPicturesAndFadedOpaqueOnesBlendWithWhatIsBelo
   std::vector<std::uint8_t> px(8 * 8 * 4);
   for (std::size_t i = 0; i < px.size(); i += 4) px[i + 3] = 128;  // half-transparent black
   translucent->SetPixels(px);
-  Box("Translucent", 0, 0, 100, 100, {1, 1, 1, 1})->SetSprite(Platform::Sprite::Create(translucent));
+  Box("Translucent", 0, 0, 100, 100, {1, 1, 1, 1})
+      ->SetSprite(Platform::Sprite::Create(translucent));
   // An opaque picture (drawn without blending when shown at full alpha) faded by its colour.
   Box("Faded", 200, 0, 100, 100, {1, 1, 1, 0.5f})
       ->SetSprite(Platform::Sprite::Create(QuadrantTexture(8, 8)));
@@ -168,7 +171,10 @@ TEST_F(SceneDrawerTest, NothingOfAViewportsContentIsDrawnOutsideIt) {
   renderer.Render(engine);
   EXPECT_TRUE(Near(renderer.AtCanvas(110, 110), kBlue));
   EXPECT_TRUE(Near(renderer.AtCanvas(390, 390), kRed));  // inside both viewports
-  for (auto [x, y] : {std::pair{95.0f, 200.0f}, {405.0f, 200.0f}, {200.0f, 95.0f}, {200.0f, 405.0f},
+  for (auto [x, y] : {std::pair{95.0f, 200.0f},
+                      {405.0f, 200.0f},
+                      {200.0f, 95.0f},
+                      {200.0f, 405.0f},
                       {500.0f, 500.0f}}) {
     EXPECT_TRUE(Near(renderer.AtCanvas(x, y), kBlack)) << x << "," << y;
   }

@@ -1,20 +1,18 @@
 // The window's event translation, on SDL's dummy video driver (no display needed): SDL events in,
 // engine input and app notifications out.
-#include "platform/render/sdl/SdlWindow.h"
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "RenderTestSupport.h"
 #include "platform/core/PointerEvents.h"
 #include "platform/media/ImageFile.h"
+#include "platform/render/sdl/SdlWindow.h"
 #include "platform/ui/Image.h"
-
-#include <filesystem>
-#include <unistd.h>
 
 namespace {
 

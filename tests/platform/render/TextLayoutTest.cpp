@@ -1,5 +1,3 @@
-#include "platform/render/TextLayout.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,6 +6,7 @@
 #include "platform/core/Settings.h"
 #include "platform/render/FontError.h"
 #include "platform/render/FontLibrary.h"
+#include "platform/render/TextLayout.h"
 
 namespace {
 
@@ -24,7 +23,9 @@ std::string Joined(const TextLayout& layout) {
   return all;
 }
 
-bool StartsWith(const std::string& s, const std::string& p) { return s.compare(0, p.size(), p) == 0; }
+bool StartsWith(const std::string& s, const std::string& p) {
+  return s.compare(0, p.size(), p) == 0;
+}
 bool EndsWith(const std::string& s, const std::string& p) {
   return s.size() >= p.size() && s.compare(s.size() - p.size(), p.size(), p) == 0;
 }
@@ -47,10 +48,12 @@ TEST_F(TextLayoutTest, JapaneseWrapsOnlyWhereLineBreakingRulesAllow) {
       const std::string line = layout.LineTexts()[i];
       EXPECT_LE(layout.Lines()[i].width, width) << line;
       for (const char* closing : {"。", "、", "」", "）", "！"}) {
-        EXPECT_FALSE(StartsWith(line, closing)) << "width " << width << ": line starts with " << closing;
+        EXPECT_FALSE(StartsWith(line, closing))
+            << "width " << width << ": line starts with " << closing;
       }
       for (const char* opening : {"（", "「"}) {
-        EXPECT_FALSE(EndsWith(line, opening)) << "width " << width << ": line ends with " << opening;
+        EXPECT_FALSE(EndsWith(line, opening))
+            << "width " << width << ": line ends with " << opening;
       }
     }
     ++checkedWidths;
@@ -59,7 +62,8 @@ TEST_F(TextLayoutTest, JapaneseWrapsOnlyWhereLineBreakingRulesAllow) {
 }
 
 TEST_F(TextLayoutTest, LineBreaksAlwaysBreakAndEmptyLinesKeepTheirHeight) {
-  TextLayout layout = TextLayout::Build(fonts, Plain("一行目\n\n三行目"), 24, 0, TextLayout::Align::Left);
+  TextLayout layout =
+      TextLayout::Build(fonts, Plain("一行目\n\n三行目"), 24, 0, TextLayout::Align::Left);
   ASSERT_EQ(layout.Lines().size(), 3u);
   EXPECT_EQ(layout.LineTexts()[1], "");
   EXPECT_GT(layout.Lines()[1].height, 0);
@@ -77,9 +81,9 @@ TEST_F(TextLayoutTest, AWordWiderThanTheLineIsCutBetweenCharacters) {
 TEST_F(TextLayoutTest, SpacesAtAWrapTakeNoRoom) {
   TextLayout one = TextLayout::Build(fonts, Plain("hello"), 24, 0, TextLayout::Align::Left);
   TextLayout other = TextLayout::Build(fonts, Plain("world"), 24, 0, TextLayout::Align::Left);
-  TextLayout two = TextLayout::Build(fonts, Plain("hello world"), 24,
-                                     std::max(one.Width(), other.Width()) + 2,
-                                     TextLayout::Align::Left);
+  TextLayout two =
+      TextLayout::Build(fonts, Plain("hello world"), 24, std::max(one.Width(), other.Width()) + 2,
+                        TextLayout::Align::Left);
   ASSERT_EQ(two.LineTexts(), (std::vector<std::string>{"hello", "world"}));
   EXPECT_EQ(two.Lines()[0].width, one.Width());
 }

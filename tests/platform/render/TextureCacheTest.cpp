@@ -1,9 +1,8 @@
 // The upload cache on a real software renderer: what is uploaded when, and what survives a reset.
-#include "platform/render/TextureCache.h"
-
 #include <gtest/gtest.h>
 
 #include "platform/media/Texture.h"
+#include "platform/render/TextureCache.h"
 
 namespace {
 

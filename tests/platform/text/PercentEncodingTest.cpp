@@ -1,9 +1,9 @@
-#include "platform/text/PercentEncoding.h"
-
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
+
+#include "platform/text/PercentEncoding.h"
 
 namespace {
 
@@ -43,14 +43,15 @@ TEST_P(PercentDecodeTest, Decodes) {
   EXPECT_EQ(Platform::Text::PercentDecode(GetParam().encoded), GetParam().plain);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, PercentDecodeTest,
-    testing::Values(DecodeCase{"LowercaseHex", "%2e%2E", ".."},
-                    DecodeCase{"PlusStaysPlus", "a+b", "a+b"},
-                    DecodeCase{"LoneTrailingPercent", "abc%", std::nullopt},
-                    DecodeCase{"OneDigitAtEnd", "abc%4", std::nullopt},
-                    DecodeCase{"NonHexDigits", "%G1", std::nullopt},
-                    DecodeCase{"DoubleEncodingDecodedOnce", "%252e", "%2e"}),
-    [](const testing::TestParamInfo<DecodeCase>& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Cases, PercentDecodeTest,
+                         testing::Values(DecodeCase{"LowercaseHex", "%2e%2E", ".."},
+                                         DecodeCase{"PlusStaysPlus", "a+b", "a+b"},
+                                         DecodeCase{"LoneTrailingPercent", "abc%", std::nullopt},
+                                         DecodeCase{"OneDigitAtEnd", "abc%4", std::nullopt},
+                                         DecodeCase{"NonHexDigits", "%G1", std::nullopt},
+                                         DecodeCase{"DoubleEncodingDecodedOnce", "%252e", "%2e"}),
+                         [](const testing::TestParamInfo<DecodeCase>& info) {
+                           return std::string(info.param.label);
+                         });
 
 }  // namespace

@@ -38,7 +38,13 @@ TEST_F(AnimatorTest, KeyframesAtKnownFrames) {
   };
   const Expect table[] = {
       {0, false, 0.0f, {0.5f, 0.5f}, {0, 0}, 1.0f, true},
-      {14, false, 0.0f, {0.5f + 0.5f * 14 / 30, 0.5f + 1.5f * 14 / 30}, {100.f * 14 / 30, -50.f * 14 / 30}, 1.0f - 14.f / 30, true},
+      {14,
+       false,
+       0.0f,
+       {0.5f + 0.5f * 14 / 30, 0.5f + 1.5f * 14 / 30},
+       {100.f * 14 / 30, -50.f * 14 / 30},
+       1.0f - 14.f / 30,
+       true},
       {15, true, 0.0f, {0.75f, 1.25f}, {50, -25}, 0.5f, true},
       {24, true, 0.6f, {0.9f, 1.7f}, {80, -40}, 0.2f, true},
       {30, true, 1.0f, {1, 2}, {100, -50}, 0.0f, false},
@@ -65,7 +71,7 @@ TEST_F(AnimatorTest, KeyframesAtKnownFrames) {
 TEST_F(AnimatorTest, LoopingStateWrapsAround) {
   animator->Play("Blink");
   auto* group = Obj("Canvas")->GetComponent<Platform::AlphaGroup>();
-  const std::pair<int, float> table[] = {{0, 1.0f}, {15, 0.5f}, {30, 0.0f}, {45, 0.5f},
+  const std::pair<int, float> table[] = {{0, 1.0f},  {15, 0.5f}, {30, 0.0f}, {45, 0.5f},
                                          {60, 1.0f}, {75, 0.5f}, {90, 0.0f}};
   int done = -1;
   for (auto [frames, alpha] : table) {

@@ -48,8 +48,10 @@ TEST_F(DefinitionErrorTest, MessagesNameFileObjectAndField) {
       {R"([{"type": "Image", "fillAmount": "full"}])", {"Root/X", "Image.fillAmount", "a number"}},
       {R"([{"type": "Image", "sprite": "missing.png"}])",
        {"Root/X", "Image.sprite", "cannot load the picture", "missing.png"}},
-      {R"([{"type": "Text", "alignment": "centre"}])", {"Root/X", "Text.alignment", "middleCenter"}},
-      {R"([{"type": "GridLayoutGroup", "padding": [1, 2]}])", {"Root/X", "GridLayoutGroup.padding"}},
+      {R"([{"type": "Text", "alignment": "centre"}])",
+       {"Root/X", "Text.alignment", "middleCenter"}},
+      {R"([{"type": "GridLayoutGroup", "padding": [1, 2]}])",
+       {"Root/X", "GridLayoutGroup.padding"}},
       {R"([{"type": "InputField", "textComponent": {"ref": "Root/X"}}])",
        {"Root/X", "InputField.textComponent", "no component of the field's type"}},
       {R"([{"type": "Animator", "states": {"Open": {"tracks": [{"target": "Nope", "property": "active", "keys": [[0, true]]}]}}}])",
@@ -74,9 +76,11 @@ TEST_F(DefinitionErrorTest, MessagesNameFileObjectAndField) {
 }
 
 TEST_F(DefinitionErrorTest, AGoodDefinitionLoads) {
-  EXPECT_EQ(LoadError(R"([{"type": "Image", "fillMethod": "vertical", "fillOrigin": "bottom", "fillAmount": 0.5},
+  EXPECT_EQ(
+      LoadError(
+          R"([{"type": "Image", "fillMethod": "vertical", "fillOrigin": "bottom", "fillAmount": 0.5},
                           {"type": "Animator", "defaultState": "Open", "states": {"Open": {"tracks": [{"target": "Child", "property": "position", "keys": [[0, [1, 2]]]}]}}}])"),
-            "");
+      "");
 }
 
 }  // namespace

@@ -43,8 +43,11 @@ TEST_F(InputFieldTest, CharacterLimitCountsCodePoints) {
       {"abcdefg", "abcde"},
       {"\xE3\x81\x82\xE3\x81\x84\xE3\x81\x86\xE3\x81\x88\xE3\x81\x8A\xE3\x81\x8B",  // あいうえおか
        "\xE3\x81\x82\xE3\x81\x84\xE3\x81\x86\xE3\x81\x88\xE3\x81\x8A"},
-      {"ab\xF0\x9F\x98\x80" "cde", "ab\xF0\x9F\x98\x80" "cd"},  // an emoji is one code point
-      {"a\nb\tc", "abc"},                                     // controls never enter a line
+      {"ab\xF0\x9F\x98\x80"
+       "cde",
+       "ab\xF0\x9F\x98\x80"
+       "cd"},              // an emoji is one code point
+      {"a\nb\tc", "abc"},  // controls never enter a line
   };
   for (const auto& c : cases) {
     field->SetText("");

@@ -22,12 +22,15 @@ TEST(RichTextTest, ParsesTagsIntoRuns) {
   const Case cases[] = {
       {"plain", {{"plain", kBase, false, false, 20}}},
       {"[9:5:3.7]<color=yellow>abc</color>\n",
-       {{"[9:5:3.7]", kBase, false, false, 20}, {"abc", kYellow, false, false, 20},
+       {{"[9:5:3.7]", kBase, false, false, 20},
+        {"abc", kYellow, false, false, 20},
         {"\n", kBase, false, false, 20}}},
       {"<color=#ff0000>x</color>", {{"x", kRed, false, false, 20}}},
       {"<color=#ff000080>x</color>", {{"x", {1, 0, 0, 128 / 255.f}, false, false, 20}}},
       {"<b>a<size=30>b</size></b>c",
-       {{"a", kBase, true, false, 20}, {"b", kBase, true, false, 30}, {"c", kBase, false, false, 20}}},
+       {{"a", kBase, true, false, 20},
+        {"b", kBase, true, false, 30},
+        {"c", kBase, false, false, 20}}},
       {"<color=red><b>a</color>b</b>",  // overlapping: each close ends its own kind
        {{"a", kRed, true, false, 20}, {"b", kBase, true, false, 20}}},
       {"<color=red>open to the end", {{"open to the end", kRed, false, false, 20}}},

@@ -66,7 +66,7 @@ TEST_F(TweenTest, BlinkingPromptIsFullyVisibleAtEachCycleStart) {
   blinker->image = Platform::Weak<Platform::Image>(image);
   engine->Frame();  // Start: the routine's first step
   const std::uint64_t s = blinker->startFrame;
-  const std::pair<int, float> table[] = {{30, 1.0f},  {60, 1.0f},  {90, 0.5f}, {120, 0.0f},
+  const std::pair<int, float> table[] = {{30, 1.0f},  {60, 1.0f},  {90, 0.5f},  {120, 0.0f},
                                          {150, 0.5f}, {180, 1.0f}, {210, 0.5f}, {240, 0.0f},
                                          {300, 1.0f}, {420, 1.0f}};
   for (auto [offset, alpha] : table) {

@@ -21,7 +21,9 @@ using Corvel::Data::JsonPrefsData;
 
 // A state is complete when every entry matches the counter; a big entry makes each write long
 // enough for kills to land inside it.
-std::string BlobFor(int counter) { return std::string(200000, static_cast<char>('a' + counter % 26)); }
+std::string BlobFor(int counter) {
+  return std::string(200000, static_cast<char>('a' + counter % 26));
+}
 
 [[noreturn]] void SaveForever(int reportFd) {
   JsonPrefs::Discard();
