@@ -28,6 +28,19 @@ void Walk(GameObject* o, Fn&& fn) {
 
 constexpr float kDragThreshold = 10.0f;
 
+// Runs one lifecycle hook; an exception it throws is logged with the object's path and does not
+// stop the engine or the hooks of other components.
+template <class Fn>
+void Guarded(const char* hook, Component* c, Fn&& fn) {
+  try {
+    fn();
+  } catch (const std::exception& e) {
+    Log::Exception(std::string(hook) + " of " + c->Owner()->Path() + " threw: " + e.what());
+  } catch (...) {
+    Log::Exception(std::string(hook) + " of " + c->Owner()->Path() + " threw");
+  }
+}
+
 }  // namespace
 
 Engine::Engine(ClockMode clock) : clockMode_(clock) {
@@ -329,11 +342,11 @@ void Engine::OnComponentAttached(Component* c) {
   if (!o || !o->awakeDone_ || c->destroying_ || !o->ActiveInHierarchy()) return;
   if (!c->awoken_) {
     c->awoken_ = true;
-    c->Awake();
+    Guarded("Awake", c, [c] { c->Awake(); });
   }
   if (c->enabled_ && !c->enableCalled_ && !c->destroying_ && c->owner_->ActiveInHierarchy()) {
     c->enableCalled_ = true;
-    c->OnEnable();
+    Guarded("OnEnable", c, [c] { c->OnEnable(); });
   }
 }
 
@@ -362,7 +375,7 @@ void Engine::DeactivateComponents(GameObject* root) {
       Component* c = o->components_[i].get();
       if (c->enableCalled_) {
         c->enableCalled_ = false;
-        c->OnDisable();
+        Guarded("OnDisable", c, [c] { c->OnDisable(); });
       }
     }
   }
@@ -399,7 +412,7 @@ void Engine::DestroyTreeNow(std::unique_ptr<GameObject> object) {
       c->destroying_ = true;
       if (c->enableCalled_) {
         c->enableCalled_ = false;
-        c->OnDisable();
+        Guarded("OnDisable", c, [c] { c->OnDisable(); });
       }
     }
   }
@@ -408,7 +421,7 @@ void Engine::DestroyTreeNow(std::unique_ptr<GameObject> object) {
       Component* c = o->components_[i].get();
       if (c->awoken_) {
         c->awoken_ = false;
-        c->OnDestroy();
+        Guarded("OnDestroy", c, [c] { c->OnDestroy(); });
       }
       for (auto& conn : c->connections_) conn.Disconnect();
       c->MarkDead();
@@ -432,11 +445,11 @@ void Engine::RunDestruction() {
       if (o->destroying_) continue;  // goes with its object below
       if (c->enableCalled_) {
         c->enableCalled_ = false;
-        c->OnDisable();
+        Guarded("OnDisable", c, [c] { c->OnDisable(); });
       }
       if (c->awoken_) {
         c->awoken_ = false;
-        c->OnDestroy();
+        Guarded("OnDestroy", c, [c] { c->OnDestroy(); });
       }
       for (auto& conn : c->connections_) conn.Disconnect();
       c->MarkDead();
@@ -514,11 +527,7 @@ void Engine::RunPhase(const char* phase, Eligible eligible, Hook hook) {
   for (std::size_t i = 0; i < snapshot_.size(); ++i) {
     Component* c = snapshot_[i];
     if (c->destroying_ || !c->IsActiveAndEnabled() || !eligible(c)) continue;
-    try {
-      hook(c);
-    } catch (const std::exception& e) {
-      Log::Exception(std::string(phase) + " of " + c->owner_->Path() + " threw: " + e.what());
-    }
+    Guarded(phase, c, [&] { hook(c); });
   }
 }
 
@@ -570,7 +579,9 @@ void Engine::Notify(Hook hook) {
   CollectComponents();
   std::vector<Component*> list = snapshot_;
   for (Component* c : list) {
-    if (c->IsAlive() && c->awoken_ && !c->destroying_ && c->IsActiveAndEnabled()) hook(c);
+    if (c->IsAlive() && c->awoken_ && !c->destroying_ && c->IsActiveAndEnabled()) {
+      Guarded("app notification", c, [&] { hook(c); });
+    }
   }
 }
 

@@ -126,3 +126,26 @@ TEST_F(EngineTest, FindComponentsCoversLoadedAndPersistentScenesInStableOrder) {
   for (Recorder* r : engine->FindComponents<Recorder>()) labels.push_back(r->label);
   EXPECT_THAT(labels, ElementsAre("root", "hidden", "child", "beta", "kept"));
 }
+
+namespace {
+class ThrowsInHooks : public Platform::Component {
+ public:
+  void Awake() override { throw std::runtime_error("awake failed"); }
+  void Update() override { throw std::runtime_error("update failed"); }
+};
+}  // namespace
+
+TEST_F(EngineTest, AThrowingHookIsLoggedAndOthersGoOn) {
+  GameObject* obj = engine->CreateObject("O");
+  obj->AddComponent<ThrowsInHooks>();
+  auto* after = obj->AddComponent<Recorder>("after");
+  engine->Frame();
+  EXPECT_TRUE(after->HasStarted());
+  auto logged = [&](const char* text) {
+    return std::any_of(logs.begin(), logs.end(), [&](const LogEntry& e) {
+      return e.kind == LogKind::Exception && e.message.find(text) != std::string::npos;
+    });
+  };
+  EXPECT_TRUE(logged("Awake of /O threw: awake failed"));
+  EXPECT_TRUE(logged("Update of /O threw: update failed"));
+}
