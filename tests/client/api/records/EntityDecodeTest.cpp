@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "DecodeTestSupport.h"
 #include "client/api/records/Card.h"
 #include "client/api/records/GachaInfo.h"
 #include "client/api/records/HoldingCard.h"
@@ -17,15 +18,7 @@
 namespace Corvel::Scripts::Data::Entity {
 namespace {
 
-template <class T>
-T DecodeOk(const std::string& json) {
-  auto result = Decode<T>(json);
-  EXPECT_TRUE(result.Ok()) << result.Error() << "\n" << json;
-  if (!result.Ok()) {
-    return T{};
-  }
-  return std::move(result).Value();
-}
+using Testing::DecodeOk;
 
 TEST(CardDecode, EveryMemberReachesItsProperty) {
   const Card card = DecodeOk<Card>(R"({

@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "DecodeTestSupport.h"
 #include "client/api/records/ContainsUserResponse.h"
 #include "client/api/records/CreateMarketResponse.h"
 #include "client/api/records/DeleteMarketResponse.h"
@@ -30,15 +31,7 @@
 namespace Corvel::Scripts::Data::Response {
 namespace {
 
-template <class T>
-T DecodeOk(const std::string& json) {
-  auto result = Decode<T>(json);
-  EXPECT_TRUE(result.Ok()) << result.Error() << "\n" << json;
-  if (!result.Ok()) {
-    return T{};
-  }
-  return std::move(result).Value();
-}
+using Testing::DecodeOk;
 
 TEST(EnvelopeDecode, StatusAndMessage) {
   const auto ok = DecodeOk<IsLoginResponse>(R"({"status":"OK","message":"","data":true})");
