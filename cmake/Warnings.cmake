@@ -5,4 +5,7 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   # g++ 12 at -O2 reports std::string concatenations inside libstdc++ as out of bounds (a known
   # false positive of that release's -Warray-bounds).
   add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-array-bounds>)
+  # The same false positive in the guise of -Wstringop-overflow (a literal appended to a string
+  # built from a constexpr name, inlined into a template).
+  add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-stringop-overflow>)
 endif()

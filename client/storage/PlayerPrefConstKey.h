@@ -8,6 +8,7 @@ class PlayerPrefConstKey {
  public:
   static constexpr std::string_view AccessToken = "UserLogin_AccessToken";
   static constexpr std::string_view LastLoginDate = "LastLoginDate";
+  static constexpr std::string_view FirstGacha = "FirstGacha";
 };
 
 }  // namespace Corvel::Application

@@ -1,0 +1,100 @@
+#pragma once
+// The preparation screen "preparation", between the title screen and the home screen. A chain of
+// steps, each started by the previous one's answer: network check, user information (login check
+// and user record, skipped when the user is already known in this run), card catalogue, picture
+// check, the download question and the picture download when pictures are missing, and the
+// finish (holdings refresh, preparation marked complete, today's login recorded, then "tutorial"
+// on a first run or "home" with the overlay). The progress bar reaches 0.1, 0.2, 0.3, 0.8, 1.0.
+//
+// Every failure leaves the chain. A failure popup whose close button leads to the title screen
+// can also be dismissed by the area around it, and some failures (login check, catalogue, size
+// request) show the request layer's popup only: once the chain has stopped and no popup is left,
+// the screen shows `returnButton`, which leads back to the title screen, so the user is never
+// stuck here.
+#include <functional>
+#include <memory>
+
+#include "client/frame/SceneLoadRequest.h"
+#include "platform/core/Engine.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Label.h"
+
+namespace Corvel::Application {
+
+namespace Manager {
+class CardManager;
+}
+
+class PreparationInitializer : public Platform::Component {
+ public:
+  static constexpr const char* NetworkLostMessage =
+      "ネットワークに切断されたためタイトルに戻ります。";
+  static constexpr const char* NoTokenMessage =
+      "ログインに失敗しました。再度ログインを実行してください。";
+  static constexpr const char* SignedOutMessage =
+      "他の端末によってログインされたためタイトルに戻ります。再度ログインし直してください。";
+  static constexpr const char* UserFailedMessage =
+      "ユーザーの取得に失敗しました。再度ログインを実行してください。";
+
+  static void DeclareFields(Platform::FieldList<PreparationInitializer>& f) {
+    f.Add("progressbar", &PreparationInitializer::progressbar)
+        .Add("progressText", &PreparationInitializer::progressText)
+        .Add("modal", &PreparationInitializer::modal)
+        .Add("downloadButton", &PreparationInitializer::downloadButton)
+        .Add("titleButton", &PreparationInitializer::titleButton)
+        .Add("mainText", &PreparationInitializer::mainText)
+        .Add("downloadProgressWindow", &PreparationInitializer::downloadProgressWindow)
+        .Add("downloadProgressBar", &PreparationInitializer::downloadProgressBar)
+        .Add("downloadProgressText", &PreparationInitializer::downloadProgressText)
+        .Add("returnButton", &PreparationInitializer::returnButton);
+  }
+
+  void Awake() override;
+  void Start() override;
+  void Update() override;
+
+  // The download question's text for a size in megabytes.
+  static std::string DownloadQuestion(double megabytes);
+  // The indicator's text for the share x of the work still waiting (1 = all of it).
+  static std::string IndicatorText(double share);
+
+  bool HasStopped() const { return stopped; }
+
+ private:
+  void AddProgress(float amount);
+  void SetProgressText(const char* text);
+  void Stop() { stopped = true; }
+  // The acknowledgement of the sign-in failures: forget the token, back to the title screen.
+  std::function<void()> SignOutAction();
+
+  void NetworkCheck();
+  void UserInformation();
+  void LoginCheck();
+  void UserRecord();
+  void CardCatalogue();
+  void PictureCheck();
+  void DownloadQuestionStep(float megabytes);
+  void PictureDownload();
+  void Finish();
+  Platform::Routine DownloadIndicatorRoutine(int startAmount);
+  void UpdateIndicator(int startAmount);
+
+  Platform::Weak<Platform::Image> progressbar;
+  Platform::Weak<Platform::Label> progressText;
+  Platform::Weak<Platform::GameObject> modal;
+  Platform::Weak<Platform::Button> downloadButton;
+  Platform::Weak<Platform::Button> titleButton;
+  Platform::Weak<Platform::Label> mainText;
+  Platform::Weak<Platform::GameObject> downloadProgressWindow;
+  Platform::Weak<Platform::Image> downloadProgressBar;
+  Platform::Weak<Platform::Label> downloadProgressText;
+  Platform::Weak<Platform::Button> returnButton;
+
+  Manager::CardManager* cardManager = nullptr;
+  Scripts::Domain::SceneLoadRequest sceneLoadRequest{
+      Scripts::Data::Definition::LoadableSceneOption::Login, false};
+  bool stopped = false;
+};
+
+}  // namespace Corvel::Application
