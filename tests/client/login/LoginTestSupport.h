@@ -75,9 +75,10 @@ class AppScreensTest : public ::testing::Test {
   void End() {
     if (!engine) return;
     engine->SendQuit();
-    engine.reset();
-    Platform::LocalClock::SetTimeSource(nullptr);
+    // The clock stops reading this engine's time before the engine goes.
     Platform::LocalClock::Reset();
+    Platform::LocalClock::SetTimeSource(nullptr);
+    engine.reset();
     Platform::Log::RemoveListener(logId);
     Corvel::Scripts::Controller::Core::ApiHttpClient::Use(nullptr);
     client.reset();
