@@ -54,6 +54,7 @@ class Component : public Lifetime {
  private:
   friend class GameObject;
   friend class Engine;
+  friend class DestructionQueue;
 
   GameObject* owner_ = nullptr;
   std::string typeName_;

@@ -25,10 +25,14 @@
 #include "platform/core/AsyncOperation.h"
 #include "platform/core/Component.h"
 #include "platform/core/ComponentRegistry.h"
+#include "platform/core/DestructionQueue.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Input.h"
+#include "platform/core/InputRouter.h"
+#include "platform/core/RoutineScheduler.h"
 #include "platform/core/Scene.h"
 #include "platform/core/SceneDefinition.h"
+#include "platform/core/SceneSet.h"
 
 namespace Platform {
 
@@ -99,7 +103,7 @@ class Engine {
   std::vector<Scene*> Scenes() const;
   std::vector<std::string> LoadedSceneNames() const;
   Scene* FindScene(std::string_view name) const;  // a loaded one
-  Scene& PersistentScene() { return *persistent_; }
+  Scene& PersistentScene() { return scenes_.Persistent(); }
   // Where new objects go: the first loaded scene.
   Scene& ActiveScene();
   // Object by "scene/Root/Child" ("/Root/Child" or a bare root for the persistent scene).
@@ -209,12 +213,7 @@ class Engine {
 
   bool ApplyLoad(PendingOp& p);
   void DestroySceneNow(Scene* scene);
-  void DestroyTreeNow(std::unique_ptr<GameObject> object);
   void CollectComponents();
-  void ReapRoutines();
-  void StepRoutine(RoutineRecord* r);
-  void FinishRoutine(RoutineRecord* r);
-  GameObject* HitTest(Vec2 p) const;
 
   ClockMode clockMode_;
   std::uint64_t frame_ = 0;
@@ -224,17 +223,12 @@ class Engine {
 
   std::string screensDir_;
   ComponentRegistry registry_;
-  std::vector<std::unique_ptr<Scene>> scenes_;
-  std::unique_ptr<Scene> persistent_;
-  std::unique_ptr<Scene> orphan_;
+  SceneSet scenes_;
   std::vector<PendingOp> pending_;
   std::vector<PendingOp> applying_;
 
-  std::vector<GameObject*> destroyObjects_;
-  std::vector<Component*> destroyComponents_;
-
-  std::vector<std::unique_ptr<RoutineRecord>> routines_;
-  bool reapNeeded_ = false;
+  RoutineScheduler routines_;
+  DestructionQueue destruction_;
 
   std::vector<Component*> snapshot_;
   std::vector<Service> services_;
@@ -242,12 +236,7 @@ class Engine {
   std::uint64_t nextServiceId_ = 1;
 
   Platform::Input input_;
-  Weak<Component> pressedHandlerRef_;
-  Weak<Component> dragHandlerRef_;
-  bool dragging_ = false;
-  Vec2 pressPos_;
-  Vec2 lastPos_;
-  Weak<Component> focused_;
+  InputRouter inputRouter_;
 
   FrameRenderer* renderer_ = nullptr;
   bool quitting_ = false;

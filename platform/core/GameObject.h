@@ -113,6 +113,7 @@ class GameObject : public Lifetime {
 
  private:
   friend class Engine;
+  friend class DestructionQueue;
   friend class Scene;
 
   void PropagateActive(bool wasActive);

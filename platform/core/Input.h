@@ -32,6 +32,7 @@ class Input {
 
  private:
   friend class Engine;
+  friend class InputRouter;
   std::vector<InputEvent> queued_;
   std::vector<InputEvent> processing_;
   bool pressedThisFrame_ = false;

@@ -31,6 +31,8 @@ class Scene {
 
  private:
   friend class Engine;
+  friend class DestructionQueue;
+  friend class SceneSet;
   friend class GameObject;
 
   std::string name_;

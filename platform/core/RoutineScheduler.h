@@ -1,0 +1,54 @@
+#pragma once
+// The routines of one engine: starts them (the first step runs inside the call), records what each
+// one waits for, steps those whose wait is over once per frame, and ends the routines of hosts that
+// died. Records are owned here and freed only between steps ("reaping"), never while a routine is
+// running, because a running routine's awaiters still point at its record.
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+#include "platform/core/AsyncOperation.h"
+#include "platform/core/Routine.h"
+#include "platform/core/RoutineRecord.h"
+
+namespace Platform {
+
+class Component;
+class Engine;
+
+class RoutineScheduler {
+ public:
+  // Reads the frame counter and clock of `engine`; records point back at it for the awaiters.
+  explicit RoutineScheduler(Engine& engine) : engine_(engine) {}
+  ~RoutineScheduler();
+  RoutineScheduler(const RoutineScheduler&) = delete;
+  RoutineScheduler& operator=(const RoutineScheduler&) = delete;
+
+  RoutineHandle Start(Component* host, Routine routine);
+  std::shared_ptr<RoutineState> StartChild(RoutineRecord* parent, Routine child);
+  void Stop(Component* host);
+  std::size_t RunningCount() const;
+
+  void WaitNextFrame(RoutineRecord* r);
+  void WaitUntil(RoutineRecord* r, std::int64_t deltaMicros);
+  void WaitOperation(RoutineRecord* r, std::shared_ptr<AsyncOperation> op);
+  void WaitRoutine(RoutineRecord* r, std::shared_ptr<RoutineState> other);
+
+  // Steps every routine whose wait is over, once, in start order.
+  void Run();
+  // Something died: routines of dead hosts end at the next Reap.
+  void MarkReapNeeded() { reapNeeded_ = true; }
+  void Reap();
+  // Ends every routine without further steps (engine teardown).
+  void EndAll();
+
+ private:
+  void Step(RoutineRecord* r);
+  void Finish(RoutineRecord* r);
+
+  Engine& engine_;
+  std::vector<std::unique_ptr<RoutineRecord>> routines_;
+  bool reapNeeded_ = false;
+};
+
+}  // namespace Platform
