@@ -13,6 +13,11 @@
 #include "platform/core/Log.h"
 #include "platform/core/Settings.h"
 #include "platform/net/HttpClient.h"
+#include "platform/os/Browser.h"
+#include "platform/os/CacheDirectory.h"
+#include "platform/os/DeepLinkListener.h"
+#include "platform/os/DeepLinkReceiver.h"
+#include "platform/os/DeepLinkSocket.h"
 #include "platform/os/LocalClock.h"
 #include "platform/render/headless/Screenshot.h"
 #include "platform/render/sdl/SdlWindow.h"
@@ -57,6 +62,40 @@ bool HasDisplay() {
   return (x && *x) || (w && *w);
 }
 
+// The instance socket that later `corvel <link>` processes forward to. Without it the app still
+// runs; it only cannot hear forwarded links.
+std::unique_ptr<Platform::DeepLinkListener> ListenForLinks() {
+  try {
+    auto listener = std::make_unique<Platform::DeepLinkListener>(
+        Platform::DeepLinkSocket::PathFor(Platform::CacheDirectory::Path()));
+    if (listener->Listen() == Platform::DeepLinkListener::Status::AnotherInstance) {
+      Platform::Log::Warning(
+          "deep links: another instance with this cache directory is running "
+          "and receives the forwarded links; use another --cache-dir");
+      return nullptr;
+    }
+    return listener;
+  } catch (const std::exception& e) {
+    Platform::Log::Error(std::string("deep links: ") + e.what());
+    return nullptr;
+  }
+}
+
+// Once a frame: forwarded links, the link of the command line (after the first frame, so the
+// screens that wait for links are there), and openers the browser started that have exited.
+void AddLinkPump(Platform::Engine& engine, Platform::DeepLinkListener* listener,
+                 std::string startLink) {
+  engine.AddPump([&engine, listener, startLink = std::move(startLink)]() mutable {
+    Platform::Browser::ReapOpeners();
+    if (listener) listener->Poll();
+    if (!startLink.empty() && engine.FrameCount() >= 2) {
+      std::string link = std::move(startLink);
+      startLink.clear();
+      Platform::DeepLinkReceiver::Instance().Deliver(link);
+    }
+  });
+}
+
 }  // namespace
 
 int AppHost::Run(const Application::CommandLine& cl) {
@@ -73,6 +112,11 @@ int AppHost::Run(const Application::CommandLine& cl) {
     Platform::Engine engine(virtualClock ? Platform::Engine::ClockMode::Virtual
                                          : Platform::Engine::ClockMode::Real);
     Configure(engine);
+    // Browser and deep links: the window opens URLs on the desktop, other modes record them.
+    Platform::Browser::SetMode(window && !cl.automation ? Platform::Browser::Mode::Launch
+                                                        : Platform::Browser::Mode::Record);
+    std::unique_ptr<Platform::DeepLinkListener> links = ListenForLinks();
+    AddLinkPump(engine, links.get(), cl.link);
     std::unique_ptr<Platform::SdlWindow> sdlWindow;
     if (window && cl.automation) {
       try {

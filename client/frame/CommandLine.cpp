@@ -1,8 +1,11 @@
 #include "client/frame/CommandLine.h"
 
+#include <cctype>
 #include <cstdlib>
 
 #include "platform/core/Settings.h"
+#include "platform/os/DeepLinkReceiver.h"
+#include "platform/os/SafeUrl.h"
 
 namespace Corvel::Application {
 namespace {
@@ -21,6 +24,8 @@ constexpr Option kOptions[] = {
     {"--cache-dir", "CORVEL_CACHE_DIR", "cache_dir"},
     {"--screens", "CORVEL_SCREENS", "screens"},
     {"--font", "CORVEL_FONT", "font"},
+    {"--deep-link-scheme", "CORVEL_DEEP_LINK_SCHEME", "deep_link_scheme"},
+    {"--browser-opener", "CORVEL_BROWSER_OPENER", "browser_opener"},
 };
 
 std::string DefaultCacheDir() {
@@ -36,8 +41,10 @@ std::string DefaultFor(const std::string& setting) {
   if (setting == "web_host") return "https://127.0.0.1:8443/";
   if (setting == "image_host") return "127.0.0.1:8443";
   if (setting == "cache_dir") return DefaultCacheDir();
-  if (setting == "screens") return std::string(CORVEL_SOURCE_DIR) + "/screens";
+  if (setting == "screens") return CORVEL_SOURCE_DIR "/screens";
   if (setting == "font") return "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
+  if (setting == "deep_link_scheme") return "corvel";
+  if (setting == "browser_opener") return "xdg-open";
   return "";
 }
 
@@ -61,6 +68,16 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
     }
     if (a == "--help" || a == "-h") {
       cl.help = true;
+      continue;
+    }
+    // The first argument that is not a flag is a deep link (the desktop passes it as %u).
+    if (a.empty() || a[0] != '-') {
+      if (!cl.link.empty()) {
+        cl.error = "more than one link given ('" + Platform::SafeUrl::ForLog(cl.link) + "' and '" +
+                   Platform::SafeUrl::ForLog(a) + "'); pass at most one";
+        return cl;
+      }
+      cl.link = a;
       continue;
     }
     bool known = false;
@@ -110,9 +127,26 @@ void CommandLine::ApplySettings() const {
   }
 }
 
+std::string CommandLine::LinkError() const {
+  std::string scheme = Platform::Settings::Get("deep_link_scheme");
+  std::string lowered = scheme;
+  for (char& c : lowered) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (scheme.empty() || Platform::SafeUrl::Scheme(scheme + ":") != lowered) {
+    return "the deep-link scheme '" + scheme +
+           "' is not a URL scheme (a letter, then letters, digits, '+', '-' or '.'); fix "
+           "--deep-link-scheme or CORVEL_DEEP_LINK_SCHEME";
+  }
+  if (link.empty() || Platform::DeepLinkReceiver::IsLinkOf(link, scheme)) return {};
+  return "'" + Platform::SafeUrl::ForLog(link) + "' is not a " + scheme +
+         ": link; the only argument that is not a flag is a link such as " + scheme +
+         "://... (the scheme is set with --deep-link-scheme)";
+}
+
 std::string CommandLine::Usage() {
   std::string u =
-      "usage: corvel [--headless] [--automation] [--window] [settings]\n"
+      "usage: corvel [--headless] [--automation] [--window] [settings] [LINK]\n"
+      "LINK: a deep link (scheme from --deep-link-scheme, default corvel://...): handed to the\n"
+      "running instance, else delivered once this one has started\n"
       "settings (flag, else environment variable, else default):\n";
   for (const Option& o : kOptions) {
     u += std::string("  ") + o.flag + " VALUE   (" + o.env + ")\n";

@@ -8,6 +8,8 @@
 #include "platform/core/Log.h"
 #include "platform/core/PointerEvents.h"
 #include "platform/net/Reachability.h"
+#include "platform/os/Browser.h"
+#include "platform/os/DeepLinkReceiver.h"
 #include "platform/os/LocalClock.h"
 
 namespace Platform {
@@ -35,7 +37,7 @@ Driver::Driver(Engine& engine) : engine_(engine) {
   logListener_ = Log::AddListener([this](const LogEntry& e) {
     logLines_.push_back(std::string(LogKindName(e.kind)) + ": " + e.message);
   });
-  for (const char* later : {"deeplink", "browser", "store", "screenshot"}) {
+  for (const char* later : {"store", "screenshot"}) {
     ops_[later] = [](const json&) { return Fail("not available"); };
   }
   ops_["network"] = [](const json& cmd) {
@@ -45,6 +47,17 @@ Driver::Driver(Engine& engine) : engine_(engine) {
     }
     Reachability::SetOverride(it->get<bool>());
     return json{{"ok", true}, {"reachable", Reachability::IsReachable()}};
+  };
+  ops_["browser"] = [](const json&) { return json{{"ok", true}, {"urls", Browser::OpenedUrls()}}; };
+  ops_["deeplink"] = [](const json& cmd) {
+    std::string url = Need(cmd, "url");
+    std::string scheme = DeepLinkReceiver::Scheme();
+    if (!DeepLinkReceiver::IsLinkOf(url, scheme)) {
+      return Fail("\"url\" is not a " + scheme + ": link (the app's deep-link scheme is \"" +
+                  scheme + "\")");
+    }
+    DeepLinkReceiver::Instance().Deliver(url);
+    return Ok();
   };
   inspectors_.push_back(InspectWidgets);
 }

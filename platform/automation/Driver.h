@@ -1,8 +1,9 @@
 #pragma once
 // The automation driver: one JSON command per line in, one JSON answer per line out, in order
 // (see docs/automation.md). It steps the engine's frames itself, so a test controls time exactly.
-// Operations of later subsystems (deeplink, browser, store, screenshot, network) are registered
-// by them with AddOperation; until then they answer {"ok":false,"error":"not available"}.
+// The browser and deep-link operations go to Platform::Browser and Platform::DeepLinkReceiver.
+// Operations of later subsystems (store, screenshot) are registered by them with AddOperation;
+// until then they answer {"ok":false,"error":"not available"}.
 // Nothing but answers is written to the output stream.
 #include <cstdint>
 #include <functional>

@@ -8,6 +8,8 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/net/Reachability.h"
+#include "platform/os/Browser.h"
+#include "platform/os/DeepLinkReceiver.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/UiComponents.h"
 
@@ -102,6 +104,29 @@ TEST_F(DriverTest, NetworkAndLogAndUnknownOps) {
   json log = Ask({{"op", "log"}});
   EXPECT_THAT(log["lines"].get<std::vector<std::string>>(), ::testing::Contains("warning: hello"));
   EXPECT_EQ(Ask({{"op", "log"}})["lines"].size(), 0u);
-  EXPECT_EQ(Ask({{"op", "deeplink"}, {"url", "corvel://x"}})["error"], "not available");
+  EXPECT_EQ(Ask({{"op", "store"}, {"next", "complete"}})["error"], "not available");
   EXPECT_EQ(Ask({{"op", "app"}, {"event", "sideways"}})["ok"], false);
+}
+
+TEST_F(DriverTest, BrowserListsWhatTheAppOpened) {
+  Browser::ResetForTests();
+  EXPECT_EQ(Ask({{"op", "browser"}}), json::parse(R"({"ok":true,"urls":[]})"));
+  Browser::Open("https://host.test/sign-in?x=1");
+  Browser::Open("http://refused.test/");
+  EXPECT_EQ(Ask({{"op", "browser"}})["urls"],
+            json::array({"https://host.test/sign-in?x=1", "http://refused.test/"}));
+  Browser::ResetForTests();
+}
+
+TEST_F(DriverTest, DeepLinkDeliversThroughTheReceiverOnlyLinksOfTheScheme) {
+  std::vector<std::string> got;
+  Connection c = DeepLinkReceiver::Instance().LinkActivated().Connect(
+      [&](const std::string& url) { got.push_back(url); });
+  EXPECT_EQ(Ask({{"op", "deeplink"}, {"url", "corvel://login?code=1"}})["ok"], true);
+  json other = Ask({{"op", "deeplink"}, {"url", "https://host.test/"}});
+  EXPECT_EQ(other["ok"], false);
+  EXPECT_THAT(other["error"].get<std::string>(), ::testing::HasSubstr("corvel"));
+  EXPECT_EQ(Ask({{"op", "deeplink"}})["ok"], false);
+  c.Disconnect();
+  EXPECT_EQ(got, std::vector<std::string>{"corvel://login?code=1"});
 }
