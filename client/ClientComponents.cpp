@@ -1,5 +1,7 @@
 #include "client/ClientComponents.h"
 
+#include "client/cards/CardCommonDefinition.h"
+#include "client/cards/CardDefinition.h"
 #include "client/dialogs/DialogComponents.h"
 #include "client/frame/CacheClearInitializer.h"
 #include "client/login/LoginComponents.h"
@@ -8,6 +10,8 @@ namespace Corvel {
 
 void RegisterClientComponents(Platform::ComponentRegistry& registry) {
   registry.Register<Application::CacheClearInitializer>("CacheClearInitializer");
+  registry.Register<Scripts::Data::Definition::CardDefinition>("CardDefinition");
+  registry.Register<Scripts::Data::Definition::CardCommonDefinition>("CardCommonDefinition");
   RegisterDialogComponents(registry);
   RegisterLoginComponents(registry);
 }

@@ -1,14 +1,96 @@
 #pragma once
+// The card picture cache. Every card has a front picture and may have a back picture on the image
+// host (the setting "image_host"); a copy of each lives in the cache directory under the card's
+// relative path, always as JPEG data, and counts as cached exactly when its file exists.
+//
+// The preparation step fills the cache: CardPreparationInitialize for every card of the
+// catalogue, then, when GetDownloadQueueCount() > 0, StartDownloadOperation(continuation) and
+// progress from GetWaitingDownloadCount(). The routine takes one card per frame, downloads what
+// is missing through the framework's picture queue and runs the continuation one frame after the
+// last request was seen ended, also when some or all of them failed. Screens then turn files into
+// textures (LoadTexture, LoadSprite); a missing back picture is fetched on demand straight into
+// the screen's widget (LoadBackTexture).
+//
+// Hazards and guarantees:
+// - A card path that resolves outside the cache directory (".." segments, symlinks) is refused:
+//   the picture counts as failed and is logged, and nothing is read or written outside.
+// - A front file that is missing or does not decode never ends the screen: the card shows
+//   CardPlaceholder, the file is deleted, and the next preparation queues the card again.
+// - Frame thread only; the queue and the waiting list are process-wide and survive screen
+//   changes. ResetForTests empties them.
+#include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "client/api/records/ICard.h"
+#include "client/cards/NetworkImageDownloadRequest.h"
+#include "platform/core/Routine.h"
+#include "platform/media/Sprite.h"
+#include "platform/media/Texture.h"
+#include "platform/ui/RawImage.h"
+
 namespace Corvel::Scripts::Domain {
+
 class CardResourceManager {
  public:
-  static void CardPreparationInitialize(const std::shared_ptr<const Data::Entity::ICard>&) {}
-  static int GetDownloadQueueCount() { return 0; }
-  static int GetWaitingDownloadCount() { return 0; }
-  static void StartDownloadOperation(std::function<void()>) {}
+  using ICard = Data::Entity::ICard;
+  using CardPtr = std::shared_ptr<const ICard>;
+  using Request = Quivo::Core::Network::Image::NetworkImageDownloadRequest;
+
+  // Size a card texture is created with (decoding replaces it with the picture's own).
+  static constexpr int TextureWidth = 654;
+  static constexpr int TextureHeight = 910;
+
+  // The image host, without scheme and trailing "/": the setting "image_host", read on first use.
+  static const std::string& DiskUriConst();
+
+  static std::string GetLocalCachePath(const ICard& card);
+  static std::string GetBackLocalCachePath(const ICard& card);
+  static bool HasBackImage(const ICard& card);
+  static bool ExistsLocalFrontImage(const ICard& card);
+  static bool ExistsLocalBackImage(const ICard& card);
+  static bool ExistsLocalImage(const ICard& card);
+
+  // Queues the card when a picture of it is not cached (no duplicate check).
+  static void CardPreparationInitialize(CardPtr card);
+  static int GetDownloadQueueCount();
+  static int GetWaitingDownloadCount();
+  // Queues the download routine on the screen's routine runner; it starts on a later frame.
+  // With an empty queue the routine ends at once and `callback` never runs.
+  static void StartDownloadOperation(std::function<void()> callback);
+
+  // The front picture as a compressed texture without CPU copy (the placeholder when the file is
+  // missing, damaged or refused).
+  static std::shared_ptr<Platform::Texture> LoadTexture(const ICard& card);
+  // LoadTexture as a sprite over the whole texture, pivot at the centre.
+  static std::shared_ptr<Platform::Sprite> LoadSprite(const ICard& card);
+  // The back picture as a readable RGBA texture; null when the card has none. When it is not
+  // cached yet it is fetched and null is returned: the widget receives the picture when it
+  // arrives (and the file is cached for later calls).
+  static std::shared_ptr<Platform::Texture> LoadBackTexture(
+      const ICard& card, Platform::Weak<Platform::RawImage> rawImage);
+
+  // Empties the queue and the waiting list and forgets DiskUriConst.
+  static void ResetForTests();
+
+ private:
+  struct State {
+    std::optional<std::string> diskUri;
+    std::deque<CardPtr> downloadQueue;
+    std::vector<std::shared_ptr<Request>> downloadWaitingList;
+  };
+  static State& Statics();
+
+  static std::string LocalPath(const std::string& remotePath);
+  // The local path when it lies inside the cache directory; otherwise logs the refusal.
+  static std::optional<std::string> InsideCache(const std::string& remotePath, const ICard& card);
+  static bool ExistsInsideCache(const std::string& remotePath);
+  static std::shared_ptr<Request> IssueDownload(const std::string& remotePath, const ICard& card,
+                                                Platform::Weak<Platform::RawImage> rawImage);
+  static Platform::Routine DownloadRoutine(std::function<void()> callback);
 };
+
 }  // namespace Corvel::Scripts::Domain

@@ -159,29 +159,31 @@ void PreparationInitializer::CardCatalogue() {
   AddProgress(0.1f);
   SetProgressText("カード情報を取得しています。");
   // The catalogue keeps its handlers for the rest of the run and runs them at every later
-  // refresh: this one acts once, and only while this screen lives.
+  // refresh: these two remove themselves when either runs, and act only while this screen lives.
   Platform::Weak<PreparationInitializer> self(this);
-  auto ran = std::make_shared<bool>(false);
-  cardManager->SetCardDataUpdateSuccessCallback(cardManager->CardDataUpdateSuccessCallback() +
-                                                [self, ran] {
-                                                  if (*ran) return;
-                                                  *ran = true;
-                                                  if (auto* me = self.Get()) me->PictureCheck();
-                                                });
-  cardManager->SetCardDataUpdateErrorCallback(cardManager->CardDataUpdateErrorCallback() +
-                                              [self, ran] {
-                                                if (*ran) return;
-                                                *ran = true;
-                                                if (auto* me = self.Get()) me->Stop();
-                                              });
+  auto ids = std::make_shared<std::pair<std::uint64_t, std::uint64_t>>();
+  CardManager* catalogue = cardManager;
+  auto detach = [catalogue, ids] {
+    catalogue->RemoveCardDataUpdateSuccessHandler(ids->first);
+    catalogue->RemoveCardDataUpdateErrorHandler(ids->second);
+  };
+  ids->first = cardManager->AddCardDataUpdateSuccessHandler([self, detach] {
+    detach();
+    if (auto* me = self.Get()) me->PictureCheck();
+  });
+  ids->second = cardManager->AddCardDataUpdateErrorHandler([self, detach] {
+    detach();
+    if (auto* me = self.Get()) me->Stop();
+  });
   cardManager->CardDataUpdateRequest();
 }
 
 void PreparationInitializer::PictureCheck() {
   AddProgress(0.1f);
   SetProgressText("カードの画像が保存されているかチェックしています。");
-  for (const auto& card : cardManager->CardList())
-    CardResourceManager::CardPreparationInitialize(card);
+  if (std::shared_ptr<const CardManager::CardListType> cards = cardManager->CardList()) {
+    for (const auto& card : *cards) CardResourceManager::CardPreparationInitialize(card);
+  }
   if (CardResourceManager::GetDownloadQueueCount() == 0) {
     Finish();
     return;
