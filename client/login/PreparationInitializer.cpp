@@ -72,8 +72,14 @@ void PreparationInitializer::Start() {
 void PreparationInitializer::Update() {
   Platform::Button* back = returnButton.Get();
   if (!stopped || !back || back->Owner()->ActiveSelf()) return;
+  // Not while a popup is shown, queued, or still on screen while its screen unloads (its dimmed
+  // area would take the tap meant for the button).
   PopupManager* popups = PopupManager::Instance();
   if (popups && (popups->IsOpen() || popups->QueuedCount() > 0)) return;
+  if (Platform::Engine* engine = Platform::Engine::Current();
+      engine && engine->FindScene(PopupManager::PopupSceneName)) {
+    return;
+  }
   back->Owner()->SetActive(true);
 }
 

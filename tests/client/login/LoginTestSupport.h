@@ -13,6 +13,9 @@
 
 #include "client/ClientComponents.h"
 #include "client/api/ApiHttpClient.h"
+#include "client/cards/CardManager.h"
+#include "client/cards/CardResourceManager.h"
+#include "client/cards/NetworkImageManager.h"
 #include "client/dialogs/PopupManager.h"
 #include "client/login/GameManager.h"
 #include "client/login/LoginPresenterInitializer.h"
@@ -97,9 +100,14 @@ class AppScreensTest : public ::testing::Test {
     Corvel::Presentation::Presenter::Login::LoginPresenterInitializer::ResetStatics();
     Platform::Browser::ResetForTests();
     Platform::Reachability::SetOverride(std::nullopt);
+    Quivo::Core::Network::Image::NetworkImageManager::ResetForTests();
+    Corvel::Scripts::Domain::CardResourceManager::ResetForTests();
+    Corvel::Application::Manager::CardManager::ResetForTests();
   }
 
-  bool StepUntil(const std::function<bool()>& done, int maxFrames = 3000) {
+  // Picture decoding runs on a worker thread, so the frames a download takes vary with the load of
+  // the machine: the bound is generous.
+  bool StepUntil(const std::function<bool()>& done, int maxFrames = 200000) {
     for (int i = 0; i < maxFrames && !done(); ++i) engine->Frame();
     return done();
   }

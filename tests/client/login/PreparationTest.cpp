@@ -1,0 +1,205 @@
+// The preparation screen over the reference server: the chain from the network check to the home
+// screen or the tutorial, the download question and the picture download, and every way out.
+#include "LoginTestSupport.h"
+#include "client/login/PreparationInitializer.h"
+#include "client/storage/PlayerPrefConstKey.h"
+#include "platform/ui/Image.h"
+
+using Corvel::Application::PlayerPrefConstKey;
+using Corvel::Application::PreparationInitializer;
+using Corvel::Application::Manager::GameManager;
+using Corvel::Data::JsonPrefs;
+using Corvel::Domain::User::UserAccessToken;
+
+namespace {
+
+class PreparationTest : public LoginTest::AppScreensTest {
+ protected:
+  void LoadPreparation() {
+    engine->LoadScene("preparation", Platform::LoadSceneMode::Replace);
+    engine->Frame();
+  }
+  float Fill(const std::string& path) const {
+    return Find(path)->GetComponent<Platform::Image>()->FillAmount();
+  }
+  float Progress() const { return Fill("preparation/Canvas/Progress/Track/Fill"); }
+  // Steps until the progress bar shows `value`, recording every value it passes through.
+  bool UntilProgress(float value, int maxFrames = 200000) {
+    return StepUntil(
+        [&] {
+          if (!HasScene("preparation") || !Find("preparation/Canvas")) return false;
+          float p = Progress();
+          if (seen.empty() || std::abs(seen.back() - p) > 1e-4f) seen.push_back(p);
+          return std::abs(p - value) < 1e-4f;
+        },
+        maxFrames);
+  }
+  bool Question() const { return Active("preparation/Canvas/DownloadQuestion"); }
+  int ServerCalls(const std::string& path) const {
+    int n = 0;
+    for (const std::string& line : server.LogLines()) {
+      if (line.find(path) != std::string::npos) ++n;
+    }
+    return n;
+  }
+
+  std::vector<float> seen;
+};
+
+MATCHER_P(ProgressSteps, expected, "") {
+  if (arg.size() != expected.size()) return false;
+  for (std::size_t i = 0; i < arg.size(); ++i) {
+    if (std::abs(arg[i] - expected[i]) > 1e-4f) return false;
+  }
+  return true;
+}
+
+TEST_F(PreparationTest, AFirstRunAsksBeforeDownloadingAndEndsOnTheTutorial) {
+  SignInAsGuest(UserAccessToken::Generate());
+  LoadPreparation();
+  ASSERT_TRUE(StepUntil([&] { return Question(); }));
+  EXPECT_NEAR(Progress(), 0.3f, 1e-4f);
+  EXPECT_EQ(TextOf("preparation/Canvas/Progress/Status"),
+            "カードの画像が保存されているかチェックしています。");
+  EXPECT_THAT(TextOf("preparation/Canvas/DownloadQuestion/Panel/Message"),
+              ::testing::StartsWith("追加ダウンロードをします。\n（約 "));
+  EXPECT_FALSE(GameManager::Instance()->HasCompletedPreparation());
+
+  Tap("preparation/Canvas/DownloadQuestion/Panel/DownloadButton");
+  EXPECT_FALSE(Question());
+  EXPECT_TRUE(Active("preparation/Canvas/DownloadWindow"));
+  EXPECT_EQ(TextOf("preparation/Canvas/Progress/Status"), "カード画像をダウンロードしています。\n");
+  // The indicator shows the share still waiting; it closes once nothing waits.
+  std::vector<std::string> percents;
+  ASSERT_TRUE(StepUntil([&] {
+    if (!HasScene("preparation") || !Find("preparation/Canvas")) return false;
+    std::string p = TextOf("preparation/Canvas/DownloadWindow/Panel/Percent");
+    if (percents.empty() || percents.back() != p) percents.push_back(p);
+    return !Active("preparation/Canvas/DownloadWindow");
+  }));
+  ASSERT_GE(percents.size(), 2u);
+  EXPECT_THAT(percents.back(), ::testing::MatchesRegex("[0-9]+\\.[0-9][0-9]%"));
+  ASSERT_TRUE(UntilProgress(0.8f));
+  ASSERT_TRUE(StepUntil([&] { return OnlyScene("tutorial"); }, 10));
+  EXPECT_TRUE(GameManager::Instance()->HasCompletedPreparation());
+  EXPECT_TRUE(JsonPrefs::ContainsKey(PlayerPrefConstKey::LastLoginDate));
+  // Every picture of the catalogue is now cached.
+  auto cards = Corvel::Application::Manager::CardManager::Instance().CardList();
+  ASSERT_TRUE(cards);
+  for (const auto& card : *cards) {
+    EXPECT_TRUE(Corvel::Scripts::Domain::CardResourceManager::ExistsLocalImage(*card))
+        << card->Id();
+  }
+}
+
+TEST_F(PreparationTest, WithEveryPictureCachedItGoesStraightToHome) {
+  SignInAsGuest(UserAccessToken::Generate());
+  LoadPreparation();
+  ASSERT_TRUE(StepUntil([&] { return Question(); }));
+  Tap("preparation/Canvas/DownloadQuestion/Panel/DownloadButton");
+  ASSERT_TRUE(StepUntil([&] { return OnlyScene("tutorial"); }));
+
+  // A later preparation in the same run, the tutorial done: the user is known, nothing is missing.
+  JsonPrefs::SetString(PlayerPrefConstKey::FirstGacha, "already");
+  const int loginChecks = ServerCalls("/api/user/is_login");
+  const int userCalls = ServerCalls("/api/user?");
+  seen.clear();
+  LoadPreparation();
+  ASSERT_TRUE(UntilProgress(1.0f));
+  // Every step answers at once here: the whole chain runs before the first frame is drawn.
+  EXPECT_THAT(seen, ProgressSteps(std::vector<float>{1.0f}));
+  ASSERT_TRUE(StepUntil([&] { return HasScene("home") && !HasScene("loading"); }, 10));
+  EXPECT_TRUE(HasScene("OverlayMenu"));
+  EXPECT_EQ(ServerCalls("/api/user/is_login"), loginChecks);
+  EXPECT_EQ(ServerCalls("/api/user?"), userCalls);
+}
+
+TEST_F(PreparationTest, TheTitleButtonOfTheQuestionLoadsTheTitleScreen) {
+  SignInAsGuest(UserAccessToken::Generate());
+  LoadPreparation();
+  ASSERT_TRUE(StepUntil([&] { return Question(); }));
+  Tap("preparation/Canvas/DownloadQuestion/Panel/TitleButton");
+  EXPECT_TRUE(StepUntil([&] { return OnlyScene("login"); }, 3));
+  EXPECT_TRUE(UserAccessToken::Has());
+}
+
+TEST_F(PreparationTest, SignInFailuresRemoveTheTokenAndLeadToTheTitle) {
+  struct Case {
+    const char* what;
+    std::function<void()> arrange;
+    const char* message;
+    bool tokenKept;
+  } cases[] = {
+      {"no token stored", [] {}, PreparationInitializer::NoTokenMessage, false},
+      {"a token the server does not know", [] { UserAccessToken::Generate(); },
+       PreparationInitializer::SignedOutMessage, false},
+      {"no network",
+       [] {
+         UserAccessToken::Generate();
+         Platform::Reachability::SetOverride(false);
+       },
+       PreparationInitializer::NetworkLostMessage, true},
+  };
+  for (const Case& c : cases) {
+    End();
+    Begin();
+    c.arrange();
+    LoadPreparation();
+    ASSERT_TRUE(StepUntil([&] { return PopupShows(c.message); })) << c.what;
+    Tap("popup/Canvas/Window/CloseButton");
+    EXPECT_TRUE(StepUntil([&] { return HasScene("login") && !HasScene("preparation"); }, 20))
+        << c.what;
+    EXPECT_EQ(UserAccessToken::Has(), c.tokenKept) << c.what;
+  }
+}
+
+TEST_F(PreparationTest, AStoppedChainOffersTheWayBackToTheTitle) {
+  UserAccessToken::Generate();
+  LoadPreparation();
+  EXPECT_FALSE(Active("preparation/Canvas/ReturnButton"));
+  ASSERT_TRUE(StepUntil([&] { return PopupShows(PreparationInitializer::SignedOutMessage); }));
+  EXPECT_FALSE(Active("preparation/Canvas/ReturnButton"));
+  // Dismissed by the area around it: the acknowledgement does not run, the chain has stopped.
+  engine->Input().PointerDown({20, 20});
+  engine->Input().PointerUp({20, 20});
+  engine->Frame();
+  ASSERT_TRUE(StepUntil([&] { return Active("preparation/Canvas/ReturnButton"); }, 30));
+  EXPECT_TRUE(UserAccessToken::Has());
+  Tap("preparation/Canvas/ReturnButton");
+  EXPECT_TRUE(StepUntil([&] { return OnlyScene("login"); }, 3))
+      << ::testing::PrintToString(Scenes());
+}
+
+TEST_F(PreparationTest, AServerFailureMidwayStopsWithTheWayBack) {
+  SignInAsGuest(UserAccessToken::Generate());
+  LoadPreparation();
+  ASSERT_TRUE(StepUntil([&] { return Question(); }));
+  server.Stop();
+  // The size request fails on a second preparation: only the request layer's popup is shown.
+  LoadPreparation();
+  ASSERT_TRUE(StepUntil([&] { return HasScene("popup") && Active("popup/Canvas/Window"); }));
+  Tap("popup/Canvas/Window/CloseButton");
+  EXPECT_TRUE(StepUntil([&] { return Active("preparation/Canvas/ReturnButton"); }, 60));
+}
+
+TEST(PreparationTexts, TheDownloadQuestionAndTheIndicatorAreFormattedAsShown) {
+  struct Case {
+    double megabytes;
+    const char* text;
+  } cases[] = {
+      {12.345, "追加ダウンロードをします。\n（約 12.35 MB)"},
+      {0.004, "追加ダウンロードをします。\n（約 0.00 MB)"},
+      {0, "追加ダウンロードをします。\n（約 50.0 MB）"},
+      {std::nan(""), "追加ダウンロードをします。\n（約 50.0 MB）"},
+      {1234.5, "追加ダウンロードをします。\n（約 1234.50 MB)"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(PreparationInitializer::DownloadQuestion(c.megabytes), c.text) << c.megabytes;
+  }
+  EXPECT_EQ(PreparationInitializer::IndicatorText(1.0), "100.00%");
+  EXPECT_EQ(PreparationInitializer::IndicatorText(0.5), "50.00%");
+  EXPECT_EQ(PreparationInitializer::IndicatorText(1.5), "150.00%");
+  EXPECT_EQ(PreparationInitializer::IndicatorText(0.0), "0.00%");
+}
+
+}  // namespace
