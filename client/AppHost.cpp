@@ -81,14 +81,15 @@ std::unique_ptr<Platform::DeepLinkListener> ListenForLinks() {
   }
 }
 
-// Once a frame: forwarded links, the link of the command line (after the first frame, so the
-// screens that wait for links are there), and openers the browser started that have exited.
+// Once a frame: openers the browser started that have exited; from the second frame on (so the
+// screens that wait for links are there), the link of the command line, then forwarded links.
 void AddLinkPump(Platform::Engine& engine, Platform::DeepLinkListener* listener,
                  std::string startLink) {
   engine.AddPump([&engine, listener, startLink = std::move(startLink)]() mutable {
     Platform::Browser::ReapOpeners();
+    if (engine.FrameCount() < 2) return;
     if (listener) listener->Poll();
-    if (!startLink.empty() && engine.FrameCount() >= 2) {
+    if (!startLink.empty()) {
       std::string link = std::move(startLink);
       startLink.clear();
       Platform::DeepLinkReceiver::Instance().Deliver(link);

@@ -1,6 +1,7 @@
 #include "platform/automation/Driver.h"
 
 #include <chrono>
+#include <cmath>
 #include <istream>
 #include <ostream>
 
@@ -33,7 +34,7 @@ std::string Need(const json& cmd, const char* key) {
 }
 }  // namespace
 
-Driver::Driver(Engine& engine) : engine_(engine) {
+Driver::Driver(Engine& engine) : engine_(engine), locator_(engine) {
   logListener_ = Log::AddListener([this](const LogEntry& e) {
     logLines_.push_back(std::string(LogKindName(e.kind)) + ": " + e.message);
   });
@@ -104,14 +105,16 @@ json Driver::Dispatch(const json& cmd) {
   if (op == "step") {
     int frames = cmd.value("frames", 1);
     if (frames < 0) return Fail("\"frames\" must be 0 or more");
-    engine_.RunFrames(frames);
+    for (int i = 0; i < frames; ++i) RunFrame();
     return json{{"ok", true}, {"frame", engine_.FrameCount()}};
   }
   if (op == "until") return Until(cmd);
   if (op == "scenes") return json{{"ok", true}, {"scenes", engine_.LoadedSceneNames()}};
   if (op == "get") {
-    GameObject* o = engine_.FindObject(Need(cmd, "path"));
-    if (!o) return json{{"ok", true}, {"exists", false}};
+    ObjectLocator::Result found = locator_.Find(cmd, ObjectLocator::Use::Inspect);
+    GameObject* o = found.object;
+    if (!o && found.byPath) return json{{"ok", true}, {"exists", false}};
+    if (!o) return Fail(found.error);
     json d = Describe(o, false);
     d["ok"] = true;
     return d;
@@ -137,6 +140,10 @@ json Driver::Dispatch(const json& cmd) {
     logLines_.clear();
     return json{{"ok", true}, {"lines", lines}};
   }
+  if (op == "stats") {
+    FrameTimer::Summary t = timer_.Take();
+    return json{{"ok", true}, {"frames", t.frames}, {"max_ms", t.maxMs}, {"p99_ms", t.p99Ms}};
+  }
   if (op == "quit") {
     quit_ = true;
     return Ok();
@@ -156,6 +163,8 @@ json Driver::Describe(GameObject* o, bool deep) {
   d["fill"] = nullptr;
   d["alpha"] = nullptr;
   d["scale"] = {o->Rect().localScale.x, o->Rect().localScale.y};
+  const Rect r = o->WorldRect();
+  d["rect"] = {r.x, r.y, r.w, r.h};
   d["texture"] = nullptr;
   for (auto& inspect : inspectors_) inspect(o, d);
   json children = json::array();
@@ -168,8 +177,18 @@ json Driver::Describe(GameObject* o, bool deep) {
   return d;
 }
 
+void Driver::RunFrame() {
+  const auto start = std::chrono::steady_clock::now();
+  engine_.Frame();
+  timer_.Add(std::chrono::duration_cast<std::chrono::microseconds>(
+                 std::chrono::steady_clock::now() - start)
+                 .count());
+}
+
 json Driver::Until(const json& cmd) {
-  std::string path = Need(cmd, "path");
+  locator_.Find(cmd, ObjectLocator::Use::Inspect);  // names an object at all
+  std::string address;
+  std::string missing;
   bool active = cmd.value("active", true);
   bool wantText = cmd.contains("text");
   std::string text = wantText ? cmd["text"].get<std::string>() : std::string();
@@ -178,7 +197,10 @@ json Driver::Until(const json& cmd) {
   auto deadline =
       std::chrono::steady_clock::now() + std::chrono::microseconds(std::int64_t(timeout * 1e6));
   auto matches = [&]() {
-    GameObject* o = engine_.FindObject(path);
+    ObjectLocator::Result found = locator_.Find(cmd, ObjectLocator::Use::Inspect);
+    address = found.address;
+    missing = found.error;
+    GameObject* o = found.object;
     bool isActive = o && !o->IsDestroying() && o->ActiveInHierarchy();
     if (isActive != active) return false;
     if (!wantText) return true;
@@ -188,26 +210,28 @@ json Driver::Until(const json& cmd) {
   };
   for (std::uint64_t n = 0;; ++n) {
     if (matches()) return json{{"ok", true}, {"frame", engine_.FrameCount()}};
+    const std::string why = missing.empty() || !active ? std::string() : " (" + missing + ")";
     if (n >= maxFrames) {
-      return Fail("until " + path + ": not matched within " + std::to_string(maxFrames) +
-                  " frames");
+      return Fail("until " + address + ": not matched within " + std::to_string(maxFrames) +
+                  " frames" + why);
     }
     if (std::chrono::steady_clock::now() > deadline) {
-      return Fail("until " + path + ": not matched within " + std::to_string(timeout) + " seconds");
+      return Fail("until " + address + ": not matched within " + std::to_string(timeout) +
+                  " seconds" + why);
     }
-    engine_.Frame();
+    RunFrame();
   }
 }
 
 json Driver::Tap(const json& cmd) {
-  std::string path = Need(cmd, "path");
-  GameObject* o = engine_.FindObject(path);
-  if (!o) return Fail("no object at " + path);
-  if (!o->ActiveInHierarchy()) return Fail(path + " is not active");
+  ObjectLocator::Result found = locator_.Find(cmd, ObjectLocator::Use::Act);
+  GameObject* o = found.object;
+  if (!o) return Fail(found.error);
+  if (!o->ActiveInHierarchy()) return Fail(found.address + " is not active");
   Vec2 c = o->WorldRect().Center();
   engine_.Input().PointerDown(c);
   engine_.Input().PointerUp(c);
-  engine_.Frame();
+  RunFrame();
   return json{{"ok", true}, {"frame", engine_.FrameCount()}};
 }
 
@@ -215,15 +239,16 @@ json Driver::Press(const json& cmd) {
   Vec2 p{cmd.value("x", 375.0f), cmd.value("y", 667.0f)};
   engine_.Input().PointerDown(p);
   engine_.Input().PointerUp(p);
-  engine_.Frame();
+  RunFrame();
   return json{{"ok", true}, {"frame", engine_.FrameCount()}};
 }
 
 json Driver::Type(const json& cmd) {
-  std::string path = Need(cmd, "path");
   std::string text = Need(cmd, "text");
-  GameObject* o = engine_.FindObject(path);
-  if (!o) return Fail("no object at " + path);
+  ObjectLocator::Result found = locator_.Find(cmd, ObjectLocator::Use::Act);
+  GameObject* o = found.object;
+  if (!o) return Fail(found.error);
+  const std::string& path = found.address;
   TextInputHandler* field = nullptr;
   for (std::size_t i = 0; i < o->ComponentCount() && !field; ++i) {
     field = dynamic_cast<TextInputHandler*>(o->ComponentAt(i));

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/automation/FrameTimer.h"
+#include "platform/automation/ObjectLocator.h"
 #include "platform/core/Engine.h"
 
 namespace Platform {
@@ -39,6 +41,8 @@ class Driver {
 
  private:
   nlohmann::json Dispatch(const nlohmann::json& cmd);
+  // One engine frame, timed for "stats". Every frame the driver runs goes through here.
+  void RunFrame();
   nlohmann::json Until(const nlohmann::json& cmd);
   nlohmann::json Tap(const nlohmann::json& cmd);
   nlohmann::json Press(const nlohmann::json& cmd);
@@ -47,6 +51,8 @@ class Driver {
   nlohmann::json ClockOp(const nlohmann::json& cmd);
 
   Engine& engine_;
+  ObjectLocator locator_;
+  FrameTimer timer_;
   std::map<std::string, Operation> ops_;
   std::vector<Inspector> inspectors_;
   std::vector<std::string> logLines_;

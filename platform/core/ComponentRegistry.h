@@ -163,11 +163,37 @@ constexpr bool IsReference<Weak<C>> = true;
 template <class E>
 constexpr bool IsReference<std::vector<E>> = IsReference<E>;
 
+template <class M>
+constexpr bool IsReferenceList = false;
+template <class E>
+constexpr bool IsReferenceList<std::vector<E>> = true;
+
+// The objects a reference field points at: the object itself, or a component's object; null for
+// an empty or destroyed handle.
+template <class C>
+void AppendTargets(const Weak<C>& ref, std::vector<GameObject*>& out) {
+  if constexpr (std::is_same_v<C, GameObject>) {
+    out.push_back(ref.Get());
+  } else {
+    C* c = ref.Get();
+    out.push_back(c ? c->Owner() : nullptr);
+  }
+}
+template <class E>
+void AppendTargets(const std::vector<E>& list, std::vector<GameObject*>& out) {
+  for (const E& e : list) AppendTargets(e, out);
+}
+
 }  // namespace detail
 
 struct FieldInfo {
   std::string name;
   std::function<void(Component&, const nlohmann::json&, LoadContext&)> load;
+  // Reference fields only (Weak<GameObject>, Weak<C>, vectors of them): reads the objects the
+  // field points at now, in order, null where a handle is empty or dead. Tools (the automation
+  // driver) address objects through it.
+  std::function<std::vector<GameObject*>(const Component&)> targets = nullptr;
+  bool isList = false;
 };
 
 template <class T>
@@ -190,6 +216,14 @@ class FieldList {
                            detail::FieldCodec<M>::Load(self.*member, j, ctx);
                          }
                        }});
+    if constexpr (detail::IsReference<M>) {
+      fields_.back().targets = [member](const Component& c) {
+        std::vector<GameObject*> out;
+        detail::AppendTargets(static_cast<const T&>(c).*member, out);
+        return out;
+      };
+      fields_.back().isList = detail::IsReferenceList<M>;
+    }
     return *this;
   }
   std::vector<FieldInfo>& Fields() { return fields_; }
@@ -204,6 +238,8 @@ class ComponentRegistry {
     std::string name;
     std::function<std::unique_ptr<Component>()> create;
     std::vector<FieldInfo> fields;
+    // Whether a component is of this type (or derived from it), however it was attached.
+    std::function<bool(const Component&)> isInstance;
     const FieldInfo* FindField(const std::string& field) const;
   };
 
@@ -212,6 +248,7 @@ class ComponentRegistry {
     Entry e;
     e.name = name;
     e.create = [] { return std::make_unique<T>(); };
+    e.isInstance = [](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; };
     FieldList<T> list;
     T::DeclareFields(list);
     e.fields = std::move(list.Fields());
@@ -223,6 +260,7 @@ class ComponentRegistry {
     Entry e;
     e.name = name;
     e.create = [] { return std::make_unique<T>(); };
+    e.isInstance = [](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; };
     entries_[name] = std::move(e);
   }
 

@@ -1,87 +1,65 @@
 // The client binary driven through its automation protocol, as a test harness would drive it:
 // commands on stdin, answers on stdout, logs on stderr, exit code 0 on "quit".
 #include <gmock/gmock.h>
-#include <sys/wait.h>
 
-#include <array>
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "tests/support/AutomationProcess.h"
+#include "tests/support/TempDirectory.h"
+
 namespace {
 
-struct RunResult {
-  std::vector<nlohmann::json> answers;
-  int exitCode = -1;
-};
-
-RunResult RunClient(const std::string& commands, const std::string& extraArgs = "") {
-  namespace fs = std::filesystem;
-  fs::path dir = fs::temp_directory_path() / ("corvel-app-" + std::to_string(::getpid()));
-  fs::create_directories(dir);
-  fs::path in = dir / "commands.txt";
-  std::ofstream(in) << commands;
-  std::string cmd = std::string(CORVEL_EXE) + " --automation --cache-dir " +
-                    (dir / "cache").string() + " " + extraArgs + " < " + in.string() + " 2>" +
-                    (dir / "stderr.txt").string();
-  RunResult r;
-  FILE* p = ::popen(cmd.c_str(), "r");
-  std::string out;
-  std::array<char, 4096> buf{};
-  while (std::size_t n = std::fread(buf.data(), 1, buf.size(), p)) out.append(buf.data(), n);
-  int status = ::pclose(p);
-  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  std::size_t start = 0;
-  while (start < out.size()) {
-    std::size_t end = out.find('\n', start);
-    std::string line = out.substr(start, end - start);
-    if (!line.empty()) r.answers.push_back(nlohmann::json::parse(line));
-    if (end == std::string::npos) break;
-    start = end + 1;
-  }
-  fs::remove_all(dir);
-  return r;
-}
-
-}  // namespace
+using Corvel::Testing::AutomationProcess;
+using Corvel::Testing::TempDirectory;
+using nlohmann::json;
 
 TEST(AutomationProcess, LaunchesIntoTheTitleScreenAndQuitsCleanly) {
-  RunResult r = RunClient("{\"op\":\"scenes\"}\n{\"op\":\"quit\"}\n");
-  EXPECT_EQ(r.exitCode, 0);
-  ASSERT_EQ(r.answers.size(), 2u);
-  EXPECT_EQ(r.answers[0], nlohmann::json::parse(R"({"ok":true,"scenes":["login"]})"));
-  EXPECT_EQ(r.answers[1], nlohmann::json::parse(R"({"ok":true})"));
+  TempDirectory dir("app");
+  AutomationProcess app({"--cache-dir", dir / "cache"});
+  EXPECT_EQ(app.Send({{"op", "scenes"}}), json::parse(R"({"ok":true,"scenes":["login"]})"));
+  EXPECT_EQ(app.Quit(), 0);
 }
 
 TEST(AutomationProcess, AnswersEveryLineInOrderIncludingErrors) {
-  RunResult r = RunClient(
-      "{\"op\":\"step\",\"frames\":5}\n"
-      "not json\n"
-      "{\"op\":\"get\",\"path\":\"login/Nowhere\"}\n"
-      "{\"op\":\"clock\",\"local\":\"2026-12-24T23:59:59+09:00\"}\n"
-      "{\"op\":\"nonsense\"}\n"
-      "{\"op\":\"quit\"}\n");
-  EXPECT_EQ(r.exitCode, 0);
-  ASSERT_EQ(r.answers.size(), 6u);
-  EXPECT_EQ(r.answers[0]["frame"], 6);
-  EXPECT_EQ(r.answers[1]["ok"], false);
-  EXPECT_EQ(r.answers[2]["exists"], false);
-  EXPECT_EQ(r.answers[3]["ok"], true);
-  EXPECT_THAT(r.answers[3]["local"].get<std::string>(),
-              ::testing::StartsWith("2026-12-24T23:59:59"));
-  EXPECT_EQ(r.answers[4]["ok"], false);
+  TempDirectory dir("app");
+  AutomationProcess app({"--cache-dir", dir / "cache"});
+  EXPECT_EQ(app.Send({{"op", "step"}, {"frames", 5}})["frame"], 6);
+  EXPECT_EQ(app.SendLine("not json")["ok"], false);
+  EXPECT_EQ(app.Send({{"op", "get"}, {"path", "login/Nowhere"}})["exists"], false);
+  json clock = app.Send({{"op", "clock"}, {"local", "2026-12-24T23:59:59+09:00"}});
+  EXPECT_EQ(clock["ok"], true);
+  EXPECT_THAT(clock["local"].get<std::string>(), ::testing::StartsWith("2026-12-24T23:59:59"));
+  EXPECT_EQ(app.Send({{"op", "nonsense"}})["ok"], false);
+  EXPECT_EQ(app.Send({{"op", "stats"}})["frames"], 5);
+  EXPECT_EQ(app.Send({{"op", "browser"}}), json::parse(R"({"ok":true,"urls":[]})"));
+  EXPECT_EQ(app.Quit(), 0);
 }
 
 TEST(AutomationProcess, EndOfInputEndsTheProcess) {
-  RunResult r = RunClient("{\"op\":\"step\"}\n");
-  EXPECT_EQ(r.exitCode, 0);
-  EXPECT_EQ(r.answers.size(), 1u);
+  TempDirectory dir("app");
+  AutomationProcess app({"--cache-dir", dir / "cache"});
+  EXPECT_EQ(app.Send({{"op", "step"}})["ok"], true);
+  EXPECT_EQ(app.Wait(), 0);
 }
 
 TEST(AutomationProcess, BadArgumentsSayWhatToDo) {
-  RunResult r = RunClient("", "--no-such-flag");
-  EXPECT_EQ(r.exitCode, 2);
-  EXPECT_TRUE(r.answers.empty());
+  TempDirectory dir("app");
+  AutomationProcess app({"--cache-dir", dir / "cache", "--no-such-flag"});
+  EXPECT_EQ(app.Wait(), 2);
+  EXPECT_THAT(app.Stderr(), ::testing::HasSubstr("unknown argument '--no-such-flag'"));
 }
+
+TEST(AutomationProcess, AClientThatEndsEarlyFailsTheSendWithItsStderr) {
+  TempDirectory dir("app");
+  AutomationProcess app({"--cache-dir", dir / "cache", "--no-such-flag"});
+  try {
+    app.Send({{"op", "scenes"}});
+    ADD_FAILURE() << "no failure";
+  } catch (const AutomationProcess::Failure& e) {
+    EXPECT_THAT(e.what(), ::testing::HasSubstr("ended (with code 2)"));
+    EXPECT_THAT(e.what(), ::testing::HasSubstr("unknown argument"));
+  }
+}
+
+}  // namespace
