@@ -90,8 +90,8 @@ Platform::Routine NetworkImageDownloader::StartDownloadRoutine() {
   Platform::Log::Info("ファイルのfull path: " + saved->fullPath);
   if (!saved->writeError.empty()) {
     Platform::Log::Error(saved->writeError +
-                         "; the picture was not cached. Free some storage; it is fetched again "
-                         "at the next preparation.");
+                         "; the picture was not cached and is fetched again at the next "
+                         "preparation.");
     Fail();
     co_return;
   }

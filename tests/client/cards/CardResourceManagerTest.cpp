@@ -98,7 +98,7 @@ TEST_F(CardResourceManagerTest, ACardQueuedTwiceIsInTheQueueTwice) {
 TEST_F(CardResourceManagerTest, WithAnEmptyQueueTheDownloadRoutineEndsAndNeverCallsBack) {
   int calls = 0;
   CardResourceManager::StartDownloadOperation([&] { ++calls; });
-  engine->RunFrames(120);
+  Steps(120);
   EXPECT_EQ(calls, 0);
   EXPECT_EQ(CardResourceManager::GetWaitingDownloadCount(), 0);
 }

@@ -151,8 +151,17 @@ class CardsFixture : public ::testing::Test {
     Corvel::Application::Manager::CardManager::ResetForTests();
   }
 
+  // One frame, then waits for the picture worker's jobs of that frame, so that what the worker
+  // does lands between two frames and a test can count frames as the frame thread sees them.
+  void Step() {
+    engine->Frame();
+    Quivo::Core::Network::Image::NetworkImageManager::Worker().Drain();
+  }
+  void Steps(int count) {
+    for (int i = 0; i < count; ++i) Step();
+  }
   bool StepUntil(const std::function<bool()>& done, int maxFrames = 3000) {
-    for (int i = 0; i < maxFrames && !done(); ++i) engine->Frame();
+    for (int i = 0; i < maxFrames && !done(); ++i) Step();
     return done();
   }
 
