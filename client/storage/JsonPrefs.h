@@ -17,8 +17,9 @@ namespace Corvel::Data {
 
 class JsonPrefs {
  public:
-  // The store, created on first use. Throws when it cannot be created (no usable cache
-  // directory); the next operation then tries again.
+  // The store, created on first use. Throws when it cannot be created (PrefsFileError when the
+  // file cannot be read, std::runtime_error when there is no usable cache directory); the next
+  // operation then tries again.
   static JsonPrefsData& Data();
 
   static void SetString(std::string_view key, std::string value) {

@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "client/storage/JsonPrefsDefinition.h"
+#include "client/storage/PrefsFileError.h"
 #include "platform/core/Log.h"
 #include "platform/os/AtomicFile.h"
 #include "platform/os/LocalClock.h"
@@ -166,10 +167,38 @@ void JsonPrefsData::Load() {
   saveDictionary = Dictionary();
   const std::string path = JsonPrefsDefinition::FilePath();
   std::error_code error;
-  const bool exists = std::filesystem::exists(path, error);
-  if (!exists && !error) return;
+  const std::filesystem::file_status status = std::filesystem::status(path, error);
+  if (status.type() == std::filesystem::file_type::not_found) return;
+  if (error) {
+    throw PrefsFileError(
+        PrefsFileError::Operation::Read,
+        fmt::format("the preference file '{}' could not be examined ({}); it is kept as it is and "
+                    "read again at the next preference operation",
+                    path, error.message()));
+  }
+  if (status.type() != std::filesystem::file_type::regular) {
+    // A directory, a FIFO (opening it would wait for a writer for ever) or a device: it never
+    // becomes a preference file by reading it again.
+    MoveAside(path, "it is not a regular file");
+    return;
+  }
+  std::string bytes;
   try {
-    saveDictionary = Decode(Platform::AtomicFile::ReadAll(path));
+    bytes = Platform::AtomicFile::ReadAll(path);
+  } catch (const std::exception& e) {
+    // Gone since the check: as if there had been no file.
+    if (!std::filesystem::exists(path, error) && !error) return;
+    // A passing fault of the device (no free file descriptor, EIO, no memory) must not cost the
+    // user the stored sign-in: the file stays, and the next operation tries again.
+    throw PrefsFileError(
+        PrefsFileError::Operation::Read,
+        fmt::format("{}; the preference file is kept as it is and read again at the next "
+                    "preference operation (if this persists, close other apps or restart the "
+                    "device)",
+                    e.what()));
+  }
+  try {
+    saveDictionary = Decode(bytes);
   } catch (const nlohmann::json::parse_error& e) {
     // Not e.what(): the parser quotes the text it stopped at, which may be part of the token.
     MoveAside(path, fmt::format("not valid JSON at byte {}", e.byte));
@@ -192,13 +221,14 @@ void JsonPrefsData::MoveAside(const std::string& path, const std::string& reason
   std::filesystem::rename(path, aside, error);
   if (error) {
     Platform::Log::Error(fmt::format(
-        "The preference file '{}' cannot be read ({}) nor moved aside ({}); starting with empty "
+        "The preference file '{}' is damaged ({}) and cannot be moved aside ({}); starting with "
+        "empty "
         "preferences, and the next save replaces it. Check the cache directory's permissions.",
         path, reason, error.message()));
     return;
   }
   Platform::Log::Warning(fmt::format(
-      "The preference file '{}' cannot be read ({}); it was moved to '{}' and the app starts with "
+      "The preference file '{}' is damaged ({}); it was moved to '{}' and the app starts with "
       "empty preferences, so the user has to sign in again.",
       path, reason, aside));
 }

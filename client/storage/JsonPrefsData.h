@@ -9,9 +9,12 @@
 // unreadable. Records and lists are stored as their JSON text, a string inside "values".
 //
 // Hazards handled here:
-// - A file that exists but cannot be read or parsed is moved aside to
-//   "<file>.corrupt-<local time>.json" (kept, never deleted) with a warning, and the store starts
-//   empty; otherwise the app could never start again until the user deleted the file by hand.
+// - A file whose content does not parse (or that is not a regular file at all) is moved aside to
+//   "<file>.corrupt-<local time>.json" with a warning, and the store starts empty; otherwise the
+//   app could never start again until the user deleted the file by hand.
+// - A file that cannot be read (an I/O error: no free file descriptor, EIO, no memory) is left
+//   where it is and the constructor throws PrefsFileError: moving it aside would sign the user
+//   out over a passing fault. JsonPrefs creates no store then, so the next operation reads again.
 // - Save() replaces the file atomically; a failed save throws and leaves the old file and the
 //   memory as they were.
 // - Log lines never quote the file's content: it holds the access token.
@@ -29,8 +32,8 @@ class JsonPrefsData {
  public:
   using Dictionary = Serialization<std::string, std::string>::Map;
 
-  // Reads the file (see Load). Throws only when the file's path cannot be made (no usable cache
-  // directory).
+  // Reads the file (see Load). Throws PrefsFileError when the file exists but cannot be read,
+  // and std::runtime_error when its path cannot be made (no usable cache directory).
   JsonPrefsData();
 
   void SetString(std::string_view key, std::string value);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <csignal>
 #include <functional>
@@ -9,6 +10,7 @@
 #include "client/storage/JsonPrefs.h"
 #include "client/storage/JsonPrefsData.h"
 #include "client/storage/PlayerPrefConstKey.h"
+#include "client/storage/PrefsFileError.h"
 #include "platform/os/AppIdentity.h"
 
 namespace {
@@ -217,7 +219,7 @@ TEST_F(JsonPrefsTest, FilesThatLoad) {
   EXPECT_TRUE(logLines.empty());
 }
 
-TEST_F(JsonPrefsTest, AnUnreadableFileIsMovedAsideAndTheStoreStartsEmpty) {
+TEST_F(JsonPrefsTest, AFileThatDoesNotParseIsMovedAsideAndTheStoreStartsEmpty) {
   const std::string secret = "feedfacefeedfacefeedfacefeedface";
   const std::vector<std::pair<const char*, std::string>> cases = {
       {"empty file", ""},
@@ -231,6 +233,7 @@ TEST_F(JsonPrefsTest, AnUnreadableFileIsMovedAsideAndTheStoreStartsEmpty) {
       {"trailing garbage", R"({"keys":[],"values":[]}x)"},
       {"bad UTF-8", "{\"keys\":[\"\xC3\x28\"],\"values\":[\"1\"]}"},
       {"a directory", ""},
+      {"a FIFO", ""},
   };
   Platform::LocalClock::Set(Platform::LocalDateTime::FromLocal(2026, 12, 23, 9, 5, 3, 0, 540));
   for (const auto& [name, content] : cases) {
@@ -239,8 +242,12 @@ TEST_F(JsonPrefsTest, AnUnreadableFileIsMovedAsideAndTheStoreStartsEmpty) {
     std::filesystem::create_directories(dir);
     logLines.clear();
     const bool isDirectory = std::string_view(name) == "a directory";
+    const bool isFifo = std::string_view(name) == "a FIFO";
     if (isDirectory) {
       std::filesystem::create_directory(PrefsPath());
+    } else if (isFifo) {
+      // Opening it for reading would wait for a writer for ever.
+      ASSERT_EQ(::mkfifo(PrefsPath().c_str(), 0600), 0);
     } else {
       WriteFile(PrefsPath(), content);
     }
@@ -250,7 +257,7 @@ TEST_F(JsonPrefsTest, AnUnreadableFileIsMovedAsideAndTheStoreStartsEmpty) {
     EXPECT_FALSE(std::filesystem::exists(PrefsPath()));
     const std::filesystem::path aside = PrefsPath().string() + ".corrupt-20261223-090503.json";
     ASSERT_TRUE(std::filesystem::exists(aside));
-    if (!isDirectory) {
+    if (!isDirectory && !isFifo) {
       EXPECT_EQ(ReadFile(aside), content) << "kept byte for byte";
     }
     ASSERT_EQ(logLines.size(), 1u);
@@ -276,6 +283,57 @@ TEST_F(JsonPrefsTest, ASecondCorruptFileInTheSameSecondGetsItsOwnName) {
   const std::string stem = PrefsPath().string() + ".corrupt-20260102-030405";
   EXPECT_EQ(ReadFile(stem + ".json"), "first");
   EXPECT_EQ(ReadFile(stem + "-2.json"), "second");
+}
+
+// A passing fault of the device, made real with the open-file limit: with no free file
+// descriptor, opening the file fails with EMFILE. The limit is raised again at the end of scope.
+class NoFreeFileDescriptor {
+ public:
+  NoFreeFileDescriptor() {
+    getrlimit(RLIMIT_NOFILE, &saved);
+    rlimit limited = saved;
+    limited.rlim_cur = 0;
+    setrlimit(RLIMIT_NOFILE, &limited);
+  }
+  ~NoFreeFileDescriptor() { setrlimit(RLIMIT_NOFILE, &saved); }
+
+ private:
+  rlimit saved{};
+};
+
+TEST_F(JsonPrefsTest, AFileThatCannotBeReadStaysAndTheNextOperationReadsItAgain) {
+  const std::string token = "feedfacefeedfacefeedfacefeedface";
+  JsonPrefs::SetString(PlayerPrefConstKey::AccessToken, token);
+  JsonPrefs::Save();
+  const std::string saved = ReadFile(PrefsPath());
+  const std::vector<std::pair<const char*, std::function<void()>>> firstOperations = {
+      {"GetString", [] { JsonPrefs::GetString(PlayerPrefConstKey::AccessToken, ""); }},
+      {"ContainsKey", [] { JsonPrefs::ContainsKey(PlayerPrefConstKey::AccessToken); }},
+      {"SetString", [] { JsonPrefs::SetString("FirstGacha", "already"); }},
+  };
+  for (const auto& [name, operation] : firstOperations) {
+    SCOPED_TRACE(name);
+    Restart();
+    std::string error;
+    {
+      NoFreeFileDescriptor fault;
+      try {
+        operation();
+      } catch (const Corvel::Data::PrefsFileError& e) {
+        error = e.what();
+        EXPECT_EQ(e.GetOperation(), Corvel::Data::PrefsFileError::Operation::Read);
+      }
+    }
+    EXPECT_NE(error.find(PrefsPath().string()), std::string::npos) << error;
+    EXPECT_NE(error.find("read again"), std::string::npos) << error;
+    EXPECT_EQ(error.find(token), std::string::npos) << error;
+    EXPECT_EQ(FilesInDir(), std::vector<std::filesystem::path>{PrefsPath()}) << "nothing moved";
+    EXPECT_EQ(ReadFile(PrefsPath()), saved);
+
+    EXPECT_EQ(JsonPrefs::GetString(PlayerPrefConstKey::AccessToken, ""), token);
+    EXPECT_FALSE(JsonPrefs::ContainsKey("FirstGacha")) << "the failed operation changed nothing";
+  }
+  EXPECT_TRUE(logLines.empty()) << AllLogText();
 }
 
 // A full disk, made real with the file-size limit: writing the temporary file fails with EFBIG.
