@@ -14,6 +14,7 @@
 #include "platform/core/Log.h"
 #include "platform/os/AtomicFile.h"
 #include "platform/os/LocalClock.h"
+#include "platform/text/Utf8.h"
 
 namespace Corvel::Data {
 namespace {
@@ -44,6 +45,18 @@ const std::string* JsonPrefsData::Find(std::string_view key) const {
 
 void JsonPrefsData::SetString(std::string_view key, std::string value) {
   keyCheck(key);
+  // The file is JSON, which holds only UTF-8: one ill-formed text kept in memory would make every
+  // later Save fail, the access token's included.
+  if (!Platform::Text::IsWellFormedUtf8(key)) {
+    throw std::invalid_argument(
+        "a preference key is not valid UTF-8; nothing was stored (convert the key to UTF-8)");
+  }
+  if (!Platform::Text::IsWellFormedUtf8(value)) {
+    throw std::invalid_argument(fmt::format(
+        "the value for the preference '{}' is not valid UTF-8; nothing was stored (convert the "
+        "text to UTF-8 before storing it)",
+        key));
+  }
   saveDictionary[std::string(key)] = std::move(value);
 }
 

@@ -36,6 +36,8 @@ class JsonPrefsData {
   // and std::runtime_error when its path cannot be made (no usable cache directory).
   JsonPrefsData();
 
+  // Throws std::invalid_argument, storing nothing, when the key or the value is not well-formed
+  // UTF-8 (the file is JSON and could not be written with it).
   void SetString(std::string_view key, std::string value);
   std::string GetString(std::string_view key, std::string _default) const;
 

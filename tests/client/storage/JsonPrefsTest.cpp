@@ -131,6 +131,38 @@ TEST_F(JsonPrefsTest, EmptyKeyIsRefusedByEveryOperationButContainsKey) {
   EXPECT_EQ(JsonPrefs::Keys(), std::vector<std::string>{"kept"});
 }
 
+TEST_F(JsonPrefsTest, TextThatIsNotUtf8IsRefusedAndTheStoreStaysSavable) {
+  JsonPrefs::SetString("name", "before");
+  struct Case {
+    const char* what;
+    std::string key;
+    std::string value;
+  };
+  const Case cases[] = {
+      {"lone continuation byte", "name", "\x80"},      {"cut-off sequence", "name", "abc\xE3\x81"},
+      {"overlong encoding of /", "name", "\xC0\xAF"},  {"surrogate half", "name", "\xED\xA0\x80"},
+      {"beyond U+10FFFF", "name", "\xF4\x90\x80\x80"}, {"Latin-1 key", "caf\xE9", "x"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    try {
+      JsonPrefs::SetString(c.key, c.value);
+      ADD_FAILURE() << "accepted";
+    } catch (const std::invalid_argument& e) {
+      EXPECT_NE(std::string(e.what()).find("not valid UTF-8"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(JsonPrefs::Keys(), std::vector<std::string>{"name"});
+    EXPECT_EQ(JsonPrefs::GetString("name", ""), "before");
+  }
+
+  const std::string token = "0123456789abcdef0123456789abcdef";
+  JsonPrefs::SetString(PlayerPrefConstKey::AccessToken, token);
+  JsonPrefs::Save();
+  Restart();
+  EXPECT_EQ(JsonPrefs::GetString(PlayerPrefConstKey::AccessToken, ""), token);
+  EXPECT_EQ(JsonPrefs::GetString("name", ""), "before");
+}
+
 TEST_F(JsonPrefsTest, NumbersUseInvariantTextAndUnparsableTextReadsAsZero) {
   JsonPrefs::SetInt("i", -42);
   JsonPrefs::SetFloat("f", 1234.5f);
