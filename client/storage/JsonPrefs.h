@@ -3,9 +3,10 @@
 // which is created (and reads the file) at the first operation. Only Save() touches the disk;
 // callers that change an entry call Save() right after.
 //
-// At the end of the process the store saves once more (registered with atexit when the store is
-// created, so it runs while the settings that name the file still exist). A process that is
-// killed skips that save: whatever was not saved explicitly is lost, as it should be.
+// At the end of the process the store saves once more when something changed since the last
+// save (registered with atexit when the store is created, so it runs while the settings that name
+// the file still exist). A process that is killed skips that save: whatever was not saved
+// explicitly is lost, as it should be.
 #include <memory>
 #include <string>
 #include <string_view>
@@ -56,8 +57,8 @@ class JsonPrefs {
   static void Clear() { Data().Clear(); }
   static void Save() { Data().Save(); }
 
-  // Saves (a failure is logged, not thrown) and drops the store; the next operation reads the
-  // file again. What the end of the process does.
+  // Saves when something changed since the last save (a failure is logged, not thrown) and drops
+  // the store; the next operation reads the file again. What the end of the process does.
   static void Close();
   // Drops the store without saving, as a killed process would; the next operation reads the
   // file again. For restarts in tests.

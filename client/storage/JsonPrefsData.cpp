@@ -32,6 +32,7 @@ std::string_view Trim(std::string_view text) {
 
 JsonPrefsData::JsonPrefsData() {
   Load();
+  savedDictionary = Dictionary(saveDictionary);  // a copy; its pairs cannot be assigned
 }
 
 void JsonPrefsData::keyCheck(std::string_view _key) {
@@ -172,8 +173,9 @@ JsonPrefsData::Dictionary JsonPrefsData::Decode(std::string_view bytes) {
   return std::move(json.get<Serialization<std::string, std::string>>().GetDictionary());
 }
 
-void JsonPrefsData::Save() const {
+void JsonPrefsData::Save() {
   Platform::AtomicFile::Write(JsonPrefsDefinition::FilePath(), Encode(saveDictionary));
+  savedDictionary = Dictionary(saveDictionary);  // a copy; its pairs cannot be assigned
 }
 
 void JsonPrefsData::Load() {

@@ -69,7 +69,11 @@ class JsonPrefsData {
   void Clear();
   // Writes the whole store to the file atomically. Throws std::runtime_error (the file and the
   // memory unchanged) when the file cannot be written, e.g. on a full disk.
-  void Save() const;
+  void Save();
+  // Whether the store differs from what the file held when it was loaded or last saved. The
+  // save at the end of the process is skipped without: rewriting an unchanged file costs a
+  // flush to disk and fails for nothing on a full or read-only one.
+  bool HasUnsavedChanges() const { return saveDictionary != savedDictionary; }
 
   std::optional<std::string> GetJsonString(std::string_view key) const;
 
@@ -101,6 +105,8 @@ class JsonPrefsData {
   const std::string* Find(std::string_view key) const;
 
   Dictionary saveDictionary;
+  // The content as loaded or last saved; its order counts, as it does in the file.
+  Dictionary savedDictionary;
 };
 
 template <typename T>

@@ -419,6 +419,49 @@ TEST_F(JsonPrefsTest, CloseSavesWhatWasNotSaved) {
   EXPECT_EQ(JsonPrefs::GetString("late", ""), "1");
 }
 
+TEST_F(JsonPrefsTest, TheSaveAtExitRewritesTheFileOnlyWhenSomethingChanged) {
+  // Not the form the store writes, so any rewrite shows in the bytes.
+  const std::string onDisk = "{\n  \"keys\": [\"a\", \"b\"],\n  \"values\": [\"1\", \"2\"]\n}\n";
+  struct Case {
+    const char* what;
+    std::function<void()> use;
+    bool rewritten;
+  };
+  const Case cases[] = {
+      {"only read", [] { JsonPrefs::Keys(), JsonPrefs::GetString("a", ""); }, false},
+      {"set to the value it had", [] { JsonPrefs::SetString("a", "1"); }, false},
+      {"added and removed again",
+       [] {
+         JsonPrefs::SetString("c", "3");
+         JsonPrefs::Remove("c");
+       },
+       false},
+      {"changed", [] { JsonPrefs::SetString("a", "9"); }, true},
+      {"added", [] { JsonPrefs::SetString("c", "3"); }, true},
+      {"removed", [] { JsonPrefs::Remove("b"); }, true},
+      {"cleared", [] { JsonPrefs::Clear(); }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFile(PrefsPath(), onDisk);
+    Restart();
+    c.use();
+    JsonPrefs::Close();
+    if (c.rewritten) {
+      EXPECT_NE(ReadFile(PrefsPath()), onDisk);
+    } else {
+      EXPECT_EQ(ReadFile(PrefsPath()), onDisk);
+    }
+  }
+
+  std::filesystem::remove(PrefsPath());
+  Restart();
+  EXPECT_EQ(JsonPrefs::GetString("a", "none"), "none");
+  JsonPrefs::Close();
+  EXPECT_TRUE(FilesInDir().empty()) << "no file made for an empty store that never changed";
+  EXPECT_TRUE(logLines.empty()) << AllLogText();
+}
+
 TEST(JsonPrefsDataCodec, EncodeAndDecodeAreInverse) {
   JsonPrefsData::Dictionary dictionary;
   dictionary["z"] = "1";
