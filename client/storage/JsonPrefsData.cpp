@@ -2,12 +2,14 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <filesystem>
 #include <stdexcept>
 #include <system_error>
+#include <tuple>
 
 #include "client/storage/JsonPrefsDefinition.h"
 #include "client/storage/PrefsFileError.h"
@@ -237,8 +239,8 @@ void JsonPrefsData::MoveAside(const std::string& path, const std::string& reason
   if (error) {
     Platform::Log::Error(fmt::format(
         "The preference file '{}' is damaged ({}) and cannot be moved aside ({}); starting with "
-        "empty "
-        "preferences, and the next save replaces it. Check the cache directory's permissions.",
+        "empty preferences, and the next save replaces it. Check the cache directory's "
+        "permissions.",
         path, reason, error.message()));
     return;
   }
@@ -246,6 +248,54 @@ void JsonPrefsData::MoveAside(const std::string& path, const std::string& reason
       "The preference file '{}' is damaged ({}); it was moved to '{}' and the app starts with "
       "empty preferences, so the user has to sign in again.",
       path, reason, aside));
+  PruneMovedAside(path, aside);
+}
+
+void JsonPrefsData::PruneMovedAside(const std::string& path, const std::string& kept) {
+  namespace fs = std::filesystem;
+  const fs::path file(path);
+  const std::string prefix = file.filename().string() + ".corrupt-";
+  const std::string keptName = fs::path(kept).filename().string();
+  // "<prefix>YYYYMMDD-HHMMSS.json" or "<prefix>YYYYMMDD-HHMMSS-<n>.json", n from 2 on.
+  struct Aside {
+    std::string stamp;
+    int n = 1;
+    fs::path path;
+  };
+  std::vector<Aside> others;
+  std::error_code error;
+  for (fs::directory_iterator it(file.parent_path(), error), end; !error && it != end;
+       it.increment(error)) {
+    const std::string name = it->path().filename().string();
+    if (name == keptName || !name.starts_with(prefix) || !name.ends_with(".json")) continue;
+    const std::string_view rest =
+        std::string_view(name).substr(prefix.size(), name.size() - prefix.size() - 5);
+    constexpr std::size_t stampSize = 15;
+    if (rest.size() < stampSize || rest[8] != '-') continue;
+    Aside aside{std::string(rest.substr(0, stampSize)), 1, it->path()};
+    if (rest.size() > stampSize) {
+      if (rest[stampSize] != '-') continue;
+      const std::string_view counter = rest.substr(stampSize + 1);
+      auto parsed = std::from_chars(counter.data(), counter.data() + counter.size(), aside.n);
+      if (parsed.ec != std::errc() || parsed.ptr != counter.data() + counter.size()) continue;
+    }
+    others.push_back(std::move(aside));
+  }
+  // The one just moved stays whatever its name says (the clock may have been set back); of the
+  // others, the newest by name stay.
+  constexpr std::size_t keptOthers = MovedAsideKept - 1;
+  if (others.size() <= keptOthers) return;
+  std::sort(others.begin(), others.end(), [](const Aside& a, const Aside& b) {
+    return std::tie(a.stamp, a.n) > std::tie(b.stamp, b.n);
+  });
+  for (std::size_t i = keptOthers; i < others.size(); ++i) {
+    fs::remove(others[i].path, error);
+    if (error) {
+      Platform::Log::Warning(
+          fmt::format("An old damaged preference file '{}' cannot be removed ({})",
+                      others[i].path.string(), error.message()));
+    }
+  }
 }
 
 }  // namespace Corvel::Data

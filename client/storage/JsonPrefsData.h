@@ -11,13 +11,15 @@
 // Hazards handled here:
 // - A file whose content does not parse (or that is not a regular file at all) is moved aside to
 //   "<file>.corrupt-<local time>.json" with a warning, and the store starts empty; otherwise the
-//   app could never start again until the user deleted the file by hand.
+//   app could never start again until the user deleted the file by hand. Each such file may hold
+//   a token, so only the newest MovedAsideKept of them are kept; older ones are deleted.
 // - A file that cannot be read (an I/O error: no free file descriptor, EIO, no memory) is left
 //   where it is and the constructor throws PrefsFileError: moving it aside would sign the user
 //   out over a passing fault. JsonPrefs creates no store then, so the next operation reads again.
 // - Save() replaces the file atomically; a failed save throws and leaves the old file and the
 //   memory as they were.
 // - Log lines never quote the file's content: it holds the access token.
+#include <cstddef>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -31,6 +33,9 @@ namespace Corvel::Data {
 class JsonPrefsData {
  public:
   using Dictionary = Serialization<std::string, std::string>::Map;
+
+  // How many moved-aside damaged files stay in the cache directory.
+  static constexpr std::size_t MovedAsideKept = 3;
 
   // Reads the file (see Load). Throws PrefsFileError when the file exists but cannot be read,
   // and std::runtime_error when its path cannot be made (no usable cache directory).
@@ -102,6 +107,8 @@ class JsonPrefsData {
  private:
   void Load();
   void MoveAside(const std::string& path, const std::string& reason);
+  // Deletes the older moved-aside files of `path`, keeping `kept` and the newest others.
+  static void PruneMovedAside(const std::string& path, const std::string& kept);
   const std::string* Find(std::string_view key) const;
 
   Dictionary saveDictionary;

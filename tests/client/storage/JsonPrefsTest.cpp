@@ -2,6 +2,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <csignal>
 #include <functional>
 #include <nlohmann/json.hpp>
@@ -315,6 +316,46 @@ TEST_F(JsonPrefsTest, ASecondCorruptFileInTheSameSecondGetsItsOwnName) {
   const std::string stem = PrefsPath().string() + ".corrupt-20260102-030405";
   EXPECT_EQ(ReadFile(stem + ".json"), "first");
   EXPECT_EQ(ReadFile(stem + "-2.json"), "second");
+}
+
+TEST_F(JsonPrefsTest, OnlyTheThreeNewestMovedAsideFilesAreKept) {
+  const std::string unrelated = "Other.App.sd.json.corrupt-20200101-000000.json";
+  WriteFile(dir / unrelated, "another app's");
+  struct Step {
+    Platform::LocalDateTime at;
+    std::vector<std::string> kept;  // stamps of the moved-aside files afterwards
+  };
+  using Platform::LocalDateTime;
+  const Step steps[] = {
+      {LocalDateTime::FromLocal(2026, 1, 2, 3, 4, 5, 0, 0), {"20260102-030405"}},
+      {LocalDateTime::FromLocal(2026, 1, 2, 3, 4, 5, 0, 0),
+       {"20260102-030405", "20260102-030405-2"}},
+      {LocalDateTime::FromLocal(2026, 1, 2, 3, 4, 6, 0, 0),
+       {"20260102-030405", "20260102-030405-2", "20260102-030406"}},
+      {LocalDateTime::FromLocal(2026, 1, 3, 0, 0, 0, 0, 0),
+       {"20260102-030405-2", "20260102-030406", "20260103-000000"}},
+      // The clock set back: the file just moved stays, with the two newest of the others.
+      {LocalDateTime::FromLocal(2025, 12, 31, 0, 0, 0, 0, 0),
+       {"20251231-000000", "20260102-030406", "20260103-000000"}},
+  };
+  const std::string prefix = PrefsPath().filename().string() + ".corrupt-";
+  int n = 0;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(++n);
+    Platform::LocalClock::Set(step.at);
+    WriteFile(PrefsPath(), "damaged " + std::to_string(n));
+    Restart();
+    JsonPrefs::Keys();
+    std::vector<std::string> kept;
+    for (const auto& path : FilesInDir()) {
+      const std::string name = path.filename().string();
+      if (name.starts_with(prefix))
+        kept.push_back(name.substr(prefix.size(), name.size() - prefix.size() - 5));
+    }
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(kept, step.kept);
+    EXPECT_TRUE(std::filesystem::exists(dir / unrelated));
+  }
 }
 
 // A passing fault of the device, made real with the open-file limit: with no free file
