@@ -176,7 +176,12 @@ JsonPrefsData::Dictionary JsonPrefsData::Decode(std::string_view bytes) {
 }
 
 void JsonPrefsData::Save() {
-  Platform::AtomicFile::Write(JsonPrefsDefinition::FilePath(), Encode(saveDictionary));
+  const std::string bytes = Encode(saveDictionary);
+  try {
+    Platform::AtomicFile::Write(JsonPrefsDefinition::FilePath(), bytes);
+  } catch (const std::runtime_error& e) {
+    throw PrefsFileError(PrefsFileError::Operation::Write, e.what());
+  }
   savedDictionary = Dictionary(saveDictionary);  // a copy; its pairs cannot be assigned
 }
 

@@ -72,8 +72,9 @@ class JsonPrefsData {
   bool ContainsKey(std::string_view _key) const;
   std::vector<std::string> Keys() const;
   void Clear();
-  // Writes the whole store to the file atomically. Throws std::runtime_error (the file and the
-  // memory unchanged) when the file cannot be written, e.g. on a full disk.
+  // Writes the whole store to the file atomically. Throws PrefsFileError (the file and the memory
+  // unchanged) when the file cannot be written, e.g. on a full disk or without a usable cache
+  // directory.
   void Save();
   // Whether the store differs from what the file held when it was loaded or last saved. The
   // save at the end of the process is skipped without: rewriting an unchanged file costs a

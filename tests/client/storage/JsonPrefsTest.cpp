@@ -409,26 +409,6 @@ TEST_F(JsonPrefsTest, AFileThatCannotBeReadStaysAndTheNextOperationReadsItAgain)
   EXPECT_TRUE(logLines.empty()) << AllLogText();
 }
 
-// A full disk, made real with the file-size limit: writing the temporary file fails with EFBIG.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &saved);
-    previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limited = saved;
-    limited.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &limited);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previousHandler);
-  }
-
- private:
-  rlimit saved{};
-  void (*previousHandler)(int) = nullptr;
-};
-
 TEST_F(JsonPrefsTest, AFailedSaveKeepsTheOldFileAndTheMemory) {
   JsonPrefs::SetString("a", "old");
   JsonPrefs::Save();
@@ -436,7 +416,7 @@ TEST_F(JsonPrefsTest, AFailedSaveKeepsTheOldFileAndTheMemory) {
 
   JsonPrefs::SetString("a", std::string(4096, 'n'));
   {
-    FileSizeLimit limit(1024);
+    StorageTest::FileSizeLimit limit(1024);
     try {
       JsonPrefs::Save();
       ADD_FAILURE() << "the save should fail";
