@@ -1,5 +1,6 @@
 #include "client/frame/CacheClearInitializer.h"
 
+#include <exception>
 #include <filesystem>
 #include <system_error>
 #include <vector>
@@ -33,10 +34,17 @@ void CacheClearInitializer::Awake() {
 
 Platform::Routine CacheClearInitializer::DeleteRoutine() {
   std::vector<std::string> files;
-  {
+  std::string cacheDir;
+  try {
+    cacheDir = Utility::ApplicationDataPath::cacheDir();
+  } catch (const std::exception& e) {
+    // Nothing to delete then; the user must still get on to the title screen.
+    Platform::Log::Warning(std::string("cache clear: nothing deleted: ") + e.what());
+  }
+  if (!cacheDir.empty()) {
     std::error_code ec;
-    fs::recursive_directory_iterator it(Utility::ApplicationDataPath::cacheDir(),
-                                        fs::directory_options::skip_permission_denied, ec);
+    fs::recursive_directory_iterator it(cacheDir, fs::directory_options::skip_permission_denied,
+                                        ec);
     if (ec) Platform::Log::Warning("cache clear: cannot list the cache directory: " + ec.message());
     for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
       std::error_code typeEc;

@@ -2,7 +2,8 @@
 // The "cache_clear" screen: lists every file below the cache directory once, keeps those whose
 // extension mentions json, xml, yml or yaml (so the preference file and the token survive) and
 // files without an extension, deletes the rest one per frame, then loads "login". A file that
-// cannot be deleted is logged and skipped, so the user is never left on this screen.
+// cannot be deleted, or a cache directory that cannot be used at all, is logged and skipped, so
+// the user is never left on this screen.
 #include <deque>
 #include <string>
 

@@ -35,7 +35,7 @@ JsonPrefsData& JsonPrefs::Data() {
 void JsonPrefs::Close() {
   if (!dataInstance) return;
   try {
-    dataInstance->Save();
+    if (dataInstance->HasUnsavedChanges()) dataInstance->Save();
   } catch (const std::exception& e) {
     Platform::Log::Error(std::string("The preferences could not be saved at exit: ") + e.what());
   }

@@ -3,9 +3,10 @@
 // which is created (and reads the file) at the first operation. Only Save() touches the disk;
 // callers that change an entry call Save() right after.
 //
-// At the end of the process the store saves once more (registered with atexit when the store is
-// created, so it runs while the settings that name the file still exist). A process that is
-// killed skips that save: whatever was not saved explicitly is lost, as it should be.
+// At the end of the process the store saves once more when something changed since the last
+// save (registered with atexit when the store is created, so it runs while the settings that name
+// the file still exist). A process that is killed skips that save: whatever was not saved
+// explicitly is lost, as it should be.
 #include <memory>
 #include <string>
 #include <string_view>
@@ -17,8 +18,9 @@ namespace Corvel::Data {
 
 class JsonPrefs {
  public:
-  // The store, created on first use. Throws when it cannot be created (no usable cache
-  // directory); the next operation then tries again.
+  // The store, created on first use. Throws when it cannot be created (PrefsFileError when the
+  // file cannot be read, std::runtime_error when there is no usable cache directory); the next
+  // operation then tries again.
   static JsonPrefsData& Data();
 
   static void SetString(std::string_view key, std::string value) {
@@ -55,8 +57,8 @@ class JsonPrefs {
   static void Clear() { Data().Clear(); }
   static void Save() { Data().Save(); }
 
-  // Saves (a failure is logged, not thrown) and drops the store; the next operation reads the
-  // file again. What the end of the process does.
+  // Saves when something changed since the last save (a failure is logged, not thrown) and drops
+  // the store; the next operation reads the file again. What the end of the process does.
   static void Close();
   // Drops the store without saving, as a killed process would; the next operation reads the
   // file again. For restarts in tests.

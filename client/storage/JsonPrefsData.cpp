@@ -2,17 +2,21 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <filesystem>
 #include <stdexcept>
 #include <system_error>
+#include <tuple>
 
 #include "client/storage/JsonPrefsDefinition.h"
+#include "client/storage/PrefsFileError.h"
 #include "platform/core/Log.h"
 #include "platform/os/AtomicFile.h"
 #include "platform/os/LocalClock.h"
+#include "platform/text/Utf8.h"
 
 namespace Corvel::Data {
 namespace {
@@ -30,6 +34,7 @@ std::string_view Trim(std::string_view text) {
 
 JsonPrefsData::JsonPrefsData() {
   Load();
+  savedDictionary = Dictionary(saveDictionary);  // a copy; its pairs cannot be assigned
 }
 
 void JsonPrefsData::keyCheck(std::string_view _key) {
@@ -43,6 +48,18 @@ const std::string* JsonPrefsData::Find(std::string_view key) const {
 
 void JsonPrefsData::SetString(std::string_view key, std::string value) {
   keyCheck(key);
+  // The file is JSON, which holds only UTF-8: one ill-formed text kept in memory would make every
+  // later Save fail, the access token's included.
+  if (!Platform::Text::IsWellFormedUtf8(key)) {
+    throw std::invalid_argument(
+        "a preference key is not valid UTF-8; nothing was stored (convert the key to UTF-8)");
+  }
+  if (!Platform::Text::IsWellFormedUtf8(value)) {
+    throw std::invalid_argument(fmt::format(
+        "the value for the preference '{}' is not valid UTF-8; nothing was stored (convert the "
+        "text to UTF-8 before storing it)",
+        key));
+  }
   saveDictionary[std::string(key)] = std::move(value);
 }
 
@@ -158,18 +175,52 @@ JsonPrefsData::Dictionary JsonPrefsData::Decode(std::string_view bytes) {
   return std::move(json.get<Serialization<std::string, std::string>>().GetDictionary());
 }
 
-void JsonPrefsData::Save() const {
-  Platform::AtomicFile::Write(JsonPrefsDefinition::FilePath(), Encode(saveDictionary));
+void JsonPrefsData::Save() {
+  const std::string bytes = Encode(saveDictionary);
+  try {
+    Platform::AtomicFile::Write(JsonPrefsDefinition::FilePath(), bytes);
+  } catch (const std::runtime_error& e) {
+    throw PrefsFileError(PrefsFileError::Operation::Write, e.what());
+  }
+  savedDictionary = Dictionary(saveDictionary);  // a copy; its pairs cannot be assigned
 }
 
 void JsonPrefsData::Load() {
   saveDictionary = Dictionary();
   const std::string path = JsonPrefsDefinition::FilePath();
   std::error_code error;
-  const bool exists = std::filesystem::exists(path, error);
-  if (!exists && !error) return;
+  const std::filesystem::file_status status = std::filesystem::status(path, error);
+  if (status.type() == std::filesystem::file_type::not_found) return;
+  if (error) {
+    throw PrefsFileError(
+        PrefsFileError::Operation::Read,
+        fmt::format("the preference file '{}' could not be examined ({}); it is kept as it is and "
+                    "read again at the next preference operation",
+                    path, error.message()));
+  }
+  if (status.type() != std::filesystem::file_type::regular) {
+    // A directory, a FIFO (opening it would wait for a writer for ever) or a device: it never
+    // becomes a preference file by reading it again.
+    MoveAside(path, "it is not a regular file");
+    return;
+  }
+  std::string bytes;
   try {
-    saveDictionary = Decode(Platform::AtomicFile::ReadAll(path));
+    bytes = Platform::AtomicFile::ReadAll(path);
+  } catch (const std::exception& e) {
+    // Gone since the check: as if there had been no file.
+    if (!std::filesystem::exists(path, error) && !error) return;
+    // A passing fault of the device (no free file descriptor, EIO, no memory) must not cost the
+    // user the stored sign-in: the file stays, and the next operation tries again.
+    throw PrefsFileError(
+        PrefsFileError::Operation::Read,
+        fmt::format("{}; the preference file is kept as it is and read again at the next "
+                    "preference operation (if this persists, close other apps or restart the "
+                    "device)",
+                    e.what()));
+  }
+  try {
+    saveDictionary = Decode(bytes);
   } catch (const nlohmann::json::parse_error& e) {
     // Not e.what(): the parser quotes the text it stopped at, which may be part of the token.
     MoveAside(path, fmt::format("not valid JSON at byte {}", e.byte));
@@ -192,15 +243,64 @@ void JsonPrefsData::MoveAside(const std::string& path, const std::string& reason
   std::filesystem::rename(path, aside, error);
   if (error) {
     Platform::Log::Error(fmt::format(
-        "The preference file '{}' cannot be read ({}) nor moved aside ({}); starting with empty "
-        "preferences, and the next save replaces it. Check the cache directory's permissions.",
+        "The preference file '{}' is damaged ({}) and cannot be moved aside ({}); starting with "
+        "empty preferences, and the next save replaces it. Check the cache directory's "
+        "permissions.",
         path, reason, error.message()));
     return;
   }
   Platform::Log::Warning(fmt::format(
-      "The preference file '{}' cannot be read ({}); it was moved to '{}' and the app starts with "
+      "The preference file '{}' is damaged ({}); it was moved to '{}' and the app starts with "
       "empty preferences, so the user has to sign in again.",
       path, reason, aside));
+  PruneMovedAside(path, aside);
+}
+
+void JsonPrefsData::PruneMovedAside(const std::string& path, const std::string& kept) {
+  namespace fs = std::filesystem;
+  const fs::path file(path);
+  const std::string prefix = file.filename().string() + ".corrupt-";
+  const std::string keptName = fs::path(kept).filename().string();
+  // "<prefix>YYYYMMDD-HHMMSS.json" or "<prefix>YYYYMMDD-HHMMSS-<n>.json", n from 2 on.
+  struct Aside {
+    std::string stamp;
+    int n = 1;
+    fs::path path;
+  };
+  std::vector<Aside> others;
+  std::error_code error;
+  for (fs::directory_iterator it(file.parent_path(), error), end; !error && it != end;
+       it.increment(error)) {
+    const std::string name = it->path().filename().string();
+    if (name == keptName || !name.starts_with(prefix) || !name.ends_with(".json")) continue;
+    const std::string_view rest =
+        std::string_view(name).substr(prefix.size(), name.size() - prefix.size() - 5);
+    constexpr std::size_t stampSize = 15;
+    if (rest.size() < stampSize || rest[8] != '-') continue;
+    Aside aside{std::string(rest.substr(0, stampSize)), 1, it->path()};
+    if (rest.size() > stampSize) {
+      if (rest[stampSize] != '-') continue;
+      const std::string_view counter = rest.substr(stampSize + 1);
+      auto parsed = std::from_chars(counter.data(), counter.data() + counter.size(), aside.n);
+      if (parsed.ec != std::errc() || parsed.ptr != counter.data() + counter.size()) continue;
+    }
+    others.push_back(std::move(aside));
+  }
+  // The one just moved stays whatever its name says (the clock may have been set back); of the
+  // others, the newest by name stay.
+  constexpr std::size_t keptOthers = MovedAsideKept - 1;
+  if (others.size() <= keptOthers) return;
+  std::sort(others.begin(), others.end(), [](const Aside& a, const Aside& b) {
+    return std::tie(a.stamp, a.n) > std::tie(b.stamp, b.n);
+  });
+  for (std::size_t i = keptOthers; i < others.size(); ++i) {
+    fs::remove(others[i].path, error);
+    if (error) {
+      Platform::Log::Warning(
+          fmt::format("An old damaged preference file '{}' cannot be removed ({})",
+                      others[i].path.string(), error.message()));
+    }
+  }
 }
 
 }  // namespace Corvel::Data

@@ -9,12 +9,17 @@
 // unreadable. Records and lists are stored as their JSON text, a string inside "values".
 //
 // Hazards handled here:
-// - A file that exists but cannot be read or parsed is moved aside to
-//   "<file>.corrupt-<local time>.json" (kept, never deleted) with a warning, and the store starts
-//   empty; otherwise the app could never start again until the user deleted the file by hand.
+// - A file whose content does not parse (or that is not a regular file at all) is moved aside to
+//   "<file>.corrupt-<local time>.json" with a warning, and the store starts empty; otherwise the
+//   app could never start again until the user deleted the file by hand. Each such file may hold
+//   a token, so only the newest MovedAsideKept of them are kept; older ones are deleted.
+// - A file that cannot be read (an I/O error: no free file descriptor, EIO, no memory) is left
+//   where it is and the constructor throws PrefsFileError: moving it aside would sign the user
+//   out over a passing fault. JsonPrefs creates no store then, so the next operation reads again.
 // - Save() replaces the file atomically; a failed save throws and leaves the old file and the
 //   memory as they were.
 // - Log lines never quote the file's content: it holds the access token.
+#include <cstddef>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -29,10 +34,15 @@ class JsonPrefsData {
  public:
   using Dictionary = Serialization<std::string, std::string>::Map;
 
-  // Reads the file (see Load). Throws only when the file's path cannot be made (no usable cache
-  // directory).
+  // How many moved-aside damaged files stay in the cache directory.
+  static constexpr std::size_t MovedAsideKept = 3;
+
+  // Reads the file (see Load). Throws PrefsFileError when the file exists but cannot be read,
+  // and std::runtime_error when its path cannot be made (no usable cache directory).
   JsonPrefsData();
 
+  // Throws std::invalid_argument, storing nothing, when the key or the value is not well-formed
+  // UTF-8 (the file is JSON and could not be written with it).
   void SetString(std::string_view key, std::string value);
   std::string GetString(std::string_view key, std::string _default) const;
 
@@ -62,9 +72,14 @@ class JsonPrefsData {
   bool ContainsKey(std::string_view _key) const;
   std::vector<std::string> Keys() const;
   void Clear();
-  // Writes the whole store to the file atomically. Throws std::runtime_error (the file and the
-  // memory unchanged) when the file cannot be written, e.g. on a full disk.
-  void Save() const;
+  // Writes the whole store to the file atomically. Throws PrefsFileError (the file and the memory
+  // unchanged) when the file cannot be written, e.g. on a full disk or without a usable cache
+  // directory.
+  void Save();
+  // Whether the store differs from what the file held when it was loaded or last saved. The
+  // save at the end of the process is skipped without: rewriting an unchanged file costs a
+  // flush to disk and fails for nothing on a full or read-only one.
+  bool HasUnsavedChanges() const { return saveDictionary != savedDictionary; }
 
   std::optional<std::string> GetJsonString(std::string_view key) const;
 
@@ -93,9 +108,13 @@ class JsonPrefsData {
  private:
   void Load();
   void MoveAside(const std::string& path, const std::string& reason);
+  // Deletes the older moved-aside files of `path`, keeping `kept` and the newest others.
+  static void PruneMovedAside(const std::string& path, const std::string& kept);
   const std::string* Find(std::string_view key) const;
 
   Dictionary saveDictionary;
+  // The content as loaded or last saved; its order counts, as it does in the file.
+  Dictionary savedDictionary;
 };
 
 template <typename T>

@@ -1,6 +1,7 @@
 #include "client/storage/UserAccessToken.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "client/storage/JsonPrefs.h"
 #include "client/storage/PlayerPrefConstKey.h"
@@ -28,9 +29,23 @@ std::string UserAccessToken::Get() {
 std::string UserAccessToken::Generate() {
   std::string token = Platform::Uuid::NewV4();
   token.erase(std::remove(token.begin(), token.end(), '-'), token.end());
-  accessToken = token;
+  // What a failed save puts back: the stored value, or that there was none.
+  std::optional<std::string> earlier;
+  if (JsonPrefs::ContainsKey(PlayerPrefConstKey::AccessToken)) {
+    earlier = JsonPrefs::GetString(PlayerPrefConstKey::AccessToken, std::string());
+  }
   JsonPrefs::SetString(PlayerPrefConstKey::AccessToken, token);
-  JsonPrefs::Save();
+  try {
+    JsonPrefs::Save();
+  } catch (...) {
+    if (earlier) {
+      JsonPrefs::SetString(PlayerPrefConstKey::AccessToken, std::move(*earlier));
+    } else {
+      JsonPrefs::Remove(PlayerPrefConstKey::AccessToken);
+    }
+    throw;
+  }
+  accessToken = token;
   return token;
 }
 

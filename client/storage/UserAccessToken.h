@@ -8,18 +8,30 @@
 // answer; pass it only to the request address that needs it.
 #include <string>
 
+#include "client/storage/PrefsFileError.h"
+
 namespace Corvel::Domain::User {
 
+//
+// Every operation throws Corvel::Data::PrefsFileError when the device's storage fails (the
+// preference file cannot be read or written); see Generate for what a failed save leaves.
 class UserAccessToken {
  public:
-  // The token to send: the one in memory, else the stored non-empty one, else a new one.
+  // The token to send: the one in memory, else the stored non-empty one, else a new one from
+  // Generate (and its failure).
   static std::string Get();
-  // Draws a new token, keeps it in memory, stores it and saves the preference file. A failed
-  // save throws to the caller (the token then lives in memory until a later save succeeds).
+  // Draws a new token, stores it, saves the preference file and only then keeps it in memory and
+  // returns it. When the save fails, it throws PrefsFileError (GetOperation() == Write) and
+  // everything is as before the call: the earlier token (or none) in memory, in the store and in
+  // the file, so no later call hands out a token that was never stored. Sign-in catches it and
+  // tells the user that the device's storage could not be written, instead of opening the
+  // sign-in page with a token the app will have forgotten at its next start.
   static std::string Generate();
   // Whether the preference file holds the key, whatever its value.
   static bool Has();
-  // Removes the stored token and saves; the in-memory one stays for the rest of the run.
+  // Removes the stored token and saves; the in-memory one stays for the rest of the run. When the
+  // save fails it throws PrefsFileError; the entry is then gone from memory but stays in the file
+  // until a later save succeeds.
   static void Remove();
 
   // Forgets the in-memory token, as a new run would start. For restarts in tests.

@@ -1,7 +1,12 @@
 #pragma once
 // The app's cache directory: where its preference file and downloaded pictures live. Start-up
 // puts the chosen directory into the setting "cache_dir"; without it the XDG cache directory
-// ($XDG_CACHE_HOME, else $HOME/.cache) + "/corvel" is used.
+// ($XDG_CACHE_HOME, else $HOME/.cache) + "/corvel" is used, and without a home either a private
+// directory of this user's in the temporary directory.
+//
+// Hazard: the temporary directory is shared by every user. The fallback there carries the user
+// id in its name, is created with mode 0700, and is refused when it is not a real directory of
+// this user's (another user made it first, or a symbolic link stands in its place).
 #include <string>
 
 namespace Platform {
@@ -13,6 +18,8 @@ class CacheDirectory {
   static std::string Path();
   // Where the directory is when "cache_dir" is not set.
   static std::string DefaultPath();
+  // The last resort of DefaultPath: "<temporary directory>/corvel-cache-<user id>".
+  static std::string FallbackPath();
 };
 
 }  // namespace Platform

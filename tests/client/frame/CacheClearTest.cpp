@@ -77,6 +77,17 @@ TEST_F(ClientFrameTest, CacheClearGoesOnWhenAFileVanishedOrCannotBeDeleted) {
   EXPECT_TRUE(Logged(Platform::LogKind::Warning, "could not delete"));
 }
 
+TEST_F(ClientFrameTest, CacheClearWithAnUnusableCacheDirectoryStillReachesLogin) {
+  // A file where the directory should be: the cache directory cannot be made.
+  Touch(cacheDir / "taken");
+  Platform::Settings::Set("cache_dir", (cacheDir / "taken").string());
+  engine->LoadScene("cache_clear", Platform::LoadSceneMode::Replace);
+  engine->Frame();       // listing
+  engine->RunFrames(2);  // nothing to filter or delete; the title screen takes effect
+  EXPECT_EQ(engine->LoadedSceneNames(), std::vector<std::string>{"login"});
+  EXPECT_TRUE(Logged(Platform::LogKind::Warning, "cache clear: nothing deleted"));
+}
+
 TEST(CacheClearRule, ExtensionsAsThePlatformReportsThem) {
   struct Case {
     const char* path;

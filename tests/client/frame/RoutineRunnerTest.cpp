@@ -85,6 +85,26 @@ TEST_F(ClientFrameTest, ARequestShowsLoadingThenReplacesAndAddsTheOverlay) {
   EXPECT_THAT(engine->LoadedSceneNames(), ElementsAre("login"));
 }
 
+TEST_F(ClientFrameTest, ARequestWhoseTargetFailsToLoadTakesTheLoadingScreenAwayAnyway) {
+  // No "market" among the test screens: the replacing load fails and removes nothing, so only
+  // the request's own unloading can take "loading" away.
+  struct Case {
+    bool overlay;
+    std::vector<std::string> after;
+  };
+  for (const Case& c : {Case{false, {"login"}}, Case{true, {"login", "OverlayMenu"}}}) {
+    SCOPED_TRACE(c.overlay ? "with the overlay" : "without the overlay");
+    engine->LoadScene("login", Platform::LoadSceneMode::Replace);
+    engine->Frame();
+    SceneLoadRequest(LoadableSceneOption::Market, c.overlay).LoadScene();
+    engine->RunFrames(2);
+    ASSERT_THAT(engine->LoadedSceneNames(), ElementsAre("login", "loading"));
+    engine->RunFrames(2);
+    EXPECT_EQ(engine->LoadedSceneNames(), c.after);
+    EXPECT_TRUE(Logged(Platform::LogKind::Error, "scene 'market' was not loaded"));
+  }
+}
+
 TEST_F(ClientFrameTest, TwoRequestsInOneFrameRunInTurnAndTheLastOneWins) {
   engine->LoadScene("login", Platform::LoadSceneMode::Replace);
   engine->Frame();

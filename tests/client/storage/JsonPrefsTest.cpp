@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <csignal>
 #include <functional>
 #include <nlohmann/json.hpp>
@@ -9,6 +11,7 @@
 #include "client/storage/JsonPrefs.h"
 #include "client/storage/JsonPrefsData.h"
 #include "client/storage/PlayerPrefConstKey.h"
+#include "client/storage/PrefsFileError.h"
 #include "platform/os/AppIdentity.h"
 
 namespace {
@@ -129,6 +132,38 @@ TEST_F(JsonPrefsTest, EmptyKeyIsRefusedByEveryOperationButContainsKey) {
   EXPECT_EQ(JsonPrefs::Keys(), std::vector<std::string>{"kept"});
 }
 
+TEST_F(JsonPrefsTest, TextThatIsNotUtf8IsRefusedAndTheStoreStaysSavable) {
+  JsonPrefs::SetString("name", "before");
+  struct Case {
+    const char* what;
+    std::string key;
+    std::string value;
+  };
+  const Case cases[] = {
+      {"lone continuation byte", "name", "\x80"},      {"cut-off sequence", "name", "abc\xE3\x81"},
+      {"overlong encoding of /", "name", "\xC0\xAF"},  {"surrogate half", "name", "\xED\xA0\x80"},
+      {"beyond U+10FFFF", "name", "\xF4\x90\x80\x80"}, {"Latin-1 key", "caf\xE9", "x"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    try {
+      JsonPrefs::SetString(c.key, c.value);
+      ADD_FAILURE() << "accepted";
+    } catch (const std::invalid_argument& e) {
+      EXPECT_NE(std::string(e.what()).find("not valid UTF-8"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(JsonPrefs::Keys(), std::vector<std::string>{"name"});
+    EXPECT_EQ(JsonPrefs::GetString("name", ""), "before");
+  }
+
+  const std::string token = "0123456789abcdef0123456789abcdef";
+  JsonPrefs::SetString(PlayerPrefConstKey::AccessToken, token);
+  JsonPrefs::Save();
+  Restart();
+  EXPECT_EQ(JsonPrefs::GetString(PlayerPrefConstKey::AccessToken, ""), token);
+  EXPECT_EQ(JsonPrefs::GetString("name", ""), "before");
+}
+
 TEST_F(JsonPrefsTest, NumbersUseInvariantTextAndUnparsableTextReadsAsZero) {
   JsonPrefs::SetInt("i", -42);
   JsonPrefs::SetFloat("f", 1234.5f);
@@ -217,7 +252,7 @@ TEST_F(JsonPrefsTest, FilesThatLoad) {
   EXPECT_TRUE(logLines.empty());
 }
 
-TEST_F(JsonPrefsTest, AnUnreadableFileIsMovedAsideAndTheStoreStartsEmpty) {
+TEST_F(JsonPrefsTest, AFileThatDoesNotParseIsMovedAsideAndTheStoreStartsEmpty) {
   const std::string secret = "feedfacefeedfacefeedfacefeedface";
   const std::vector<std::pair<const char*, std::string>> cases = {
       {"empty file", ""},
@@ -231,6 +266,7 @@ TEST_F(JsonPrefsTest, AnUnreadableFileIsMovedAsideAndTheStoreStartsEmpty) {
       {"trailing garbage", R"({"keys":[],"values":[]}x)"},
       {"bad UTF-8", "{\"keys\":[\"\xC3\x28\"],\"values\":[\"1\"]}"},
       {"a directory", ""},
+      {"a FIFO", ""},
   };
   Platform::LocalClock::Set(Platform::LocalDateTime::FromLocal(2026, 12, 23, 9, 5, 3, 0, 540));
   for (const auto& [name, content] : cases) {
@@ -239,8 +275,12 @@ TEST_F(JsonPrefsTest, AnUnreadableFileIsMovedAsideAndTheStoreStartsEmpty) {
     std::filesystem::create_directories(dir);
     logLines.clear();
     const bool isDirectory = std::string_view(name) == "a directory";
+    const bool isFifo = std::string_view(name) == "a FIFO";
     if (isDirectory) {
       std::filesystem::create_directory(PrefsPath());
+    } else if (isFifo) {
+      // Opening it for reading would wait for a writer for ever.
+      ASSERT_EQ(::mkfifo(PrefsPath().c_str(), 0600), 0);
     } else {
       WriteFile(PrefsPath(), content);
     }
@@ -250,7 +290,7 @@ TEST_F(JsonPrefsTest, AnUnreadableFileIsMovedAsideAndTheStoreStartsEmpty) {
     EXPECT_FALSE(std::filesystem::exists(PrefsPath()));
     const std::filesystem::path aside = PrefsPath().string() + ".corrupt-20261223-090503.json";
     ASSERT_TRUE(std::filesystem::exists(aside));
-    if (!isDirectory) {
+    if (!isDirectory && !isFifo) {
       EXPECT_EQ(ReadFile(aside), content) << "kept byte for byte";
     }
     ASSERT_EQ(logLines.size(), 1u);
@@ -278,25 +318,96 @@ TEST_F(JsonPrefsTest, ASecondCorruptFileInTheSameSecondGetsItsOwnName) {
   EXPECT_EQ(ReadFile(stem + "-2.json"), "second");
 }
 
-// A full disk, made real with the file-size limit: writing the temporary file fails with EFBIG.
-class FileSizeLimit {
+TEST_F(JsonPrefsTest, OnlyTheThreeNewestMovedAsideFilesAreKept) {
+  const std::string unrelated = "Other.App.sd.json.corrupt-20200101-000000.json";
+  WriteFile(dir / unrelated, "another app's");
+  struct Step {
+    Platform::LocalDateTime at;
+    std::vector<std::string> kept;  // stamps of the moved-aside files afterwards
+  };
+  using Platform::LocalDateTime;
+  const Step steps[] = {
+      {LocalDateTime::FromLocal(2026, 1, 2, 3, 4, 5, 0, 0), {"20260102-030405"}},
+      {LocalDateTime::FromLocal(2026, 1, 2, 3, 4, 5, 0, 0),
+       {"20260102-030405", "20260102-030405-2"}},
+      {LocalDateTime::FromLocal(2026, 1, 2, 3, 4, 6, 0, 0),
+       {"20260102-030405", "20260102-030405-2", "20260102-030406"}},
+      {LocalDateTime::FromLocal(2026, 1, 3, 0, 0, 0, 0, 0),
+       {"20260102-030405-2", "20260102-030406", "20260103-000000"}},
+      // The clock set back: the file just moved stays, with the two newest of the others.
+      {LocalDateTime::FromLocal(2025, 12, 31, 0, 0, 0, 0, 0),
+       {"20251231-000000", "20260102-030406", "20260103-000000"}},
+  };
+  const std::string prefix = PrefsPath().filename().string() + ".corrupt-";
+  int n = 0;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(++n);
+    Platform::LocalClock::Set(step.at);
+    WriteFile(PrefsPath(), "damaged " + std::to_string(n));
+    Restart();
+    JsonPrefs::Keys();
+    std::vector<std::string> kept;
+    for (const auto& path : FilesInDir()) {
+      const std::string name = path.filename().string();
+      if (name.starts_with(prefix))
+        kept.push_back(name.substr(prefix.size(), name.size() - prefix.size() - 5));
+    }
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(kept, step.kept);
+    EXPECT_TRUE(std::filesystem::exists(dir / unrelated));
+  }
+}
+
+// A passing fault of the device, made real with the open-file limit: with no free file
+// descriptor, opening the file fails with EMFILE. The limit is raised again at the end of scope.
+class NoFreeFileDescriptor {
  public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &saved);
-    previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+  NoFreeFileDescriptor() {
+    getrlimit(RLIMIT_NOFILE, &saved);
     rlimit limited = saved;
-    limited.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &limited);
+    limited.rlim_cur = 0;
+    setrlimit(RLIMIT_NOFILE, &limited);
   }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previousHandler);
-  }
+  ~NoFreeFileDescriptor() { setrlimit(RLIMIT_NOFILE, &saved); }
 
  private:
   rlimit saved{};
-  void (*previousHandler)(int) = nullptr;
 };
+
+TEST_F(JsonPrefsTest, AFileThatCannotBeReadStaysAndTheNextOperationReadsItAgain) {
+  const std::string token = "feedfacefeedfacefeedfacefeedface";
+  JsonPrefs::SetString(PlayerPrefConstKey::AccessToken, token);
+  JsonPrefs::Save();
+  const std::string saved = ReadFile(PrefsPath());
+  const std::vector<std::pair<const char*, std::function<void()>>> firstOperations = {
+      {"GetString", [] { JsonPrefs::GetString(PlayerPrefConstKey::AccessToken, ""); }},
+      {"ContainsKey", [] { JsonPrefs::ContainsKey(PlayerPrefConstKey::AccessToken); }},
+      {"SetString", [] { JsonPrefs::SetString("FirstGacha", "already"); }},
+  };
+  for (const auto& [name, operation] : firstOperations) {
+    SCOPED_TRACE(name);
+    Restart();
+    std::string error;
+    {
+      NoFreeFileDescriptor fault;
+      try {
+        operation();
+      } catch (const Corvel::Data::PrefsFileError& e) {
+        error = e.what();
+        EXPECT_EQ(e.GetOperation(), Corvel::Data::PrefsFileError::Operation::Read);
+      }
+    }
+    EXPECT_NE(error.find(PrefsPath().string()), std::string::npos) << error;
+    EXPECT_NE(error.find("read again"), std::string::npos) << error;
+    EXPECT_EQ(error.find(token), std::string::npos) << error;
+    EXPECT_EQ(FilesInDir(), std::vector<std::filesystem::path>{PrefsPath()}) << "nothing moved";
+    EXPECT_EQ(ReadFile(PrefsPath()), saved);
+
+    EXPECT_EQ(JsonPrefs::GetString(PlayerPrefConstKey::AccessToken, ""), token);
+    EXPECT_FALSE(JsonPrefs::ContainsKey("FirstGacha")) << "the failed operation changed nothing";
+  }
+  EXPECT_TRUE(logLines.empty()) << AllLogText();
+}
 
 TEST_F(JsonPrefsTest, AFailedSaveKeepsTheOldFileAndTheMemory) {
   JsonPrefs::SetString("a", "old");
@@ -305,7 +416,7 @@ TEST_F(JsonPrefsTest, AFailedSaveKeepsTheOldFileAndTheMemory) {
 
   JsonPrefs::SetString("a", std::string(4096, 'n'));
   {
-    FileSizeLimit limit(1024);
+    StorageTest::FileSizeLimit limit(1024);
     try {
       JsonPrefs::Save();
       ADD_FAILURE() << "the save should fail";
@@ -327,6 +438,49 @@ TEST_F(JsonPrefsTest, CloseSavesWhatWasNotSaved) {
   JsonPrefs::SetString("late", "1");
   JsonPrefs::Close();
   EXPECT_EQ(JsonPrefs::GetString("late", ""), "1");
+}
+
+TEST_F(JsonPrefsTest, TheSaveAtExitRewritesTheFileOnlyWhenSomethingChanged) {
+  // Not the form the store writes, so any rewrite shows in the bytes.
+  const std::string onDisk = "{\n  \"keys\": [\"a\", \"b\"],\n  \"values\": [\"1\", \"2\"]\n}\n";
+  struct Case {
+    const char* what;
+    std::function<void()> use;
+    bool rewritten;
+  };
+  const Case cases[] = {
+      {"only read", [] { JsonPrefs::Keys(), JsonPrefs::GetString("a", ""); }, false},
+      {"set to the value it had", [] { JsonPrefs::SetString("a", "1"); }, false},
+      {"added and removed again",
+       [] {
+         JsonPrefs::SetString("c", "3");
+         JsonPrefs::Remove("c");
+       },
+       false},
+      {"changed", [] { JsonPrefs::SetString("a", "9"); }, true},
+      {"added", [] { JsonPrefs::SetString("c", "3"); }, true},
+      {"removed", [] { JsonPrefs::Remove("b"); }, true},
+      {"cleared", [] { JsonPrefs::Clear(); }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFile(PrefsPath(), onDisk);
+    Restart();
+    c.use();
+    JsonPrefs::Close();
+    if (c.rewritten) {
+      EXPECT_NE(ReadFile(PrefsPath()), onDisk);
+    } else {
+      EXPECT_EQ(ReadFile(PrefsPath()), onDisk);
+    }
+  }
+
+  std::filesystem::remove(PrefsPath());
+  Restart();
+  EXPECT_EQ(JsonPrefs::GetString("a", "none"), "none");
+  JsonPrefs::Close();
+  EXPECT_TRUE(FilesInDir().empty()) << "no file made for an empty store that never changed";
+  EXPECT_TRUE(logLines.empty()) << AllLogText();
 }
 
 TEST(JsonPrefsDataCodec, EncodeAndDecodeAreInverse) {

@@ -53,6 +53,39 @@ TEST_F(UserAccessTokenTest, GenerateAlwaysReplacesAndTheFileHoldsTheLast) {
   EXPECT_EQ(StoredToken(), second);
 }
 
+TEST_F(UserAccessTokenTest, AFailedSaveKeepsTheEarlierStateAndReportsTheFailure) {
+  for (const bool signedInBefore : {false, true}) {
+    SCOPED_TRACE(signedInBefore ? "a new sign-in" : "the first sign-in");
+    std::filesystem::remove(PrefsPath());
+    Restart();
+    const std::string earlier = signedInBefore ? UserAccessToken::Generate() : "<absent>";
+    const std::string fileBefore = StorageTest::ReadFile(PrefsPath());
+
+    std::string error;
+    {
+      StorageTest::FileSizeLimit fullDisk(0);
+      try {
+        UserAccessToken::Generate();
+        ADD_FAILURE() << "the save should fail";
+      } catch (const Corvel::Data::PrefsFileError& e) {
+        EXPECT_EQ(e.GetOperation(), Corvel::Data::PrefsFileError::Operation::Write);
+        error = e.what();
+      }
+    }
+    EXPECT_NE(error.find("disk space"), std::string::npos) << error;
+    EXPECT_EQ(UserAccessToken::Has(), signedInBefore);
+    if (signedInBefore) {
+      EXPECT_EQ(UserAccessToken::Get(), earlier);
+    }
+    EXPECT_FALSE(JsonPrefs::Data().HasUnsavedChanges());
+    EXPECT_EQ(StorageTest::ReadFile(PrefsPath()), fileBefore);
+    EXPECT_EQ(StoredToken(), earlier);
+
+    const std::string next = UserAccessToken::Generate();
+    EXPECT_EQ(StoredToken(), next) << "a later save goes through";
+  }
+}
+
 TEST_F(UserAccessTokenTest, TokensAreVersion4UuidsWithoutDashes) {
   for (int i = 0; i < 200; ++i) {
     const std::string token = UserAccessToken::Generate();

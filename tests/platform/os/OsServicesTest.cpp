@@ -1,13 +1,19 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <optional>
 #include <regex>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/core/Settings.h"
 #include "platform/os/AppIdentity.h"
@@ -140,6 +146,102 @@ TEST_F(TempDirTest, CacheDirectoryDefaultsToTheXdgCache) {
     ::setenv("XDG_CACHE_HOME", savedValue.c_str(), 1);
   } else {
     ::unsetenv("XDG_CACHE_HOME");
+  }
+}
+
+// No XDG cache directory and no home: the fallback in the temporary directory, which is this
+// test's own directory through TMPDIR.
+class FallbackCacheDirTest : public TempDirTest {
+ protected:
+  void SetUp() override {
+    TempDirTest::SetUp();
+    for (const char* name : {"XDG_CACHE_HOME", "HOME", "TMPDIR"}) {
+      const char* value = std::getenv(name);
+      saved.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+      ::unsetenv(name);
+    }
+    ::setenv("TMPDIR", dir.c_str(), 1);
+    Platform::Settings::Set("cache_dir", "");
+    fallback = dir / ("corvel-cache-" + std::to_string(::geteuid()));
+  }
+  void TearDown() override {
+    for (const auto& [name, value] : saved) {
+      if (value) {
+        ::setenv(name.c_str(), value->c_str(), 1);
+      } else {
+        ::unsetenv(name.c_str());
+      }
+    }
+    TempDirTest::TearDown();
+  }
+  static unsigned Mode(const fs::path& path) {
+    struct stat info {};
+    EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
+    return info.st_mode & 07777;
+  }
+
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved;
+  fs::path fallback;
+};
+
+TEST_F(FallbackCacheDirTest, IsPerUserAndCreatedPrivate) {
+  EXPECT_EQ(Platform::CacheDirectory::DefaultPath(), fallback.string());
+  const mode_t umask = ::umask(0);  // 0700 must not depend on the umask
+  const std::string path = Platform::CacheDirectory::Path();
+  ::umask(umask);
+  EXPECT_EQ(path, fallback.string());
+  EXPECT_TRUE(fs::is_directory(fallback));
+  EXPECT_EQ(Mode(fallback), 0700u);
+}
+
+struct PlantedCase {
+  const char* what;
+  std::function<void(const fs::path& fallback, const fs::path& dir)> plant;
+  const char* refusal;  // nullptr: accepted
+};
+
+TEST_F(FallbackCacheDirTest, OneThatIsNotAPrivateDirectoryOfThisUserIsRefusedOrMadePrivate) {
+  const bool root = ::geteuid() == 0;
+  const std::vector<PlantedCase> cases = {
+      {"own, open to all",
+       [](const fs::path& f, const fs::path&) {
+         fs::create_directory(f);
+         fs::permissions(f, fs::perms::all);
+       },
+       nullptr},
+      {"another user's",
+       [](const fs::path& f, const fs::path&) {
+         fs::create_directory(f);
+         ASSERT_EQ(::chown(f.c_str(), 4242, 4242), 0);
+       },
+       "belongs to another user (uid 4242)"},
+      {"a symbolic link to an own directory",
+       [](const fs::path& f, const fs::path& d) {
+         fs::create_directory(d / "elsewhere");
+         fs::create_directory_symlink(d / "elsewhere", f);
+       },
+       "not a directory"},
+      {"a file", [](const fs::path& f, const fs::path&) { std::ofstream(f) << "x"; },
+       "not a directory"},
+  };
+  for (const PlantedCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (!root && std::string(c.what) == "another user's") continue;  // only root can chown
+    fs::remove_all(fallback);
+    fs::remove_all(dir / "elsewhere");
+    c.plant(fallback, dir);
+    if (c.refusal == nullptr) {
+      EXPECT_EQ(Platform::CacheDirectory::Path(), fallback.string());
+      EXPECT_EQ(Mode(fallback), 0700u);
+      continue;
+    }
+    try {
+      Platform::CacheDirectory::Path();
+      ADD_FAILURE() << "accepted";
+    } catch (const std::runtime_error& e) {
+      EXPECT_THAT(e.what(), testing::HasSubstr(c.refusal));
+      EXPECT_THAT(e.what(), testing::HasSubstr("--cache-dir"));
+    }
   }
 }
 
