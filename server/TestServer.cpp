@@ -1,11 +1,143 @@
 #include "server/TestServer.h"
 
 #include <fmt/format.h>
+#include <httplib.h>
 
+#include <map>
 #include <random>
+#include <regex>
 #include <stdexcept>
 
 namespace Corvel::Server {
+
+namespace {
+
+std::string UnescapeHtml(std::string text) {
+  static const std::pair<const char*, const char*> kEntities[] = {
+      {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&#39;", "'"}, {"&amp;", "&"}};
+  for (const auto& [entity, plain] : kEntities) {
+    std::string::size_type at = 0;
+    std::string_view from(entity);
+    while ((at = text.find(from, at)) != std::string::npos) {
+      text.replace(at, from.size(), plain);
+      at += std::string_view(plain).size();
+    }
+  }
+  return text;
+}
+
+// The value of attribute `name` inside one tag's text, unescaped; empty when absent.
+std::string Attribute(const std::string& tag, const std::string& name) {
+  std::smatch match;
+  std::regex pattern("\\s" + name + "=\"([^\"]*)\"");
+  if (!std::regex_search(tag, match, pattern)) return {};
+  return UnescapeHtml(match[1].str());
+}
+
+std::string Excerpt(const std::string& body) {
+  return body.size() <= 300 ? body : body.substr(0, 300) + "...";
+}
+
+// Collects name=value of every Set-Cookie header, as a browser would send them back.
+void KeepCookies(const httplib::Response& response, std::map<std::string, std::string>& jar) {
+  auto count = response.get_header_value_count("Set-Cookie");
+  for (std::size_t i = 0; i < count; ++i) {
+    std::string cookie = response.get_header_value("Set-Cookie", i);
+    cookie = cookie.substr(0, cookie.find(';'));
+    auto equals = cookie.find('=');
+    if (equals == std::string::npos) continue;
+    jar[cookie.substr(0, equals)] = cookie.substr(equals + 1);
+  }
+}
+
+std::string CookieHeader(const std::map<std::string, std::string>& jar) {
+  std::string header;
+  for (const auto& [name, value] : jar) {
+    if (!header.empty()) header += "; ";
+    header += name + "=" + value;
+  }
+  return header;
+}
+
+}  // namespace
+
+std::string TestServer::FollowSignInPage(const std::string& url) {
+  static const std::regex kUrl(R"(https://([^/:]+|\[[^\]]+\]):(\d+)(/.*))");
+  std::smatch parts;
+  if (!std::regex_match(url, parts, kUrl)) {
+    throw std::runtime_error(fmt::format(
+        "FollowSignInPage: \"{}\" is not an https://host:port/path address of this server", url));
+  }
+  std::string host = parts[1].str();
+  if (host.front() == '[') host = host.substr(1, host.size() - 2);
+  httplib::SSLClient client(host, std::stoi(parts[2].str()));
+  client.set_ca_cert_path(CaFile().c_str());
+  client.enable_server_certificate_verification(true);
+  client.set_url_encode(false);
+  client.set_connection_timeout(std::chrono::seconds(10));
+  client.set_read_timeout(std::chrono::seconds(10));
+
+  std::map<std::string, std::string> cookies;
+  auto page = client.Get(parts[3].str().c_str());
+  if (!page) {
+    throw std::runtime_error(
+        fmt::format("FollowSignInPage: GET {} failed: {}", url, httplib::to_string(page.error())));
+  }
+  if (page->status != 200) {
+    throw std::runtime_error(fmt::format("FollowSignInPage: GET {} answered {}: {}", url,
+                                         page->status, Excerpt(page->body)));
+  }
+  KeepCookies(page.value(), cookies);
+  std::string body = page->body;
+
+  // A page with a form is the one a user finishes with a press: post the form as the browser
+  // would, hidden fields and cookies included.
+  std::smatch form;
+  static const std::regex kForm(R"(<form\b([^>]*)>([\s\S]*?)</form>)");
+  if (std::regex_search(body, form, kForm)) {
+    std::string action = Attribute(form[1].str(), "action");
+    if (action.empty() || action.front() != '/') {
+      throw std::runtime_error(fmt::format(
+          "FollowSignInPage: the form on {} has no same-site action: {}", url, Excerpt(body)));
+    }
+    httplib::Params fields;
+    std::string inputs = form[2].str();
+    static const std::regex kInput(R"(<input\b[^>]*>)");
+    for (std::sregex_iterator it(inputs.begin(), inputs.end(), kInput), end; it != end; ++it) {
+      std::string tag = it->str();
+      std::string name = Attribute(tag, "name");
+      if (!name.empty()) fields.emplace(name, Attribute(tag, "value"));
+    }
+    httplib::Headers headers;
+    if (!cookies.empty()) headers.emplace("Cookie", CookieHeader(cookies));
+    auto origin = fmt::format("https://{}:{}", parts[1].str(), parts[2].str());
+    headers.emplace("Origin", origin);
+    auto submitted = client.Post(action.c_str(), headers, fields);
+    if (!submitted) {
+      throw std::runtime_error(fmt::format("FollowSignInPage: submitting the form of {} failed: {}",
+                                           url, httplib::to_string(submitted.error())));
+    }
+    if (submitted->status != 200) {
+      throw std::runtime_error(fmt::format("FollowSignInPage: the form of {} answered {}: {}", url,
+                                           submitted->status, Excerpt(submitted->body)));
+    }
+    body = submitted->body;
+  }
+
+  std::smatch link;
+  static const std::regex kReturn(R"(<a\s[^>]*id="return"[^>]*>)");
+  if (!std::regex_search(body, link, kReturn)) {
+    throw std::runtime_error(
+        fmt::format("FollowSignInPage: the finished page of {} has no <a id=\"return\"> link: {}",
+                    url, Excerpt(body)));
+  }
+  std::string href = Attribute(link.str(), "href");
+  if (href.empty()) {
+    throw std::runtime_error(
+        fmt::format("FollowSignInPage: the return link of {} has no href: {}", url, link.str()));
+  }
+  return href;
+}
 
 TestServer::TestServer() {
   // A fixed, ordinary moment: noon UTC, so a day added is a new calendar day in any time zone.

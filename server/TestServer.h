@@ -9,6 +9,7 @@
 //   httplib::SSLClient client("127.0.0.1", server.Port());
 //   client.set_ca_cert_path(server.CaFile().c_str());
 //   server.SetNow(server.Now() + std::chrono::hours(24));
+//   std::string back = server.FollowSignInPage(server.WebHost() + "auth/guest?access_token=" + t);
 //   server.Stop();
 #include <chrono>
 #include <filesystem>
@@ -51,6 +52,13 @@ class TestServer {
   std::chrono::system_clock::time_point Now() const;
   void SetNow(std::chrono::system_clock::time_point now);
   std::vector<std::string> LogLines() const;
+
+  // Does what a phone browser and its user do with a sign-in address the app opened: fetches the
+  // page over HTTPS trusting only this server's CA and, when the page offers a form (the guest
+  // button), submits it as a press would, with its hidden fields (the CSRF token among them) and
+  // the cookies the page set. Returns the href of the finished page's <a id="return"> link, the
+  // deep link back into the app. Throws std::runtime_error saying which step failed.
+  std::string FollowSignInPage(const std::string& url);
 
  private:
   std::filesystem::path dataDir_;

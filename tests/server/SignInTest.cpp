@@ -35,6 +35,21 @@ TEST_F(SignInTest, GuestPageBindsTokenAndLinksBackToTheApp) {
   EXPECT_EQ(Me(token)["id"], me["id"]);
 }
 
+TEST_F(SignInTest, FollowingTheGuestPageSignsInAndReturnsTheDeepLink) {
+  std::string token = NewToken();
+  EXPECT_EQ(server.FollowSignInPage(server.WebHost() + "auth/guest?access_token=" + token),
+            "corvel://guest_authorized");
+  EXPECT_TRUE(IsLogin(token));
+  // A page that does not finish (a malformed token) is an error naming what was answered.
+  try {
+    server.FollowSignInPage(server.WebHost() + "auth/guest?access_token=xyz");
+    ADD_FAILURE() << "a refused sign-in page was followed";
+  } catch (const std::runtime_error& e) {
+    EXPECT_NE(std::string(e.what()).find("400"), std::string::npos) << e.what();
+  }
+  EXPECT_THROW(server.FollowSignInPage("http://127.0.0.1:1/auth/guest"), std::runtime_error);
+}
+
 TEST_F(SignInTest, GoogleFormSignsInTheSameAccountForTheSameIdentity) {
   std::string first = NewToken();
   auto form = Get("/auth/google?access_token=" + first);

@@ -1,5 +1,6 @@
 // The client's request layer against the reference server over loopback HTTPS: sign-in through
-// the web page (the browser's part, done here with a plain GET), then the calls of a session.
+// the web page (the browser's part, done by the test server's FollowSignInPage), then the calls
+// of a session.
 #include <gmock/gmock.h>
 
 #include <cstdlib>
@@ -65,11 +66,12 @@ class ReferenceServerTest : public ::testing::Test {
     Platform::Settings::Set("cache_dir", "");
   }
 
-  // What the browser does with the sign-in page: fetch it with the token in the address.
+  // What the phone's browser and its user do with the sign-in page the app opens.
   void SignInAsGuest(const std::string& token) {
-    auto page = client->Send("GET", server.WebHost() + "auth/guest?access_token=" + token);
-    ASSERT_TRUE(StepUntil([&] { return page->IsDone(); }));
-    ASSERT_EQ(page->StatusCode(), 200) << page->Error();
+    std::string back;
+    ASSERT_NO_THROW(
+        back = server.FollowSignInPage(server.WebHost() + "auth/guest?access_token=" + token));
+    EXPECT_EQ(back, "corvel://guest_authorized");
   }
 
   bool StepUntil(const std::function<bool()>& done, int maxFrames = 3000) {
