@@ -7,6 +7,31 @@
 
 namespace Corvel::Server {
 
+namespace {
+
+// Phone-sized pages in the app's colours: warm paper behind a white panel, navy title, the
+// accent blue for the one button a page offers.
+constexpr const char* kStyle = R"css(<style>
+*{box-sizing:border-box}
+body{margin:0;padding:24px 16px;background:#f4f1ea;color:#333333;font-family:"Noto Sans CJK JP","Noto Sans JP",sans-serif;font-size:16px;line-height:1.4;-webkit-text-size-adjust:100%}
+main{max-width:480px;margin:0 auto;background:#ffffff;border:2px solid #d9d2c3;border-radius:16px;padding:24px 20px}
+h1{margin:0 0 16px;color:#1f3a5f;font-size:22px;font-weight:bold}
+p{margin:0 0 16px}
+.note{color:#777777;font-size:14px}
+.dev{background:#fff3cd;border:2px solid #e8b923;border-radius:10px;padding:8px 12px;font-size:14px}
+label{display:block;margin:0 0 16px;font-size:14px;color:#777777}
+input[type=text]{display:block;width:100%;margin-top:6px;padding:12px;font-size:16px;border:2px solid #d9d2c3;border-radius:10px}
+button,a.button{display:block;width:100%;min-height:48px;padding:12px;border:0;border-radius:12px;background:#2f7be0;color:#ffffff;font-size:18px;font-weight:bold;text-align:center;text-decoration:none}
+button:active,a.button:active{background:#2869be}
+</style>)css";
+
+}  // namespace
+
+AuthPages::AuthPages(GameStore& store, Settings settings)
+    : store_(store), settings_(std::move(settings)) {
+  if (!settings_.now) settings_.now = [] { return std::chrono::system_clock::now(); };
+}
+
 std::string AuthPages::EscapeHtml(std::string_view text) {
   std::string out;
   out.reserve(text.size());
@@ -35,15 +60,32 @@ std::string AuthPages::EscapeHtml(std::string_view text) {
 }
 
 void AuthPages::Register(httplib::Server& server) {
-  server.Get("/auth/guest",
-             [this](const httplib::Request& q, httplib::Response& r) { Guest(q, r); });
-  server.Get("/auth/google",
-             [this](const httplib::Request& q, httplib::Response& r) { GoogleForm(q, r); });
-  server.Post("/auth/google",
-              [this](const httplib::Request& q, httplib::Response& r) { GoogleSubmit(q, r); });
-  server.Get(R"(/auth/.*)", [](const httplib::Request&, httplib::Response& r) {
-    Page(r, 404, "ページが見つかりません", "<p>This sign-in page does not exist.</p>");
-  });
+  auto handle = [this](const httplib::Request& q, httplib::Response& r) {
+    if (!Handle(q, r)) {
+      Page(r, 404, "ページが見つかりません", "<p>This sign-in page does not exist.</p>");
+    }
+  };
+  server.Get(R"(/auth/.*)", handle);
+  server.Post(R"(/auth/.*)", handle);
+}
+
+bool AuthPages::Handle(const httplib::Request& request, httplib::Response& response) {
+  bool get = request.method == "GET" || request.method == "HEAD";
+  bool post = request.method == "POST";
+  if (request.path == "/auth/guest" && get) {
+    GuestForm(request, response);
+  } else if (request.path == "/auth/guest" && post) {
+    GuestSubmit(request, response);
+  } else if (request.path == "/auth/google" && (get || post) && !settings_.devGoogleSignIn) {
+    NotConfigured(response);
+  } else if (request.path == "/auth/google" && get) {
+    GoogleForm(request, response);
+  } else if (request.path == "/auth/google" && post) {
+    GoogleSubmit(request, response);
+  } else {
+    return false;
+  }
+  return true;
 }
 
 void AuthPages::Page(httplib::Response& response, int status, const std::string& title,
@@ -51,27 +93,83 @@ void AuthPages::Page(httplib::Response& response, int status, const std::string&
   response.status = status;
   response.set_header("Cache-Control", "no-store");
   response.set_header("Referrer-Policy", "no-referrer");
+  response.set_header("X-Frame-Options", "DENY");
+  response.set_header("Content-Security-Policy",
+                      "default-src 'none'; style-src 'unsafe-inline'; form-action 'self'; "
+                      "frame-ancestors 'none'; base-uri 'none'");
   response.set_content(
       fmt::format("<!DOCTYPE html>\n<html lang=\"ja\"><head><meta charset=\"utf-8\">"
                   "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">{}"
-                  "<title>{}</title></head>\n<body style=\"font-family: sans-serif; margin: 2em;\">"
-                  "<h1>{}</h1>\n{}\n</body></html>\n",
-                  head, EscapeHtml(title), EscapeHtml(title), body),
+                  "<title>{}</title>{}</head>\n<body><main>"
+                  "<h1>{}</h1>\n{}\n</main></body></html>\n",
+                  head, EscapeHtml(title), kStyle, EscapeHtml(title), body),
       "text/html; charset=utf-8");
 }
 
 void AuthPages::Finish(httplib::Response& response, const char* link, const char* heading) {
-  std::string target = EscapeHtml(fmt::format("{}://{}", scheme_, link));
+  std::string target = EscapeHtml(fmt::format("{}://{}", settings_.deepLinkScheme, link));
   Page(response, 200, heading,
-       fmt::format("<p>アプリに戻ります。戻らない場合は次のリンクを押してください。</p>\n"
-                   "<p><a id=\"return\" href=\"{0}\">アプリに戻る</a></p>",
+       fmt::format("<p>アプリに戻ります。戻らない場合は次のボタンを押してください。</p>\n"
+                   "<p><a id=\"return\" class=\"button\" href=\"{0}\">アプリに戻る</a></p>",
                    target),
        fmt::format("<meta http-equiv=\"refresh\" content=\"0;url={}\">", target));
 }
 
-void AuthPages::Guest(const httplib::Request& request, httplib::Response& response) {
+void AuthPages::NotConfigured(httplib::Response& response) {
+  Page(response, 501, "Google でのログインは使えません",
+       "<p>このサーバーでは Google でのログインが設定されていません。"
+       "アプリに戻り、ゲストとしてはじめてください。</p>\n"
+       "<p class=\"note\">Google sign-in is not configured on this server.</p>");
+}
+
+std::string AuthPages::Session(const httplib::Request& request, httplib::Response& response) {
+  std::string session = SignInGuard::SessionIn(request.get_header_value("Cookie"));
+  if (session.empty()) session = SignInGuard::NewSession();
+  // Handed out again each time: the cookie's lifetime starts with the newest form.
+  response.set_header("Set-Cookie", SignInGuard::CookieFor(session));
+  return session;
+}
+
+bool AuthPages::CheckForm(const httplib::Request& request, httplib::Response& response,
+                          std::string_view purpose) {
+  std::string session = SignInGuard::SessionIn(request.get_header_value("Cookie"));
+  if (guard_.Check(request.get_param_value("csrf"), purpose, session,
+                   request.get_param_value("access_token"), settings_.now())) {
+    return true;
+  }
+  Page(response, 403, "ページの有効期限が切れました",
+       "<p>このページからはログインできません。アプリに戻り、もう一度ログインからやり直して"
+       "ください。</p>\n<p class=\"note\">The form was not sent from this sign-in page, or it "
+       "has expired. Start the sign-in from the app again.</p>");
+  return false;
+}
+
+void AuthPages::GuestForm(const httplib::Request& request, httplib::Response& response) {
+  std::string token = request.get_param_value("access_token");
+  if (!AccessToken::IsWellFormed(token)) {
+    Page(response, 400, "ログインできませんでした",
+         "<p>access_token must be 32 lowercase hexadecimal digits. Start the sign-in from the app "
+         "again.</p>");
+    return;
+  }
+  std::string session = Session(request, response);
+  std::string csrf = guard_.Token("guest", session, token, settings_.now());
+  Page(response, 200, "ゲストとしてはじめる",
+       fmt::format("<p>ボタンを押すとゲストアカウントでログインし、アプリに戻ります。</p>\n"
+                   "<form method=\"post\" action=\"/auth/guest\">\n"
+                   "<input type=\"hidden\" name=\"access_token\" value=\"{}\">\n"
+                   "<input type=\"hidden\" name=\"csrf\" value=\"{}\">\n"
+                   "<button type=\"submit\" id=\"start\">ゲストとしてはじめる</button>\n</form>",
+                   EscapeHtml(token), EscapeHtml(csrf)));
+}
+
+void AuthPages::GuestSubmit(const httplib::Request& request, httplib::Response& response) {
   try {
-    store_.BindGuest(request.get_param_value("access_token"));
+    // A malformed token is told as such before the form's check, which it could never pass.
+    std::string token = request.get_param_value("access_token");
+    if (!AccessToken::IsWellFormed(token)) store_.BindGuest(token);
+    if (!CheckForm(request, response, "guest")) return;
+    store_.BindGuest(token);
     Finish(response, "guest_authorized", "ゲストとしてログインしました");
   } catch (const Refusal& refusal) {
     Page(response, refusal.HttpStatus(), "ログインできませんでした",
@@ -88,27 +186,40 @@ void AuthPages::GoogleForm(const httplib::Request& request, httplib::Response& r
          "again.</p>");
     return;
   }
+  std::string session = Session(request, response);
+  std::string csrf = guard_.Token(link ? "google-link" : "google", session, token, settings_.now());
   Page(
       response, 200, link ? "Google アカウントと連携" : "Google でログイン",
-      fmt::format("<p>開発用のログインページです（本物の Google には接続しません）。"
-                  "Google アカウント（メールアドレスなど）を入力してください。</p>\n"
+      fmt::format("<p class=\"dev\">開発用の代わりのページです。本物の Google には接続せず、"
+                  "入力したアカウント名をそのまま使います。<br>Development stand-in for Google "
+                  "sign-in: any identity typed here is accepted.</p>\n"
+                  "<p>Google アカウント（メールアドレスなど）を入力してください。</p>\n"
                   "<form method=\"post\" action=\"/auth/google\">\n"
                   "<input type=\"hidden\" name=\"access_token\" value=\"{}\">\n"
                   "<input type=\"hidden\" name=\"link\" value=\"{}\">\n"
+                  "<input type=\"hidden\" name=\"csrf\" value=\"{}\">\n"
                   "<label>Google アカウント <input type=\"text\" name=\"identity\" id=\"identity\" "
                   "maxlength=\"254\" required autofocus></label>\n"
                   "<button type=\"submit\">{}</button>\n</form>",
-                  EscapeHtml(token), link ? "true" : "false", link ? "連携する" : "ログイン"));
+                  EscapeHtml(token), link ? "true" : "false", EscapeHtml(csrf),
+                  link ? "連携する" : "ログイン"));
 }
 
 void AuthPages::GoogleSubmit(const httplib::Request& request, httplib::Response& response) {
+  bool link = request.get_param_value("link") == "true";
   std::string token = request.get_param_value("access_token");
+  if (!AccessToken::IsWellFormed(token)) {
+    Page(response, 400, link ? "連携できませんでした" : "ログインできませんでした",
+         "<p>access_token must be 32 lowercase hexadecimal digits. Start the sign-in from the app "
+         "again.</p>");
+    return;
+  }
+  if (!CheckForm(request, response, link ? "google-link" : "google")) return;
   std::string identity = request.get_param_value("identity");
   while (!identity.empty() && (identity.back() == ' ' || identity.back() == '\t'))
     identity.pop_back();
   while (!identity.empty() && (identity.front() == ' ' || identity.front() == '\t'))
     identity.erase(0, 1);
-  bool link = request.get_param_value("link") == "true";
   try {
     if (link) {
       store_.LinkGoogle(token, identity);

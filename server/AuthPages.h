@@ -1,37 +1,60 @@
 #pragma once
-// The sign-in pages that browsers open with a client's new token:
-//   GET  /auth/guest?access_token=T            makes a guest account for T
-//   GET  /auth/google?access_token=T[&link=true] development sign-in form (no real Google here)
-//   POST /auth/google (access_token, identity, link) signs in, or links, and finishes
-// A finished page links to, and redirects to, <scheme>://guest_authorized or
-// <scheme>://google_authorized. Every text put into the HTML is escaped; pages are not cached and
-// send no referrer, since their address carries a token.
+// The sign-in pages that a phone's browser opens with a client's new token:
+//   GET  /auth/guest?access_token=T             a page with one button that starts as a guest
+//   POST /auth/guest (access_token, csrf)        makes (or finds) the guest account for T
+//   GET  /auth/google?access_token=T[&link=true] development stand-in for Google sign-in
+//   POST /auth/google (access_token, identity, link, csrf) signs in, or links, and finishes
+// A GET changes nothing: link previews and prefetching browsers open addresses nobody pressed.
+// Every form carries a SignInGuard token bound to the browser's sign-in session; a post without
+// a valid one is refused. The Google stand-in takes any identity, so it exists only when
+// development sign-in is switched on; otherwise /auth/google says Google sign-in is not
+// configured. A finished page links to, and redirects to, <scheme>://guest_authorized or
+// <scheme>://google_authorized through <a id="return">. Every text put into the HTML is
+// escaped; pages are not cached, send no referrer (their address carries a token) and may not be
+// framed (a framed button could be pressed by a trick).
 #include <httplib.h>
 
+#include <chrono>
+#include <functional>
 #include <string>
 
 #include "server/GameStore.h"
+#include "server/SignInGuard.h"
 
 namespace Corvel::Server {
 
 class AuthPages {
  public:
-  AuthPages(GameStore& store, std::string deepLinkScheme)
-      : store_(store), scheme_(std::move(deepLinkScheme)) {}
+  struct Settings {
+    std::string deepLinkScheme = "corvel";
+    bool devGoogleSignIn = false;
+    std::function<std::chrono::system_clock::time_point()> now;
+  };
+
+  AuthPages(GameStore& store, Settings settings);
 
   void Register(httplib::Server& server);
+  // Answers a request below /auth/; false when the address is not a sign-in page.
+  bool Handle(const httplib::Request& request, httplib::Response& response);
   static std::string EscapeHtml(std::string_view text);
 
  private:
-  void Guest(const httplib::Request& request, httplib::Response& response);
+  void GuestForm(const httplib::Request& request, httplib::Response& response);
+  void GuestSubmit(const httplib::Request& request, httplib::Response& response);
   void GoogleForm(const httplib::Request& request, httplib::Response& response);
   void GoogleSubmit(const httplib::Request& request, httplib::Response& response);
+  void NotConfigured(httplib::Response& response);
+  // The browser's sign-in session, made (and handed out as a cookie) when it has none.
+  std::string Session(const httplib::Request& request, httplib::Response& response);
+  bool CheckForm(const httplib::Request& request, httplib::Response& response,
+                 std::string_view purpose);
   void Finish(httplib::Response& response, const char* link, const char* heading);
   static void Page(httplib::Response& response, int status, const std::string& title,
                    const std::string& body, const std::string& head = {});
 
   GameStore& store_;
-  std::string scheme_;
+  Settings settings_;
+  SignInGuard guard_;
 };
 
 }  // namespace Corvel::Server

@@ -1,18 +1,19 @@
 #include "server/CertificateAuthority.h"
 
 #include <fmt/format.h>
+#include <openssl/bio.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/rand.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
-#include <sys/stat.h>
 
-#include <cstdio>
 #include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
+
+#include "server/PrivateFiles.h"
 
 namespace Corvel::Server {
 
@@ -69,20 +70,15 @@ CertPtr NewCertificate(EVP_PKEY* key, const char* commonName, long days) {
   return cert;
 }
 
-void WritePem(const std::filesystem::path& file, const std::function<bool(FILE*)>& write,
-              mode_t mode) {
-  std::filesystem::path temporary = file;
-  temporary += ".tmp";
-  FILE* out = std::fopen(temporary.c_str(), "wb");
-  if (!out) {
-    throw std::runtime_error(
-        fmt::format("cannot write {} (check that the data directory is writable)", file.string()));
-  }
-  chmod(temporary.c_str(), mode);
-  bool ok = write(out);
-  ok = std::fclose(out) == 0 && ok;
-  if (!ok) throw std::runtime_error(fmt::format("cannot write {}", file.string()));
-  std::filesystem::rename(temporary, file);
+// The PEM text is made in memory and written by PrivateFiles: the key file exists only ever with
+// its final mode.
+void WritePem(const std::filesystem::path& file, const std::function<bool(BIO*)>& write,
+              unsigned mode) {
+  std::unique_ptr<BIO, decltype(&BIO_free)> memory(BIO_new(BIO_s_mem()), &BIO_free);
+  if (!memory || !write(memory.get())) Fail("PEM encoding");
+  char* data = nullptr;
+  long size = BIO_get_mem_data(memory.get(), &data);
+  PrivateFiles::WriteAtomically(file, std::string_view(data, static_cast<std::size_t>(size)), mode);
 }
 
 }  // namespace
@@ -98,7 +94,7 @@ CertificateAuthority::Files CertificateAuthority::EnsureIn(const std::filesystem
       std::filesystem::exists(files.serverKey)) {
     return files;
   }
-  std::filesystem::create_directories(folder);
+  PrivateFiles::CreateFolder(folder);
 
   KeyPtr caKey = NewKey();
   CertPtr ca = NewCertificate(caKey.get(), "Corvel reference server local CA", 3650);
@@ -120,19 +116,19 @@ CertificateAuthority::Files CertificateAuthority::EnsureIn(const std::filesystem
 
   WritePem(
       files.serverKey,
-      [&](FILE* out) {
-        return PEM_write_PrivateKey(out, serverKey.get(), nullptr, nullptr, 0, nullptr, nullptr) ==
-               1;
+      [&](BIO* out) {
+        return PEM_write_bio_PrivateKey(out, serverKey.get(), nullptr, nullptr, 0, nullptr,
+                                        nullptr) == 1;
       },
       0600);
   WritePem(
       files.serverCertificate,
-      [&](FILE* out) {
-        return PEM_write_X509(out, server.get()) == 1 && PEM_write_X509(out, ca.get()) == 1;
+      [&](BIO* out) {
+        return PEM_write_bio_X509(out, server.get()) == 1 && PEM_write_bio_X509(out, ca.get()) == 1;
       },
       0644);
   WritePem(
-      files.caCertificate, [&](FILE* out) { return PEM_write_X509(out, ca.get()) == 1; }, 0644);
+      files.caCertificate, [&](BIO* out) { return PEM_write_bio_X509(out, ca.get()) == 1; }, 0644);
   return files;
 }
 

@@ -4,12 +4,13 @@
 
 #include <algorithm>
 #include <fstream>
-#include <iostream>
 #include <thread>
 
 #include "server/AccessLog.h"
 #include "server/CardPainter.h"
 #include "server/CatalogueSeeder.h"
+#include "server/LineWriter.h"
+#include "server/PrivateFiles.h"
 #include "server/Timestamp.h"
 
 namespace Corvel::Server {
@@ -28,12 +29,13 @@ void WriteFile(const std::filesystem::path& file, const std::vector<unsigned cha
 
 CorvelServer::CorvelServer(ServerOptions options) : options_(std::move(options)) {
   if (!options_.log) {
-    options_.log = [](std::string_view line) { std::cerr << line << '\n'; };
+    options_.log = [writer = LineWriter(2)](std::string_view line) { writer.Write(line); };
   }
-  std::filesystem::create_directories(options_.dataDir);
+  PrivateFiles::CreateFolder(options_.dataDir);
   tls_ = CertificateAuthority::EnsureIn(options_.dataDir / "tls");
-  store_ = std::make_unique<GameStore>(GameStore::Settings{options_.dataDir / "corvel.sqlite3", "",
-                                                           options_.randomSeed, options_.now});
+  store_ = std::make_unique<GameStore>(
+      GameStore::Settings{options_.dataDir / "corvel.sqlite3", "", options_.randomSeed,
+                          options_.now, options_.freeDrawsPerDay, options_.checkpoint});
   pictures_ = std::make_unique<PictureHost>(options_.dataDir / "pictures");
   if (store_->NeedsSeed()) SeedCatalogue();
   store_->LoadCatalogue();
@@ -122,7 +124,9 @@ int CorvelServer::Bind() {
   api_ =
       std::make_unique<ApiRouter>(*store_, options_.appVersion,
                                   static_cast<double>(pictures_->TotalBytes()) / (1024.0 * 1024.0));
-  auth_ = std::make_unique<AuthPages>(*store_, options_.deepLinkScheme);
+  auth_ = std::make_unique<AuthPages>(
+      *store_,
+      AuthPages::Settings{options_.deepLinkScheme, options_.devGoogleSignIn, options_.now});
   api_->Register(*http_);
   auth_->Register(*http_);
   http_->Get(R"(/.*)", [this](const httplib::Request& request, httplib::Response& response) {

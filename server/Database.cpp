@@ -4,9 +4,13 @@
 
 #include <stdexcept>
 
+#include "server/PrivateFiles.h"
+
 namespace Corvel::Server {
 
 Database::Database(const std::filesystem::path& file) {
+  // SQLite gives the WAL and shared-memory files the mode of the database file.
+  PrivateFiles::CreateFile(file);
   int rc =
       sqlite3_open_v2(file.c_str(), &handle_,
                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);

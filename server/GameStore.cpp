@@ -5,9 +5,9 @@
 #include <charconv>
 #include <stdexcept>
 
-#include "platform/text/TextElements.h"
 #include "platform/text/Utf8.h"
 #include "server/AccessToken.h"
+#include "server/ProfileText.h"
 #include "server/RecordJson.h"
 #include "server/Refusal.h"
 #include "server/Timestamp.h"
@@ -64,6 +64,12 @@ CREATE TABLE IF NOT EXISTS markets(
 CREATE UNIQUE INDEX IF NOT EXISTS markets_one_unsold_per_holding ON markets(holding_id) WHERE is_sold = 0;
 CREATE INDEX IF NOT EXISTS markets_unsold ON markets(is_sold, id);
 CREATE INDEX IF NOT EXISTS markets_by_seller ON markets(disposal_user_id, is_sold);
+CREATE TABLE IF NOT EXISTS free_draws(
+  user_id INTEGER NOT NULL REFERENCES users(id),
+  series_id TEXT NOT NULL,
+  day TEXT NOT NULL,
+  draws INTEGER NOT NULL,
+  PRIMARY KEY(user_id, series_id));
 CREATE TABLE IF NOT EXISTS timeline(
   id INTEGER PRIMARY KEY, message TEXT NOT NULL, user_name TEXT NOT NULL,
   thumbnail_url TEXT NOT NULL, card_id TEXT NOT NULL, created_at TEXT NOT NULL);
@@ -384,12 +390,7 @@ nlohmann::json GameStore::OtherUser(std::string_view userId) {
 
 void GameStore::ChangeProfileText(std::string_view token, std::string_view text, int limit,
                                   const char* column, const char* what) {
-  if (!Platform::Text::IsWellFormedUtf8(text)) {
-    throw Refusal(400, fmt::format("The {} is not valid UTF-8 text.", what));
-  }
-  if (Platform::Text::CountTextElements(text) > limit) {
-    throw Refusal(400, fmt::format("The {} may have at most {} characters.", what, limit));
-  }
+  ProfileText::Check(text, limit, what);
   auto db = pool_.Acquire();
   WriteTransaction transaction(*db);
   UserRow user = Authenticate(*db, token);
@@ -510,6 +511,8 @@ nlohmann::json GameStore::Draw(std::string_view token, std::string_view seriesId
     auto mark = db->Prepare("UPDATE users SET first_draw_made = 1 WHERE id = ?1");
     mark.Bind(1, user.id).Run();
   }
+  if (entry.series.coinPerCard == 0 && !entry.series.firstDrawOnly)
+    CountFreeDraw(*db, user, seriesId);
   std::int64_t cost = static_cast<std::int64_t>(entry.series.coinPerCard) * *count;
   if (cost > 0) {
     auto pay = db->Prepare(
@@ -541,6 +544,26 @@ nlohmann::json GameStore::Draw(std::string_view token, std::string_view seriesId
   for (auto id : holdingIds) list.push_back(HoldingJson(*db, id, true));
   transaction.Commit();
   return list;
+}
+
+void GameStore::CountFreeDraw(Database& db, const UserRow& user, std::string_view seriesId) {
+  std::string day = LocalDay(settings_.now());
+  auto used = db.Prepare("SELECT day, draws FROM free_draws WHERE user_id = ?1 AND series_id = ?2");
+  used.Bind(1, user.id).Bind(2, seriesId);
+  std::int64_t draws = used.Step() && used.Text(0) == day ? used.Int(1) : 0;
+  if (draws >= settings_.freeDrawsPerDay) {
+    throw Refusal(429, fmt::format("The series \"{}\" gives at most {} draws a day; try again "
+                                   "tomorrow.",
+                                   seriesId, settings_.freeDrawsPerDay));
+  }
+  auto count = db.Prepare(
+      "INSERT INTO free_draws(user_id, series_id, day, draws) VALUES(?1, ?2, ?3, ?4) "
+      "ON CONFLICT(user_id, series_id) DO UPDATE SET day = excluded.day, draws = excluded.draws");
+  count.Bind(1, user.id).Bind(2, seriesId).Bind(3, day).Bind(4, draws + 1).Run();
+}
+
+void GameStore::Checkpoint(std::string_view step) {
+  if (settings_.checkpoint) settings_.checkpoint(step);
 }
 
 nlohmann::json GameStore::HoldingJson(Database& db, std::int64_t holdingId, bool ownerWithGoogle) {
@@ -696,6 +719,7 @@ nlohmann::json GameStore::BuyMarket(std::string_view token, std::string_view mar
   }
   auto earn = db->Prepare("UPDATE users SET coin = coin + ?1, updated_at = ?2 WHERE id = ?3");
   earn.Bind(1, price).Bind(2, now).Bind(3, sellerId).Run();
+  Checkpoint("market buy: paid");
   auto move = db->Prepare(
       "UPDATE holdings SET user_id = ?1, updated_at = ?2 WHERE id = ?3 AND user_id = ?4");
   move.Bind(1, buyer.id).Bind(2, now).Bind(3, holdingId).Bind(4, sellerId).Run();

@@ -43,6 +43,13 @@ class GameStore {
     std::string imageBase;  // "https://host:port/", prefix of timeline thumbnails
     std::uint64_t randomSeed = 0;
     std::function<std::chrono::system_clock::time_point()> now;
+    // Draws a day per account from a series that costs no coins and is not the one-time first
+    // draw (the "rare" series: no receipt pays for it, so without a limit an account could grow
+    // without bound).
+    int freeDrawsPerDay = 50;
+    // For tests: called at named steps inside transactions; an exception thrown there fails the
+    // operation halfway, which must leave no partial change.
+    std::function<void(std::string_view step)> checkpoint;
   };
 
   explicit GameStore(Settings settings);
@@ -102,6 +109,8 @@ class GameStore {
   void ChangeProfileText(std::string_view token, std::string_view text, int limit,
                          const char* column, const char* what);
   std::size_t PickCard(const SeriesEntry& entry);
+  void CountFreeDraw(Database& db, const UserRow& user, std::string_view seriesId);
+  void Checkpoint(std::string_view step);
 
   Settings settings_;
   DatabasePool pool_;

@@ -31,7 +31,8 @@ bool IsValidScheme(const std::string& scheme) {
 
 const char* ServerOptions::Usage() {
   return "usage: corvel-server --data DIR [--bind 127.0.0.1] [--port 8443] "
-         "[--deep-link-scheme corvel] [--app-version 1.0.0] [--cards N] [--font FILE]";
+         "[--deep-link-scheme corvel] [--app-version 1.0.0] [--cards N] [--font FILE] "
+         "[--free-draws-per-day 50] [--dev-google-sign-in]";
 }
 
 std::optional<ServerOptions> ServerOptions::Parse(const std::vector<std::string>& args,
@@ -42,6 +43,10 @@ std::optional<ServerOptions> ServerOptions::Parse(const std::vector<std::string>
     if (flag == "--help" || flag == "-h") {
       error = Usage();
       return std::nullopt;
+    }
+    if (flag == "--dev-google-sign-in") {
+      options.devGoogleSignIn = true;
+      continue;
     }
     if (i + 1 >= args.size()) {
       error = fmt::format("{} needs a value; {}", flag, Usage());
@@ -71,6 +76,12 @@ std::optional<ServerOptions> ServerOptions::Parse(const std::vector<std::string>
     } else if (flag == "--cards") {
       if (!ParseInt(value, 4, 9999, options.cards)) {
         error = fmt::format("--cards must be a number from 4 to 9999, not \"{}\"", value);
+        return std::nullopt;
+      }
+    } else if (flag == "--free-draws-per-day") {
+      if (!ParseInt(value, 0, 1000000, options.freeDrawsPerDay)) {
+        error = fmt::format("--free-draws-per-day must be a number from 0 to 1000000, not \"{}\"",
+                            value);
         return std::nullopt;
       }
     } else if (flag == "--font") {

@@ -20,6 +20,11 @@ struct ServerOptions {
   std::string appVersion = "1.0.0";
   int cards = 60;  // catalogue size made on the first start only
   std::filesystem::path fontPath = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
+  // The development stand-in for Google sign-in (a form that takes any identity). Off by
+  // default: it signs anyone in as anyone, so it belongs on a developer's machine only.
+  bool devGoogleSignIn = false;
+  // Daily draws per account from the free "rare" series.
+  int freeDrawsPerDay = 50;
 
   // 0 seeds the draws from the system's random source.
   std::uint64_t randomSeed = 0;
@@ -28,6 +33,8 @@ struct ServerOptions {
   };
   // Receives every log line (access log and diagnostics); default writes to stderr.
   std::function<void(std::string_view)> log;
+  // For tests: see GameStore::Settings::checkpoint.
+  std::function<void(std::string_view)> checkpoint;
 
   // Parses the command line; on a bad flag returns nullopt and fills error with what to fix.
   static std::optional<ServerOptions> Parse(const std::vector<std::string>& args,

@@ -169,6 +169,16 @@ void TestServer::Start(const std::filesystem::path& dataDir, const Config& confi
   options.randomSeed = config.randomSeed;
   options.deepLinkScheme = config.deepLinkScheme;
   options.appVersion = config.appVersion;
+  options.devGoogleSignIn = config.devGoogleSignIn;
+  options.freeDrawsPerDay = config.freeDrawsPerDay;
+  options.checkpoint = [this](std::string_view step) {
+    std::function<void(std::string_view)> checkpoint;
+    {
+      std::lock_guard lock(mutex_);
+      checkpoint = checkpoint_;
+    }
+    if (checkpoint) checkpoint(step);
+  };
   options.now = [this] { return Now(); };
   options.log = [this](std::string_view line) {
     std::lock_guard lock(mutex_);
@@ -218,6 +228,11 @@ std::chrono::system_clock::time_point TestServer::Now() const {
 void TestServer::SetNow(std::chrono::system_clock::time_point now) {
   std::lock_guard lock(mutex_);
   now_ = now;
+}
+
+void TestServer::SetCheckpoint(std::function<void(std::string_view step)> checkpoint) {
+  std::lock_guard lock(mutex_);
+  checkpoint_ = std::move(checkpoint);
 }
 
 std::vector<std::string> TestServer::LogLines() const {

@@ -13,6 +13,7 @@
 //   server.Stop();
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -30,6 +31,9 @@ class TestServer {
     std::uint64_t randomSeed = 12345;
     std::string deepLinkScheme = "corvel";
     std::string appVersion = "1.0.0";
+    // Tests sign in through the development Google form unless they switch it off.
+    bool devGoogleSignIn = true;
+    int freeDrawsPerDay = 50;
   };
 
   TestServer();
@@ -52,6 +56,16 @@ class TestServer {
   std::chrono::system_clock::time_point Now() const;
   void SetNow(std::chrono::system_clock::time_point now);
   std::vector<std::string> LogLines() const;
+  // Called at the store's named steps inside transactions (GameStore::Settings::checkpoint); a
+  // test throws from it to fail an operation halfway. An empty function removes it.
+  void SetCheckpoint(std::function<void(std::string_view step)> checkpoint);
+
+  // Does what a phone browser and its user do with a sign-in address the app opened: fetches the
+  // page over HTTPS trusting only this server's CA and, when the page offers a form (the guest
+  // button), submits it as a press would, with its hidden fields (the CSRF token among them) and
+  // the cookies the page set. Returns the href of the finished page's <a id="return"> link, the
+  // deep link back into the app. Throws std::runtime_error saying which step failed.
+  std::string FollowSignInPage(const std::string& url);
 
   // Does what a phone browser and its user do with a sign-in address the app opened: fetches the
   // page over HTTPS trusting only this server's CA and, when the page offers a form (the guest
@@ -68,6 +82,7 @@ class TestServer {
   mutable std::mutex mutex_;
   std::chrono::system_clock::time_point now_;
   std::vector<std::string> log_;
+  std::function<void(std::string_view)> checkpoint_;
 };
 
 }  // namespace Corvel::Server

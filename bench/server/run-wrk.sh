@@ -52,7 +52,11 @@ ca=$(sed -n 's/^--ca-file //p' "$out")
 
 # Fill the market: one guest lists ten cards.
 token=0123456789abcdef0123456789abcdef
-curl -s --cacert "$ca" "${web}auth/guest?access_token=$token" >/dev/null
+# The guest page is a form with a CSRF token and a session cookie; press its button.
+jar="$data/cookies"
+csrf=$(curl -s --cacert "$ca" -c "$jar" "${web}auth/guest?access_token=$token" |
+  sed -n 's/.*name="csrf" value="\([^"]*\)".*/\1/p')
+curl -s --cacert "$ca" -b "$jar" --data "access_token=$token&csrf=$csrf" "${web}auth/guest" >/dev/null
 ids=$(curl -s --cacert "$ca" "${api}gacha?access_token=$token&series_id=rare&count=7" |
   grep -o '"id":"[0-9]*","receipt_id"' | sed 's/"id":"\([0-9]*\)".*/\1/')
 for id in $ids; do

@@ -78,6 +78,24 @@ INSTANTIATE_TEST_SUITE_P(Cases, SeriesTest,
                            return std::string(info.param.label);
                          });
 
+TEST_F(CoinsAndGachaTest, FreeRareSeriesHasADailyLimitPerAccount) {
+  server.Stop();
+  TestServer::Config config;
+  config.freeDrawsPerDay = 3;
+  server.Start({}, config);
+  std::string token = SignInGuest();
+  for (int i = 0; i < 3; ++i) Draw(token, "rare", 7);
+  auto refused = Api("gacha?access_token=" + token + "&series_id=rare&count=1");
+  ExpectRefused(refused, 429);
+  auto holdings = Api("user/" + Me(token)["id"].get<std::string>() + "/holding_cards");
+  EXPECT_EQ(holdings.body["data"].size(), 21u);
+  // Other accounts and the coin series are not affected; the next day the count starts again.
+  Draw(SignInGuest(), "rare", 1);
+  Draw(token, "coin", 1);
+  server.SetNow(server.Now() + std::chrono::hours(24));
+  Draw(token, "rare", 1);
+}
+
 TEST_F(CoinsAndGachaTest, CoinDrawNeedsEnoughCoins) {
   std::string token = SignInGuest();
   for (int i = 0; i < GameStore::kStartingCoins / 100; ++i) Draw(token, "coin", 10);
@@ -150,7 +168,7 @@ std::string Repeat(const std::string& unit, int times) {
   return out;
 }
 
-TEST_P(ProfileTextTest, LimitsCountTextElements) {
+TEST_P(ProfileTextTest, LimitsCountTextElementsAndRefuseControls) {
   const auto& c = GetParam();
   std::string token = SignInGuest();
   std::string path = std::string("user/change_") + c.field + "?access_token=" + token + "&" +
@@ -167,18 +185,41 @@ TEST_P(ProfileTextTest, LimitsCountTextElements) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ProfileTextTest,
-    testing::Values(TextCase{"NameOfTwentyCombinedLetters", "name", Repeat("e%CC%81", 20), 200,
-                             Repeat("e\xCC\x81", 20)},
-                    TextCase{"NameOfTwentyOne", "name", Repeat("a", 21), 400, ""},
-                    TextCase{"NameWithReservedCharacters", "name", "a%26b%20c%3Fd%23e%2Ff", 200,
-                             "a&b c?d#e/f"},
-                    TextCase{"NameOfTwentyEmoji", "name", Repeat("%F0%9F%98%80", 20), 200,
-                             Repeat("\xF0\x9F\x98\x80", 20)},
-                    TextCase{"EmptyName", "name", "", 200, ""},
-                    TextCase{"IllFormedUtf8", "name", "%FF", 400, ""},
-                    TextCase{"MessageOfHundred", "message", Repeat("%E3%81%82", 100), 200,
-                             Repeat("\xE3\x81\x82", 100)},
-                    TextCase{"MessageOfHundredOne", "message", Repeat("x", 101), 400, ""}),
+    testing::Values(
+        TextCase{"NameOfTwentyCombinedLetters", "name", Repeat("e%CC%81", 20), 200,
+                 Repeat("e\xCC\x81", 20)},
+        TextCase{"NameOfTwentyOne", "name", Repeat("a", 21), 400, ""},
+        TextCase{"NameWithReservedCharacters", "name", "a%26b%20c%3Fd%23e%2Ff", 200, "a&b c?d#e/f"},
+        TextCase{"NameOfTwentyEmoji", "name", Repeat("%F0%9F%98%80", 20), 200,
+                 Repeat("\xF0\x9F\x98\x80", 20)},
+        TextCase{"EmptyName", "name", "", 200, ""},
+        TextCase{"IllFormedUtf8", "name", "%FF", 400, ""},
+        TextCase{"MessageOfHundred", "message", Repeat("%E3%81%82", 100), 200,
+                 Repeat("\xE3\x81\x82", 100)},
+        TextCase{"MessageOfHundredOne", "message", Repeat("x", 101), 400, ""},
+        // Characters that break lines, drive terminals or reorder what is shown.
+        TextCase{"Nul", "name", "a%00b", 400, ""}, TextCase{"LineFeed", "name", "a%0Ab", 400, ""},
+        TextCase{"CarriageReturn", "message", "a%0Db", 400, ""},
+        TextCase{"Tab", "message", "a%09b", 400, ""},
+        TextCase{"Escape", "name", "%1B%5B31mred", 400, ""},
+        TextCase{"Delete", "name", "a%7F", 400, ""},
+        TextCase{"C1NextLine", "message", "a%C2%85b", 400, ""},
+        TextCase{"RightToLeftOverride", "name", "abc%E2%80%AEgpj.exe", 400, ""},
+        TextCase{"LeftToRightEmbedding", "message", "%E2%80%AAx", 400, ""},
+        TextCase{"FirstStrongIsolate", "name", "%E2%81%A8x", 400, ""},
+        TextCase{"ByteOrderMark", "name", "%EF%BB%BFname", 400, ""},
+        // One element may not carry kilobytes: at most 8 bytes per allowed element.
+        TextCase{"LetterWithThirteenHundredAccents", "name", "e" + Repeat("%CC%81", 1300), 400, ""},
+        TextCase{"MessageLetterWithThirteenHundredAccents", "message", "e" + Repeat("%CC%81", 1300),
+                 400, ""},
+        TextCase{"NameAtTheByteCap", "name", Repeat("%E3%81%82%E3%82%99%CC%81", 20), 200,
+                 Repeat("\xE3\x81\x82\xE3\x82\x99\xCC\x81", 20)},
+        TextCase{"NameOverTheByteCap", "name",
+                 Repeat("%E3%81%82%E3%82%99%CC%81", 19) + "e" + Repeat("%CC%81", 5), 400, ""},
+        TextCase{"MessageAtTheByteCap", "message", Repeat("%E3%81%82%E3%82%99%CC%81", 100), 200,
+                 Repeat("\xE3\x81\x82\xE3\x82\x99\xCC\x81", 100)},
+        TextCase{"JoinedEmojiKept", "name", "%F0%9F%91%A9%E2%80%8D%F0%9F%92%BB", 200,
+                 "\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x92\xBB"}),
     [](const testing::TestParamInfo<TextCase>& info) { return std::string(info.param.label); });
 
 }  // namespace

@@ -141,6 +141,36 @@ TEST_F(MarketTest, WithdrawOnlyOwnUnsoldListing) {
   EXPECT_EQ(List(seller, holding, "4").status, 200);
 }
 
+TEST_F(MarketTest, BuyFailingAfterThePriceWasTakenChangesNothing) {
+  std::string seller = SignInGuest();
+  std::string holding = FirstHolding(seller);
+  std::string market = List(seller, holding, "70").body["data"]["id"];
+  std::string buyer = SignInGuest();
+  auto sellerCoins = Coins(seller);
+  auto buyerCoins = Coins(buyer);
+  auto total = server.Store().TotalCoins();
+
+  server.SetCheckpoint([](std::string_view step) {
+    if (step == "market buy: paid") throw std::runtime_error("injected failure");
+  });
+  auto failed = Buy(buyer, market);
+  server.SetCheckpoint({});
+  EXPECT_EQ(failed.status, 500) << failed.text;
+  EXPECT_EQ(Coins(seller), sellerCoins);
+  EXPECT_EQ(Coins(buyer), buyerCoins);
+  EXPECT_EQ(server.Store().TotalCoins(), total);
+  auto listings = Api("markets?page=1").body["data"];
+  ASSERT_EQ(listings.size(), 1u);
+  EXPECT_EQ(listings[0]["market_id"], market);
+  auto owned = Api("user/" + Me(seller)["id"].get<std::string>() + "/holding_cards").body["data"];
+  ASSERT_EQ(owned.size(), 1u);
+  EXPECT_EQ(owned[0]["id"], holding);
+
+  // Without the failure the same buy goes through.
+  EXPECT_EQ(Buy(buyer, market).status, 200);
+  EXPECT_EQ(Coins(buyer), buyerCoins - 70);
+}
+
 TEST_F(MarketTest, ThirtyTwoBuyersOfOneListingOneSucceeds) {
   std::string seller = SignInGuest();
   std::string market = List(seller, FirstHolding(seller), "50").body["data"]["id"];

@@ -57,6 +57,15 @@ TEST_F(PictureHostTest, DoubledLeadingSlashStillFindsThePicture) {
   EXPECT_EQ(Get("//" + path).status, 200);
 }
 
+TEST_F(PictureHostTest, DotSegmentsAreRefusedEvenWhenTheyStayInsideTheFolder) {
+  auto path = Api("cards").body["data"][0]["asset_bundle_path"].get<std::string>();  // cards/...
+  ASSERT_EQ(path.rfind("cards/", 0), 0u) << path;
+  for (const std::string& inside :
+       {"/cards/../" + path, "/cards/%2e%2e/" + path, "/./" + path, "/cards/./" + path.substr(6)}) {
+    EXPECT_EQ(Get(inside).status, 404) << inside;
+  }
+}
+
 class TraversalTest : public PictureHostTest, public testing::WithParamInterface<const char*> {};
 
 TEST_P(TraversalTest, Refused) {

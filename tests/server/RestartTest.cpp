@@ -74,6 +74,10 @@ INSTANTIATE_TEST_SUITE_P(
                  {"--data", "d", "--bind", "127.0.0.1", "--port", "0", "--deep-link-scheme",
                   "corvel-dev", "--app-version", "1.2.3", "--cards", "60", "--font", "f.ttc"},
                  true},
+        FlagCase{"DevGoogleSignInTakesNoValue",
+                 {"--dev-google-sign-in", "--data", "d", "--free-draws-per-day", "10"},
+                 true},
+        FlagCase{"FreeDrawsNotNumber", {"--data", "d", "--free-draws-per-day", "many"}, false},
         FlagCase{"NoData", {"--port", "8443"}, false},
         FlagCase{"PortTooHigh", {"--data", "d", "--port", "70000"}, false},
         FlagCase{"PortNotNumber", {"--data", "d", "--port", "84a"}, false},
@@ -89,13 +93,8 @@ TEST(ServerSchemeTest, DeepLinkUsesTheConfiguredScheme) {
   TestServer::Config config;
   config.deepLinkScheme = "corvel-dev";
   server.Start({}, config);
-  httplib::SSLClient client("127.0.0.1", server.Port());
-  client.set_ca_cert_path(server.CaFile().c_str());
-  client.enable_server_certificate_verification(true);
-  auto page = client.Get(("/auth/guest?access_token=" + NewToken()).c_str());
-  ASSERT_TRUE(page);
-  EXPECT_NE(page->body.find("href=\"corvel-dev://guest_authorized\""), std::string::npos)
-      << page->body;
+  EXPECT_EQ(server.FollowSignInPage(server.WebHost() + "auth/guest?access_token=" + NewToken()),
+            "corvel-dev://guest_authorized");
   server.Stop();
 }
 

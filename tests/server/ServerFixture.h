@@ -8,6 +8,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <random>
+#include <regex>
 #include <string>
 
 #include "server/TestServer.h"
@@ -137,6 +138,14 @@ inline std::string NewToken() {
   return token;
 }
 
+// A sign-in page with a form: its CSRF field and the session cookie it handed out.
+struct FormPage {
+  int status = 0;
+  std::string text;
+  std::string csrf;
+  std::string cookie;  // "name=value", as the browser sends it back
+};
+
 class ServerFixture : public testing::Test {
  protected:
   void SetUp() override { server.Start(); }
@@ -167,16 +176,37 @@ class ServerFixture : public testing::Test {
 
   Answer Api(const std::string& pathAndQuery) { return Get("/api/" + pathAndQuery); }
 
+  // A guest account for a new token, made as the phone's browser and its user make it.
   std::string SignInGuest() {
     std::string token = NewToken();
-    auto page = Get("/auth/guest?access_token=" + token);
-    EXPECT_EQ(page.status, 200) << page.text;
+    EXPECT_EQ(server.FollowSignInPage(server.WebHost() + "auth/guest?access_token=" + token),
+              "corvel://guest_authorized");
     return token;
   }
 
-  Answer PostForm(const std::string& path, const httplib::Params& form) {
+  FormPage OpenForm(const std::string& target) {
     auto client = NewClient();
-    auto result = client->Post(path.c_str(), form);
+    client->set_url_encode(false);
+    auto result = client->Get(target.c_str());
+    EXPECT_TRUE(result) << "request failed: " << httplib::to_string(result.error());
+    FormPage page;
+    if (!result) return page;
+    page.status = result->status;
+    page.text = result->body;
+    std::smatch match;
+    if (std::regex_search(page.text, match, std::regex(R"re(name="csrf" value="([^"]*)")re")))
+      page.csrf = match[1].str();
+    std::string cookie = result->get_header_value("Set-Cookie");
+    page.cookie = cookie.substr(0, cookie.find(';'));
+    return page;
+  }
+
+  Answer PostForm(const std::string& path, const httplib::Params& form,
+                  const std::string& cookie = {}) {
+    auto client = NewClient();
+    httplib::Headers headers;
+    if (!cookie.empty()) headers.emplace("Cookie", cookie);
+    auto result = client->Post(path.c_str(), headers, form);
     EXPECT_TRUE(result);
     Answer answer;
     if (!result) return answer;

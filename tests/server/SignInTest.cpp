@@ -12,26 +12,39 @@ class SignInTest : public ServerFixture {
     return answer.body["data"].get<bool>();
   }
 
+  // Fills in and sends the development Google form shown for this token.
   Answer Google(const std::string& token, const std::string& identity, bool link = false) {
-    return PostForm(
-        "/auth/google",
-        {{"access_token", token}, {"identity", identity}, {"link", link ? "true" : "false"}});
+    auto form = OpenForm("/auth/google?access_token=" + token + (link ? "&link=true" : ""));
+    return PostForm("/auth/google",
+                    {{"access_token", token},
+                     {"identity", identity},
+                     {"link", link ? "true" : "false"},
+                     {"csrf", form.csrf}},
+                    form.cookie);
   }
 };
 
-TEST_F(SignInTest, GuestPageBindsTokenAndLinksBackToTheApp) {
+TEST_F(SignInTest, GuestPageBindsTokenOnThePressAndLinksBackToTheApp) {
   std::string token = NewToken();
   EXPECT_FALSE(IsLogin(token));
-  auto page = Get("/auth/guest?access_token=" + token);
+  // Opening the page (a link preview, a prefetch) binds nothing: it offers the button.
+  auto page = OpenForm("/auth/guest?access_token=" + token);
   EXPECT_EQ(page.status, 200);
-  EXPECT_NE(page.text.find("href=\"corvel://guest_authorized\""), std::string::npos) << page.text;
-  EXPECT_NE(page.text.find("url=corvel://guest_authorized"), std::string::npos) << page.text;
+  EXPECT_NE(page.text.find("ゲストとしてはじめる"), std::string::npos) << page.text;
+  EXPECT_FALSE(page.csrf.empty()) << page.text;
+  EXPECT_FALSE(IsLogin(token));
+
+  auto done = PostForm("/auth/guest", {{"access_token", token}, {"csrf", page.csrf}}, page.cookie);
+  EXPECT_EQ(done.status, 200) << done.text;
+  EXPECT_NE(done.text.find("id=\"return\""), std::string::npos) << done.text;
+  EXPECT_NE(done.text.find("href=\"corvel://guest_authorized\""), std::string::npos) << done.text;
+  EXPECT_NE(done.text.find("url=corvel://guest_authorized"), std::string::npos) << done.text;
   EXPECT_TRUE(IsLogin(token));
   auto me = Me(token);
   EXPECT_EQ(me["google_auth_id"], "");
 
-  // Reloading the page keeps the same account.
-  Get("/auth/guest?access_token=" + token);
+  // Reloading and pressing again keeps the same account.
+  server.FollowSignInPage(server.WebHost() + "auth/guest?access_token=" + token);
   EXPECT_EQ(Me(token)["id"], me["id"]);
 }
 
