@@ -67,13 +67,6 @@ class TestServer {
   // deep link back into the app. Throws std::runtime_error saying which step failed.
   std::string FollowSignInPage(const std::string& url);
 
-  // Does what a phone browser and its user do with a sign-in address the app opened: fetches the
-  // page over HTTPS trusting only this server's CA and, when the page offers a form (the guest
-  // button), submits it as a press would, with its hidden fields (the CSRF token among them) and
-  // the cookies the page set. Returns the href of the finished page's <a id="return"> link, the
-  // deep link back into the app. Throws std::runtime_error saying which step failed.
-  std::string FollowSignInPage(const std::string& url);
-
  private:
   std::filesystem::path dataDir_;
   bool ownsDataDir_ = false;
