@@ -1,7 +1,9 @@
 // The title screen over the reference server: the version check and its failures, the sign-in
 // window and its buttons, the tap prompt, and the deep link back from the browser.
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <fstream>
 #include <sstream>
 
@@ -77,6 +79,12 @@ TEST_F(TitleScreenTest, EachSignInButtonStoresAFreshTokenAndOpensItsPage) {
   Corvel::Data::JsonPrefs::Discard();
   UserAccessToken::ResetMemory();
   EXPECT_EQ(UserAccessToken::Get(), third);
+  // Back from the browser without finishing: the token counts, a press loads "preparation".
+  EXPECT_TRUE(OnlyScene("login"));
+  engine->Input().PointerDown({375, 100});
+  engine->Input().PointerUp({375, 100});
+  engine->Frame();
+  EXPECT_TRUE(StepUntil([&] { return HasScene("loading"); }, 5));
 }
 
 TEST_F(TitleScreenTest, SignedInBlinksThePromptAndAnyPressLoadsPreparation) {
@@ -204,12 +212,19 @@ TEST_F(TitleScreenTest, ATokenThatCannotBeStoredOpensNoPage) {
   LoadTitle();
   UntilChecked();
   Step(60);
-  if (::geteuid() == 0) GTEST_SKIP() << "root writes anywhere";
-  // A cache directory that cannot be written: the save of the new token fails.
-  std::filesystem::permissions(
-      dir / "cache", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-  Tap("login/Canvas/LoginWindow/GuestButton");
-  std::filesystem::permissions(dir / "cache", std::filesystem::perms::owner_all);
+  {
+    // A full disk, made real with the file-size limit: the save of the new token fails.
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = saved;
+    limited.rlim_cur = 16;
+    setrlimit(RLIMIT_FSIZE, &limited);
+    Tap("login/Canvas/LoginWindow/GuestButton");
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+  }
+  EXPECT_FALSE(UserAccessToken::Has());
   EXPECT_TRUE(Platform::Browser::OpenedUrls().empty());
   EXPECT_TRUE(StepUntil(
       [&] { return PopupShows(Corvel::Domain::Login::LoginProvider::StorageFailedMessage); }));
