@@ -2,6 +2,8 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 
 #include "platform/core/Settings.h"
 #include "platform/os/DeepLinkReceiver.h"
@@ -36,12 +38,23 @@ std::string DefaultCacheDir() {
   return "/tmp/corvel-cache";
 }
 
+// The screens installed beside the binary (<prefix>/share/corvel/screens), else the source tree's.
+std::string DefaultScreens() {
+  std::error_code error;
+  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (!error) {
+    std::filesystem::path installed = exe.parent_path().parent_path() / "share/corvel/screens";
+    if (std::filesystem::is_directory(installed, error)) return installed.string();
+  }
+  return CORVEL_SOURCE_DIR "/screens";
+}
+
 std::string DefaultFor(const std::string& setting) {
   if (setting == "api_base") return "https://127.0.0.1:8443/api/";
   if (setting == "web_host") return "https://127.0.0.1:8443/";
   if (setting == "image_host") return "127.0.0.1:8443";
   if (setting == "cache_dir") return DefaultCacheDir();
-  if (setting == "screens") return CORVEL_SOURCE_DIR "/screens";
+  if (setting == "screens") return DefaultScreens();
   if (setting == "font") return "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
   if (setting == "deep_link_scheme") return "corvel";
   if (setting == "browser_opener") return "xdg-open";

@@ -1,6 +1,7 @@
 #pragma once
 // The automation driver: one JSON command per line in, one JSON answer per line out, in order
-// (see docs/automation.md). It steps the engine's frames itself, so a test controls time exactly.
+// (see docs/automation.md). It steps the engine's frames itself, so a test controls time exactly,
+// and times each of them for "stats". Objects are named by path, ref or label (ObjectLocator).
 // The browser and deep-link operations go to Platform::Browser and Platform::DeepLinkReceiver.
 // Operations of later subsystems (store, screenshot) are registered by them with AddOperation;
 // until then they answer {"ok":false,"error":"not available"}.
