@@ -9,7 +9,11 @@
 // Printed: both times (median of the rounds), their ratio, and the longest frame of our runs
 // (work time of one Frame() call, the wait between frames not counted).
 //
-//   corvel_cards_bench [rounds]      (default 3)
+//   corvel_cards_bench [rounds] [paced]      (default 3 rounds, frames back to back)
+//
+// With "paced" our runs hold every frame to 1/60 s of wall time, as a phone's display would;
+// the frames then, not the work, set the time (a picture needs about three frames: send, answer,
+// worker result), so the ratio says how the pipeline fares at 60 Hz rather than what it costs.
 #include <curl/curl.h>
 #include <png.h>
 #include <stdlib.h>
@@ -23,6 +27,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "client/api/ApiHttpClient.h"
@@ -117,7 +122,7 @@ struct Bench {
     fs::remove_all(root, ignored);
   }
 
-  OurRun RunOurs(int round) {
+  OurRun RunOurs(int round, bool paced) {
     fs::path cache = root / ("ours-" + std::to_string(round));
     fs::create_directories(cache);
     Platform::Settings::Set("cache_dir", cache.string());
@@ -133,7 +138,20 @@ struct Bench {
       engine->Frame();
       run.longestFrameMs = std::max(run.longestFrameMs, Ms(Clock::now() - frameStart));
       ++run.frames;
-      client->Wait(std::chrono::milliseconds(1));
+      if (paced) {
+        const auto due = frameStart + std::chrono::microseconds(16667);
+        while (Clock::now() < due) {
+          auto left = std::chrono::duration_cast<std::chrono::milliseconds>(due - Clock::now());
+          left = std::max(left, std::chrono::milliseconds(1));
+          if (client->ActiveCount() > 0) {
+            client->Wait(left);
+          } else {
+            std::this_thread::sleep_for(left);
+          }
+        }
+      } else {
+        client->Wait(std::chrono::milliseconds(1));
+      }
     }
     run.totalMs = Ms(Clock::now() - start);
     for (auto& c : cards) {
@@ -211,6 +229,7 @@ double Median(std::vector<double> v) {
 
 int main(int argc, char** argv) {
   const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+  const bool paced = argc > 2 && std::string(argv[2]) == "paced";
   Platform::Log::SetEcho(false);
   Bench bench;
   // About 40% of the seeded cards have a back picture; 400 cards give at least 150.
@@ -223,7 +242,7 @@ int main(int argc, char** argv) {
   std::uint64_t frames = 0;
   for (int r = 0; r < rounds; ++r) {
     baseline.push_back(bench.RunBaseline(r));
-    OurRun run = bench.RunOurs(r);
+    OurRun run = bench.RunOurs(r, paced);
     ours.push_back(run.totalMs);
     longestFrame = std::max(longestFrame, run.longestFrameMs);
     frames += run.frames;
