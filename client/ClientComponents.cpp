@@ -2,6 +2,7 @@
 
 #include "client/cards/CardCommonDefinition.h"
 #include "client/cards/CardDefinition.h"
+#include "client/cards/NetworkImageManager.h"
 #include "client/dialogs/DialogComponents.h"
 #include "client/frame/CacheClearInitializer.h"
 #include "client/login/LoginComponents.h"
@@ -12,6 +13,7 @@ void RegisterClientComponents(Platform::ComponentRegistry& registry) {
   registry.Register<Application::CacheClearInitializer>("CacheClearInitializer");
   registry.Register<Scripts::Data::Definition::CardDefinition>("CardDefinition");
   registry.Register<Scripts::Data::Definition::CardCommonDefinition>("CardCommonDefinition");
+  registry.RegisterPlain<Quivo::Core::Network::Image::NetworkImageManager>("NetworkImageManager");
   RegisterDialogComponents(registry);
   RegisterLoginComponents(registry);
 }

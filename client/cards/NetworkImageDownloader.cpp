@@ -14,7 +14,7 @@
 #include "platform/media/JpegCodec.h"
 #include "platform/media/PngCodec.h"
 #include "platform/net/HttpRequest.h"
-#include "platform/os/AtomicFile.h"
+#include "platform/os/CacheFile.h"
 
 namespace Quivo::Core::Network::Image {
 
@@ -137,7 +137,7 @@ void NetworkImageDownloader::FileSave(const std::string& filePath,
   fs::path full = fs::absolute(filePath, ec);
   out.fullPath = ec ? filePath : full.string();
   try {
-    Platform::AtomicFile::Write(
+    Platform::CacheFile::Replace(
         filePath, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
   } catch (const std::exception& e) {
     out.writeError = e.what();

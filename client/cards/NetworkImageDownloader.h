@@ -11,8 +11,10 @@
 // of one request keep their order: "callback call: ", "File Download Success: ", then
 // "ファイルのfull path: ".
 //
-// The file is written to a temporary name and renamed into place, so a crash or a full disk never
-// leaves a partial picture that would count as cached.
+// The file is written to a temporary name and renamed into place (CacheFile), so a crash or a full
+// disk never leaves a partial picture that would count as cached. It is not flushed to disk: a
+// power loss right after a save can leave a damaged file, which the card cache treats as missing
+// (placeholder, file deleted, fetched again at the next preparation).
 #include <memory>
 #include <string>
 #include <vector>
