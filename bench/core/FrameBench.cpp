@@ -1,10 +1,15 @@
 // One frame of the engine with 1,000 active objects (each with an updating component) and 200
 // routines waiting, and the number of heap allocations such an idle frame makes (goal: none).
+// Beside it, the floor: the same hook calls on the same components, and the same routine resumes,
+// over flat arrays with nothing in the way. The ratio of the two is the cost of the frame loop.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <coroutine>
+#include <cstdint>
 #include <cstdlib>
 #include <new>
+#include <vector>
 
 #include "platform/core/Engine.h"
 
@@ -53,6 +58,52 @@ void BM_IdleFrame(benchmark::State& state) {
   state.counters["routines"] = double(engine.RunningRoutineCount());
 }
 BENCHMARK(BM_IdleFrame)->Unit(benchmark::kMicrosecond);
+
+// A bare coroutine for the floor: suspends at every co_await, resumed by hand.
+struct BareRoutine {
+  struct promise_type {
+    BareRoutine get_return_object() {
+      return {std::coroutine_handle<promise_type>::from_promise(*this)};
+    }
+    std::suspend_always initial_suspend() noexcept { return {}; }
+    std::suspend_always final_suspend() noexcept { return {}; }
+    void return_void() {}
+    void unhandled_exception() { std::abort(); }
+  };
+  std::coroutine_handle<promise_type> handle;
+};
+
+BareRoutine BareWaiter() {
+  for (;;) co_await std::suspend_always{};
+}
+
+void BM_IdleFrameFloor(benchmark::State& state) {
+  Platform::Engine engine;
+  Populate(engine);
+  std::vector<Platform::Component*> components;
+  engine.VisitAll([&](Platform::GameObject* o) {
+    for (std::size_t i = 0; i < o->ComponentCount(); ++i) components.push_back(o->ComponentAt(i));
+  });
+  // Half the routines wait for the next frame (resumed every frame), half for an hour (their
+  // deadline is compared every frame).
+  std::vector<std::coroutine_handle<>> nextFrame;
+  std::vector<std::int64_t> deadlines(100, std::int64_t(3600) * 1'000'000);
+  for (int i = 0; i < 100; ++i) nextFrame.push_back(BareWaiter().handle);
+  for (auto h : nextFrame) h.resume();
+  std::int64_t now = 0;
+  for (auto _ : state) {
+    now += 16'667;
+    for (Platform::Component* c : components) c->Update();
+    for (std::coroutine_handle<> h : nextFrame) h.resume();
+    std::size_t due = 0;
+    for (std::int64_t d : deadlines) due += now >= d ? 1 : 0;
+    for (Platform::Component* c : components) c->LateUpdate();
+    benchmark::DoNotOptimize(due);
+  }
+  for (auto h : nextFrame) h.destroy();
+  state.counters["components"] = double(components.size());
+}
+BENCHMARK(BM_IdleFrameFloor)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -12,6 +12,7 @@ Component::~Component() {
 void Component::SetEnabled(bool enabled) {
   if (enabled_ == enabled) return;
   enabled_ = enabled;
+  RefreshUpdates();
   Engine* engine = Engine::Current();
   if (!engine || !owner_ || destroying_ || !owner_->IsAwake()) return;
   if (enabled) {
@@ -20,10 +21,6 @@ void Component::SetEnabled(bool enabled) {
     enableCalled_ = false;
     OnDisable();
   }
-}
-
-bool Component::IsActiveAndEnabled() const {
-  return enabled_ && owner_ && owner_->ActiveInHierarchy();
 }
 
 RoutineHandle Component::StartRoutine(Routine routine) {

@@ -28,7 +28,7 @@ class Component : public Lifetime {
 
   bool Enabled() const { return enabled_; }
   void SetEnabled(bool enabled);
-  bool IsActiveAndEnabled() const;
+  bool IsActiveAndEnabled() const { return enabled_ && owner_ && ownerActive_; }
   bool IsDestroying() const { return destroying_; }
   bool HasStarted() const { return started_; }
 
@@ -56,14 +56,21 @@ class Component : public Lifetime {
   friend class Engine;
   friend class DestructionQueue;
 
+  // The flags come first, next to the object's vtable pointer: every frame phase reads them for
+  // every component, so they share its cache line.
   GameObject* owner_ = nullptr;
-  std::string typeName_;
+  bool updates_ = false;  // Update and LateUpdate run: see RefreshUpdates
   bool enabled_ = true;
+  bool ownerActive_ = true;  // the owner's ActiveInHierarchy, kept by the owner
   bool awoken_ = false;
   bool started_ = false;
   bool enableCalled_ = false;  // OnEnable ran and OnDisable has not yet
   bool destroying_ = false;
+  std::string typeName_;
   std::vector<Connection> connections_;
+
+  // Call after any change of the flags it reads.
+  void RefreshUpdates() { updates_ = started_ && enabled_ && ownerActive_ && !destroying_; }
 };
 
 // Destroys an object (with its children) or a component at the end of this frame.

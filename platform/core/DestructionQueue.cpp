@@ -13,19 +13,25 @@ void DestructionQueue::Defer(GameObject* object) {
   if (!object || object->destroying_) return;
   Walk(object, [](GameObject* o) {
     o->destroying_ = true;
-    for (auto& c : o->components_) c->destroying_ = true;
+    for (auto& c : o->components_) {
+      c->destroying_ = true;
+      c->RefreshUpdates();
+    }
   });
+  GameObject::TouchStructure();
   destroyObjects_.push_back(object);
 }
 
 void DestructionQueue::Defer(Component* component) {
   if (!component || component->destroying_) return;
   component->destroying_ = true;
+  component->RefreshUpdates();
   destroyComponents_.push_back(component);
 }
 
 void DestructionQueue::DestroyTreeNow(std::unique_ptr<GameObject> object) {
   GameObject* root = object.get();
+  GameObject::TouchStructure();
   std::vector<GameObject*> all;
   Walk(root, [&](GameObject* o) {
     o->destroying_ = true;
@@ -35,6 +41,7 @@ void DestructionQueue::DestroyTreeNow(std::unique_ptr<GameObject> object) {
     for (std::size_t i = 0; i < o->components_.size(); ++i) {
       Component* c = o->components_[i].get();
       c->destroying_ = true;
+      c->RefreshUpdates();
       if (c->enableCalled_) {
         c->enableCalled_ = false;
         Guarded("OnDisable", c, [c] { c->OnDisable(); });
@@ -83,6 +90,7 @@ void DestructionQueue::Run() {
       auto it = std::find_if(o->components_.begin(), o->components_.end(),
                              [&](auto& p) { return p.get() == c; });
       if (it != o->components_.end()) o->components_.erase(it);
+      GameObject::TouchStructure();
     }
     std::vector<GameObject*> objs;
     objs.swap(destroyObjects_);

@@ -19,7 +19,8 @@ std::int64_t SteadyMicros() {
 
 }  // namespace
 
-Engine::Engine(ClockMode clock) : clockMode_(clock), routines_(*this), destruction_(routines_) {
+Engine::Engine(ClockMode clock)
+    : clockMode_(clock), routines_(*this, frame_, timeMicros_), destruction_(routines_) {
   realStart_ = SteadyMicros();
   gCurrent = this;
 }
@@ -161,6 +162,7 @@ bool Engine::ApplyLoad(PendingOp& p) {
     scene->roots_.push_back(std::move(r));
   }
   scene->loaded_ = true;
+  GameObject::TouchStructure();
   // Bring the new objects to life: Awake, then OnEnable for active ones.
   for (std::size_t i = 0; i < scene->roots_.size(); ++i) {
     GameObject* root = scene->roots_[i].get();
@@ -172,6 +174,7 @@ bool Engine::ApplyLoad(PendingOp& p) {
 
 void Engine::DestroySceneNow(Scene* scene) {
   scene->loaded_ = false;  // no new objects land here while it goes
+  GameObject::TouchStructure();
   while (!scene->roots_.empty()) {
     auto obj = std::move(scene->roots_.front());
     scene->roots_.erase(scene->roots_.begin());
@@ -210,12 +213,14 @@ GameObject* Engine::CreateObject(std::string name, GameObject* parent) {
   raw->awakeDone_ = true;
   if (parent) {
     raw->parent_ = parent;
+    raw->RefreshActiveInHierarchy();
     parent->children_.push_back(std::move(obj));
   } else {
     Scene& s = ActiveScene();
     raw->scene_ = &s;
     s.roots_.push_back(std::move(obj));
   }
+  GameObject::TouchStructure();
   return raw;
 }
 
@@ -232,6 +237,7 @@ void Engine::MarkPersistent(GameObject* object) {
   roots.erase(it);
   owned->scene_ = persistent;
   persistent->roots_.push_back(std::move(owned));
+  GameObject::TouchStructure();
 }
 
 GameObject* Engine::Instantiate(const TemplateRef& templ, GameObject* parent) {
@@ -249,12 +255,14 @@ GameObject* Engine::Instantiate(const TemplateRef& templ, GameObject* parent) {
   GameObject* raw = tree.get();
   if (parent) {
     raw->parent_ = parent;
+    raw->RefreshActiveInHierarchy();
     parent->children_.push_back(std::move(tree));
   } else {
     Scene& s = ActiveScene();
     raw->scene_ = &s;
     s.roots_.push_back(std::move(tree));
   }
+  GameObject::TouchStructure();
   Walk(raw, [](GameObject* o) { o->awakeDone_ = true; });
   if (raw->ActiveInHierarchy()) ActivateComponents(raw);
   return raw;
@@ -268,6 +276,9 @@ void Engine::VisitAll(const std::function<void(GameObject*)>& fn) const {
 }
 
 void Engine::OnComponentAttached(Component* c) {
+  // Every way a component becomes due for Start (attached, enabled, its object activated or
+  // loaded) passes here.
+  startsPending_ = true;
   GameObject* o = c->owner_;
   if (!o || !o->awakeDone_ || c->destroying_ || !o->ActiveInHierarchy()) return;
   if (!c->awoken_) {
@@ -314,49 +325,73 @@ void Engine::DeactivateComponents(GameObject* root) {
 // ---------------------------------------------------------------------------------------------
 // Lifecycle phases
 
-void Engine::CollectComponents() {
-  snapshot_.clear();
-  auto collect = [this](const Scene& s) {
+void Engine::CollectComponents(std::vector<Component*>& out) const {
+  out.clear();
+  auto collect = [&out](const Scene& s) {
     for (std::size_t i = 0; i < s.roots_.size(); ++i) {
-      Walk(s.roots_[i].get(), [this](GameObject* o) {
+      Walk(s.roots_[i].get(), [&out](GameObject* o) {
         if (!o->activeSelf_ || o->destroying_) return;
-        for (auto& c : o->components_) snapshot_.push_back(c.get());
+        for (auto& c : o->components_) out.push_back(c.get());
       });
     }
   };
   scenes_.ForEachLive(collect);
 }
 
-// Components in the snapshot cannot be freed before the destruction phase (destroying is
-// deferred and scene operations only apply in phase 1), so raw pointers are safe here. A hook that
-// throws is logged and the phase goes on with the next component.
+// The list a phase works on is what a walk of the trees would collect when the phase begins; it is
+// kept between phases and frames and collected again only after the trees changed (see
+// GameObject::StructureVersion), so an idle frame walks nothing. Every removal of an object or a
+// component changes the version, so the list never holds freed components when a phase begins;
+// during a phase nothing is freed (destroying is deferred). A hook that throws is logged and the
+// phase goes on with the next component.
 template <class Eligible, class Hook>
 void Engine::RunPhase(const char* phase, Eligible eligible, Hook hook) {
-  CollectComponents();
-  for (std::size_t i = 0; i < snapshot_.size(); ++i) {
-    Component* c = snapshot_[i];
-    if (c->destroying_ || !c->IsActiveAndEnabled() || !eligible(c)) continue;
-    Guarded(phase, c, [&] { hook(c); });
+  if (snapshotVersion_ != GameObject::StructureVersion()) {
+    CollectComponents(snapshot_);
+    snapshotVersion_ = GameObject::StructureVersion();
+  }
+  // One try around the whole loop keeps the loop as tight as a bare one; after a throw the loop
+  // goes on with the next component.
+  const std::size_t count = snapshot_.size();
+  std::size_t i = 0;
+  while (i < count) {
+    try {
+      for (; i < count; ++i) {
+        Component* c = snapshot_[i];
+        // Components are scattered on the heap; asking for a few ahead overlaps the misses.
+        if (i + 32 < count) __builtin_prefetch(snapshot_[i + 32]);
+        if (eligible(c)) hook(c);
+      }
+    } catch (...) {
+      ReportHookException(phase, snapshot_[i]);
+    }
+    ++i;
   }
 }
 
 void Engine::RunStarts() {
+  if (!startsPending_) return;
+  startsPending_ = false;
   RunPhase(
-      "Start", [](Component* c) { return !c->started_ && c->awoken_; },
+      "Start",
+      [](Component* c) {
+        return !c->started_ && c->awoken_ && !c->destroying_ && c->IsActiveAndEnabled();
+      },
       [](Component* c) {
         c->started_ = true;
+        c->RefreshUpdates();
         c->Start();
       });
 }
 
 void Engine::RunUpdates() {
   RunPhase(
-      "Update", [](Component* c) { return c->started_; }, [](Component* c) { c->Update(); });
+      "Update", [](Component* c) { return c->updates_; }, [](Component* c) { c->Update(); });
 }
 
 void Engine::RunLate() {
   RunPhase(
-      "LateUpdate", [](Component* c) { return c->started_; },
+      "LateUpdate", [](Component* c) { return c->updates_; },
       [](Component* c) { c->LateUpdate(); });
   const std::size_t count = services_.size();
   for (std::size_t i = 0; i < count && i < services_.size(); ++i) {
@@ -384,9 +419,9 @@ void Engine::RemoveService(std::uint64_t id) {
 
 template <class Hook>
 void Engine::Notify(Hook hook) {
-  // A copy: a notification may change the tree, and the snapshot is reused by the phases.
-  CollectComponents();
-  std::vector<Component*> list = snapshot_;
+  // A list of its own: a notification may come from inside a phase, whose list must stay put.
+  std::vector<Component*> list;
+  CollectComponents(list);
   for (Component* c : list) {
     if (c->IsAlive() && c->awoken_ && !c->destroying_ && c->IsActiveAndEnabled()) {
       Guarded("app notification", c, [&] { hook(c); });
@@ -441,10 +476,6 @@ void Engine::StopRoutines(Component* host) {
 
 std::size_t Engine::RunningRoutineCount() const {
   return routines_.RunningCount();
-}
-
-void Engine::WaitNextFrame(RoutineRecord* r) {
-  routines_.WaitNextFrame(r);
 }
 
 void Engine::WaitUntil(RoutineRecord* r, std::int64_t deltaMicros) {

@@ -166,7 +166,7 @@ class Engine {
   void StopRoutines(Component* host);
   std::size_t RunningRoutineCount() const;
   // Called by awaiters while the routine is suspending.
-  void WaitNextFrame(RoutineRecord* r);
+  void WaitNextFrame(RoutineRecord* r) { routines_.WaitNextFrame(r); }
   void WaitUntil(RoutineRecord* r, std::int64_t deltaMicros);
   void WaitOperation(RoutineRecord* r, std::shared_ptr<AsyncOperation> op);
   void WaitRoutine(RoutineRecord* r, std::shared_ptr<RoutineState> other);
@@ -213,7 +213,7 @@ class Engine {
 
   bool ApplyLoad(PendingOp& p);
   void DestroySceneNow(Scene* scene);
-  void CollectComponents();
+  void CollectComponents(std::vector<Component*>& out) const;
 
   ClockMode clockMode_;
   std::uint64_t frame_ = 0;
@@ -231,6 +231,8 @@ class Engine {
   DestructionQueue destruction_;
 
   std::vector<Component*> snapshot_;
+  std::uint64_t snapshotVersion_ = 0;
+  bool startsPending_ = false;  // a component may be due for Start
   std::vector<Service> services_;
   std::vector<std::function<void()>> serviceSnapshot_;
   std::uint64_t nextServiceId_ = 1;

@@ -20,17 +20,31 @@ GameObject::~GameObject() {
   for (auto& c : components_) c->MarkDead();
 }
 
-bool GameObject::ActiveInHierarchy() const {
-  for (const GameObject* o = this; o; o = o->parent_) {
-    if (!o->activeSelf_) return false;
+void GameObject::RefreshActiveInHierarchy() {
+  CountTreeSteps(1);
+  bool now = activeSelf_ && (!parent_ || parent_->activeInHierarchy_);
+  if (now == activeInHierarchy_) return;
+  activeInHierarchy_ = now;
+  for (auto& c : components_) {
+    c->ownerActive_ = now;
+    c->RefreshUpdates();
   }
-  return true;
+  for (auto& c : children_) c->RefreshActiveInHierarchy();
+}
+
+void GameObject::AdoptChildDuringBuild(std::unique_ptr<GameObject> child) {
+  child->parent_ = this;
+  child->RefreshActiveInHierarchy();
+  children_.push_back(std::move(child));
+  TouchStructure();
 }
 
 void GameObject::SetActive(bool active) {
   if (activeSelf_ == active) return;
   bool was = ActiveInHierarchy();
   activeSelf_ = active;
+  TouchStructure();
+  RefreshActiveInHierarchy();
   bool now = ActiveInHierarchy();
   if (was == now || !awakeDone_) return;
   Engine* engine = Engine::Current();
@@ -100,6 +114,8 @@ void GameObject::SetParent(GameObject* parent) {
     scene_ = scene;
     if (scene) scene->roots_.push_back(std::move(self));
   }
+  TouchStructure();
+  RefreshActiveInHierarchy();
   bool now = ActiveInHierarchy();
   Engine* engine = Engine::Current();
   if (engine && awakeDone_ && was != now) {
@@ -157,8 +173,11 @@ Platform::Rect GameObject::WorldRect() const {
 Component* GameObject::AttachComponent(std::unique_ptr<Component> component, std::string typeName) {
   Component* raw = component.get();
   raw->owner_ = this;
+  raw->ownerActive_ = activeInHierarchy_;
+  raw->RefreshUpdates();
   if (!typeName.empty()) raw->typeName_ = std::move(typeName);
   components_.push_back(std::move(component));
+  TouchStructure();
   if (awakeDone_ && !destroying_) {
     if (Engine* engine = Engine::Current()) engine->OnComponentAttached(raw);
   }

@@ -2,6 +2,7 @@
 // A screen object: a name, an active flag, a rectangle, components and children. Objects are owned
 // by their parent, root objects by their scene. Keep Weak<GameObject> across frames; raw pointers
 // are valid only until the end of the current frame's destruction phase.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -39,7 +40,9 @@ class GameObject : public Lifetime {
   void SetName(std::string name) { name_ = std::move(name); }
 
   bool ActiveSelf() const { return activeSelf_; }
-  bool ActiveInHierarchy() const;
+  // Active itself and every ancestor active. Kept on each object and updated when it or an
+  // ancestor changes, so asking costs nothing however deep the tree.
+  bool ActiveInHierarchy() const { return activeInHierarchy_; }
   void SetActive(bool active);
 
   GameObject* Parent() const { return parent_; }
@@ -70,10 +73,7 @@ class GameObject : public Lifetime {
   // is still being built, or for a detached template copy).
   bool IsAwake() const { return awakeDone_; }
   // Appends a child while a tree is being built, before anything is awake.
-  void AdoptChildDuringBuild(std::unique_ptr<GameObject> child) {
-    child->parent_ = this;
-    children_.push_back(std::move(child));
-  }
+  void AdoptChildDuringBuild(std::unique_ptr<GameObject> child);
 
   template <class T, class... Args>
   T* AddComponent(Args&&... args) {
@@ -111,16 +111,30 @@ class GameObject : public Lifetime {
   Component* ComponentAt(std::size_t i) const { return components_[i].get(); }
   Component* GetComponentByTypeName(std::string_view typeName) const;
 
+  // Changes whenever any object tree changes in a way that decides which components a frame phase
+  // visits: objects or components added or removed, an object moved, activated or deactivated, or
+  // marked for destruction. The engine keeps its per-phase component list while this stays put.
+  static std::uint64_t StructureVersion() { return structureVersion_; }
+  // Steps taken through object trees by the engine's walks and by active-flag updates, counted
+  // since the process started: lets a test check that a frame's cost follows the tree's size.
+  static std::uint64_t TreeSteps() { return treeSteps_; }
+  static void CountTreeSteps(std::uint64_t n) { treeSteps_ += n; }
+  static void TouchStructure() { ++structureVersion_; }
+
  private:
   friend class Engine;
   friend class DestructionQueue;
   friend class Scene;
 
-  void PropagateActive(bool wasActive);
-  void Awaken();
+  // Recomputes the active-in-hierarchy flag from the parent's, and below while it changes.
+  void RefreshActiveInHierarchy();
+
+  static inline std::uint64_t structureVersion_ = 1;
+  static inline std::uint64_t treeSteps_ = 0;
 
   std::string name_;
   bool activeSelf_ = true;
+  bool activeInHierarchy_ = true;
   bool destroying_ = false;
   bool awakeDone_ = false;  // components of this object had their chance to Awake
   GameObject* parent_ = nullptr;

@@ -10,14 +10,23 @@
 
 namespace Platform {
 
-template <class Fn>
-void Guarded(const char* hook, Component* c, Fn&& fn) {
+// Logs the exception being handled as thrown by `hook` of `c`. Call it only inside a catch block.
+inline void ReportHookException(const char* hook, Component* c) {
   try {
-    fn();
+    throw;
   } catch (const std::exception& e) {
     Log::Exception(std::string(hook) + " of " + c->Owner()->Path() + " threw: " + e.what());
   } catch (...) {
     Log::Exception(std::string(hook) + " of " + c->Owner()->Path() + " threw");
+  }
+}
+
+template <class Fn>
+void Guarded(const char* hook, Component* c, Fn&& fn) {
+  try {
+    fn();
+  } catch (...) {
+    ReportHookException(hook, c);
   }
 }
 

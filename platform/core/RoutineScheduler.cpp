@@ -115,27 +115,22 @@ void RoutineScheduler::Reap() {
   reapNeeded_ = false;
 }
 
-void RoutineScheduler::WaitNextFrame(RoutineRecord* r) {
-  r->wait = RoutineRecord::Wait::NextFrame;
-  r->resumeFrame = engine_.FrameCount() + 1;
-}
-
 void RoutineScheduler::WaitUntil(RoutineRecord* r, std::int64_t deltaMicros) {
   r->wait = RoutineRecord::Wait::Until;
-  r->deadline = engine_.TimeMicros() + deltaMicros;
-  r->resumeFrame = engine_.FrameCount() + 1;
+  r->deadline = timeMicros_ + deltaMicros;
+  r->resumeFrame = frame_ + 1;
 }
 
 void RoutineScheduler::WaitOperation(RoutineRecord* r, std::shared_ptr<AsyncOperation> op) {
   r->wait = RoutineRecord::Wait::Operation;
   r->op = std::move(op);
-  r->resumeFrame = engine_.FrameCount() + 1;
+  r->resumeFrame = frame_ + 1;
 }
 
 void RoutineScheduler::WaitRoutine(RoutineRecord* r, std::shared_ptr<RoutineState> other) {
   r->wait = RoutineRecord::Wait::Routine;
   r->other = std::move(other);
-  r->resumeFrame = engine_.FrameCount() + 1;
+  r->resumeFrame = frame_ + 1;
 }
 
 std::size_t RoutineScheduler::RunningCount() const {
@@ -145,11 +140,13 @@ std::size_t RoutineScheduler::RunningCount() const {
 }
 
 void RoutineScheduler::Run() {
-  const std::uint64_t frame = engine_.FrameCount();
-  const std::int64_t now = engine_.TimeMicros();
+  const std::uint64_t frame = frame_;
+  const std::int64_t now = timeMicros_;
   const std::size_t count = routines_.size();
   for (std::size_t i = 0; i < count; ++i) {
     RoutineRecord* r = routines_[i].get();
+    // Records are scattered on the heap; asking for a few ahead overlaps the misses.
+    if (i + 16 < count) __builtin_prefetch(routines_[i + 16].get());
     if (r->finished || r->running) continue;
     if (!r->host) {
       Finish(r);

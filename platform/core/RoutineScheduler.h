@@ -4,6 +4,7 @@
 // died. Records are owned here and freed only between steps ("reaping"), never while a routine is
 // running, because a running routine's awaiters still point at its record.
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -18,8 +19,10 @@ class Engine;
 
 class RoutineScheduler {
  public:
-  // Reads the frame counter and clock of `engine`; records point back at it for the awaiters.
-  explicit RoutineScheduler(Engine& engine) : engine_(engine) {}
+  // Reads the frame counter and clock of `engine` (`frame` and `timeMicros` are its fields);
+  // records point back at it for the awaiters.
+  RoutineScheduler(Engine& engine, const std::uint64_t& frame, const std::int64_t& timeMicros)
+      : engine_(engine), frame_(frame), timeMicros_(timeMicros) {}
   ~RoutineScheduler();
   RoutineScheduler(const RoutineScheduler&) = delete;
   RoutineScheduler& operator=(const RoutineScheduler&) = delete;
@@ -29,7 +32,10 @@ class RoutineScheduler {
   void Stop(Component* host);
   std::size_t RunningCount() const;
 
-  void WaitNextFrame(RoutineRecord* r);
+  void WaitNextFrame(RoutineRecord* r) {
+    r->wait = RoutineRecord::Wait::NextFrame;
+    r->resumeFrame = frame_ + 1;
+  }
   void WaitUntil(RoutineRecord* r, std::int64_t deltaMicros);
   void WaitOperation(RoutineRecord* r, std::shared_ptr<AsyncOperation> op);
   void WaitRoutine(RoutineRecord* r, std::shared_ptr<RoutineState> other);
@@ -47,6 +53,8 @@ class RoutineScheduler {
   void Finish(RoutineRecord* r);
 
   Engine& engine_;
+  const std::uint64_t& frame_;
+  const std::int64_t& timeMicros_;
   std::vector<std::unique_ptr<RoutineRecord>> routines_;
   bool reapNeeded_ = false;
 };

@@ -9,6 +9,7 @@ namespace Platform {
 
 template <class Fn>
 void Walk(GameObject* o, Fn&& fn) {
+  GameObject::CountTreeSteps(1);
   fn(o);
   for (std::size_t i = 0; i < o->ChildCount(); ++i) Walk(o->Child(i), fn);
 }
