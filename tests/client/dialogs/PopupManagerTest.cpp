@@ -124,5 +124,37 @@ TEST_F(DialogTest, TheNextPopupFollowsAClosedOneNoSoonerThanATenthOfASecond) {
   EXPECT_GE(engine->TimeMicros() - closedAt, 100'000);
 }
 
+TEST_F(DialogTest, TheNextPopupOpensOnTheExactFrameTheQueueGives) {
+  // The routine looks at an open popup in the frame after it appeared, then every 0.1 s and one
+  // frame more: six frames of the 1/60 s virtual clock plus one, so at +1, +8, +15, ... The
+  // first look that finds it closed begins loading the next one, which appears two frames later.
+  // A look in the frame of the close comes after the tap (input goes before routines).
+  struct Case {
+    int closeAt;  // frames after the first popup appeared
+    int nextAt;
+  };
+  const Case cases[] = {
+      {2, 10},   // just after the first look: the whole wait
+      {8, 10},   // in the frame of the second look
+      {9, 17},   // just after it: the next wait
+      {15, 17},  // in the frame of the third look
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("closed at +" + std::to_string(c.closeAt));
+    Popups().OpenRequest("first", {});
+    Popups().OpenRequest("second", {});
+    ASSERT_TRUE(StepUntil([&] { return ShowsPopup(*engine); }));
+    const std::uint64_t appeared = engine->FrameCount();
+    while (engine->FrameCount() + 1 < appeared + c.closeAt) engine->Frame();
+    Tap(kClose);
+    ASSERT_EQ(engine->FrameCount(), appeared + c.closeAt);
+    ASSERT_TRUE(StepUntil([&] { return ShowsPopup(*engine) && TextAt(kMessage) == "second"; }));
+    EXPECT_EQ(engine->FrameCount() - appeared, std::uint64_t(c.nextAt));
+    engine->Frame();
+    Tap(kClose);
+    ASSERT_TRUE(StepUntil([&] { return !ShowsPopup(*engine); }));
+  }
+}
+
 }  // namespace
 }  // namespace DialogTest
