@@ -1,6 +1,7 @@
 // The popup queue, stepped frame by frame over the app's real popup screen.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,26 @@ INSTANTIATE_TEST_SUITE_P(
                       CloseCase{"SurroundingArea", {kWhitespace}, 0},
                       CloseCase{"SurroundingAreaThenCloseButton", {kWhitespace, kClose}, 0}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DialogTest, AThrowingAcknowledgementActionClosesThePopupAndTheQueueGoesOn) {
+  Popups().OpenRequest("first", [] { throw std::runtime_error("action failed"); });
+  Popups().OpenRequest("second", {});
+  ASSERT_TRUE(StepUntil([&] { return ShowsPopup(*engine); }));
+  engine->Frame();
+  Tap(kClose);
+  EXPECT_FALSE(Popups().IsOpen());
+  ASSERT_TRUE(StepUntil([&] { return ShowsPopup(*engine) && TextAt(kMessage) == "second"; }))
+      << "the queue stalled behind the failed popup";
+  EXPECT_EQ(ScenesNamed("popup"), 1);
+  int logged = 0;
+  for (const auto& e : logs) {
+    logged += e.kind == Platform::LogKind::Exception &&
+              e.message == std::string("onClick of ") + kClose + " threw: action failed";
+  }
+  EXPECT_EQ(logged, 1);
+  Tap(kClose);
+  ASSERT_TRUE(StepUntil([&] { return !ShowsPopup(*engine); }));
+}
 
 TEST_F(DialogTest, ATapOnTheWindowItselfClosesNothing) {
   Popups().OpenRequest("message", {});
