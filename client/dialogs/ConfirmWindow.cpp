@@ -52,7 +52,14 @@ void ConfirmWindow::OnOptionClicked(std::size_t index) {
   if (!isLock) {
     // A copy: the action may queue another dialog, which must not disturb this one's options.
     std::function<void()> action = request.Options()[index].Callback();
-    if (action) action();
+    try {
+      if (action) action();
+    } catch (...) {
+      // Closed all the same: a dialog left on screen holds back every queued one. The button's
+      // guard logs the exception.
+      Close();
+      throw;
+    }
   }
   Close();
 }

@@ -1,8 +1,10 @@
 #pragma once
 // The initializer of the "confirm" screen: shows the manager's current request with one button
 // per option, in option order, under the context's container. Choosing an option runs its action
-// and then Close(). The screen stays for the frames its unloading takes; isLock makes every
-// further tap in that time run nothing, so a double tap runs the action once.
+// and then Close(), also when the action throws (the exception then goes on to the button,
+// which logs it), so the queue behind the dialog goes on. The screen stays for the frames its
+// unloading takes; isLock makes every further tap in that time run nothing, so a double tap runs
+// the action once.
 #include "client/dialogs/ConfirmPartsContext.h"
 #include "client/dialogs/ConfirmRequest.h"
 #include "client/dialogs/ConfirmWindowManager.h"

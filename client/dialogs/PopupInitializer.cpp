@@ -30,8 +30,18 @@ void PopupInitializer::OnCloseClicked() {
   if (!manager) return;
   // A copy: the action may queue another popup or change screens while it runs.
   std::function<void()> action = manager->Callback();
-  if (action) action();
-  if (PopupManager* again = PopupManager::Instance()) again->CloseRequest();
+  auto close = [] {
+    if (PopupManager* again = PopupManager::Instance()) again->CloseRequest();
+  };
+  try {
+    if (action) action();
+  } catch (...) {
+    // Both buttons are disarmed already: without the close this popup would stay for good and
+    // the queue behind it with it. The button's guard logs the exception.
+    close();
+    throw;
+  }
+  close();
 }
 
 void PopupInitializer::OnWhitespaceClicked() {

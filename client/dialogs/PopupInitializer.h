@@ -5,7 +5,8 @@
 //
 // Hazard: the screen stays on for the frames its unloading takes, and a second tap then would run
 // the action a second time (two title-screen loads, for instance). The first close therefore
-// disarms both buttons.
+// disarms both buttons, and so an acknowledgement action that throws still closes the popup
+// before the exception goes on (to the button, which logs it); the queue then goes on.
 #include "client/dialogs/PopupPresenterContext.h"
 #include "platform/core/Engine.h"
 

@@ -18,9 +18,8 @@ namespace Corvel::Data {
 
 class JsonPrefs {
  public:
-  // The store, created on first use. Throws when it cannot be created (PrefsFileError when the
-  // file cannot be read, std::runtime_error when there is no usable cache directory); the next
-  // operation then tries again.
+  // The store, created on first use. Throws PrefsFileError when it cannot be created (the file
+  // cannot be read, or there is no usable cache directory); the next operation then tries again.
   static JsonPrefsData& Data();
 
   static void SetString(std::string_view key, std::string value) {

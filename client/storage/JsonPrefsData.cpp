@@ -187,7 +187,13 @@ void JsonPrefsData::Save() {
 
 void JsonPrefsData::Load() {
   saveDictionary = Dictionary();
-  const std::string path = JsonPrefsDefinition::FilePath();
+  std::string path;
+  try {
+    path = JsonPrefsDefinition::FilePath();
+  } catch (const std::runtime_error& e) {
+    // No usable cache directory: a failure of the storage like any other for the caller.
+    throw PrefsFileError(PrefsFileError::Operation::Read, e.what());
+  }
   std::error_code error;
   const std::filesystem::file_status status = std::filesystem::status(path, error);
   if (status.type() == std::filesystem::file_type::not_found) return;

@@ -37,8 +37,8 @@ class JsonPrefsData {
   // How many moved-aside damaged files stay in the cache directory.
   static constexpr std::size_t MovedAsideKept = 3;
 
-  // Reads the file (see Load). Throws PrefsFileError when the file exists but cannot be read,
-  // and std::runtime_error when its path cannot be made (no usable cache directory).
+  // Reads the file (see Load). Throws PrefsFileError when the file exists but cannot be read, or
+  // when there is no usable cache directory to hold it.
   JsonPrefsData();
 
   // Throws std::invalid_argument, storing nothing, when the key or the value is not well-formed

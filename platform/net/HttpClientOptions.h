@@ -12,6 +12,13 @@
 //   from the send, and every byte received (or sent) starts it again. It is not a limit on the
 //   whole transfer, so a slow but moving picture download is never cut off. Keep it longer than
 //   connectTimeout, or a slow handshake is ended as a stall.
+// - lowSpeedLimit 100 bytes/s over lowSpeedTime 30 s: ends a transfer that still moves, but
+//   slower than that for that long. A server (or a broken middlebox) that trickles a byte now and
+//   then restarts the stall time-out at every byte and would otherwise hold a screen for ever.
+//   100 bytes/s is far below even a poor 2G link (several KB/s), so a slow but working network
+//   never meets it. libcurl measures it on the real clock in whole seconds, not on `clock`; the
+//   request then fails with libcurl's "Operation too slow. Less than 100 bytes/sec transferred
+//   the last 30 seconds".
 // - maxBodyBytes 32 MiB: the largest answers are the card list (about 5 MB for 10,000 cards) and
 //   card pictures (well under 2 MB); the cap keeps a broken or hostile server from filling the
 //   phone's memory.
@@ -25,6 +32,9 @@ namespace Platform {
 struct HttpClientOptions {
   std::chrono::milliseconds connectTimeout{15'000};
   std::chrono::milliseconds stallTimeout{30'000};
+  // Bytes per second, in either direction; both must be above 0.
+  long lowSpeedLimit = 100;
+  std::chrono::seconds lowSpeedTime{30};
   std::size_t maxBodyBytes = 32u * 1024u * 1024u;
   // Extra CA certificate(s) to trust besides the system's, PEM; empty for the system's only.
   std::string caFile;

@@ -111,6 +111,9 @@ std::string HttpRequest::Prepare(const HttpClient::Core& core) {
   curl_easy_setopt(easy, CURLOPT_SSL_CTX_DATA, core.trust);
   curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS,
                    static_cast<long>(core.options.connectTimeout.count()));
+  curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, core.options.lowSpeedLimit);
+  curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME,
+                   static_cast<long>(core.options.lowSpeedTime.count()));
   curl_easy_setopt(easy, CURLOPT_HTTPHEADER, list);
 
   if (method_ == "GET") {

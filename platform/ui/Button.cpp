@@ -1,6 +1,7 @@
 #include "platform/ui/Button.h"
 
 #include "platform/core/GameObject.h"
+#include "platform/core/GuardedHook.h"
 
 namespace Platform {
 
@@ -50,7 +51,7 @@ void Button::OnPointerClick(const PointerEvent&) {
 
 void Button::Press() {
   if (!interactable || !IsActiveAndEnabled() || IsDestroying()) return;
-  onClick.Invoke();
+  GuardedHook::Run("onClick", *this, [this] { onClick.Invoke(); });
 }
 
 void Button::ApplyTint() {

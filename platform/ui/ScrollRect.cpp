@@ -5,6 +5,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/GuardedHook.h"
 #include "platform/ui/UiSystems.h"
 
 namespace Platform {
@@ -136,7 +137,7 @@ void ScrollRect::ReportIfChanged() {
   }
   if (now == lastReported_) return;
   lastReported_ = now;
-  onValueChanged.Invoke(now);
+  GuardedHook::Run("onValueChanged", *this, [&] { onValueChanged.Invoke(now); });
 }
 
 void ScrollRect::OnBeginDrag(const PointerEvent& e) {

@@ -1,6 +1,7 @@
 // The confirm dialog queue, stepped frame by frame over the app's real confirm screen.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,30 @@ TEST_F(DialogTest, AnOptionWithoutAnActionOnlyClosesAndTheSurroundingAreaDoesNot
   Tap(Option(2, "Button"));
   ASSERT_TRUE(StepUntil([&] { return !ShowsConfirm(*engine); }, 5));
   EXPECT_EQ(runs, 0);
+}
+
+TEST_F(DialogTest, AThrowingOptionActionClosesTheDialogAndTheQueueGoesOn) {
+  int runs = 0;
+  ConfirmWindowManager::OpenRequest("first", "m", {ConfirmOption("ok", [&] {
+                                      ++runs;
+                                      throw std::runtime_error("action failed");
+                                    })});
+  ConfirmWindowManager::OpenRequest("second", "m", {ConfirmOption("ok")});
+  ASSERT_TRUE(StepUntil([&] { return ShowsConfirm(*engine); }, 70));
+  engine->Frame();
+  Tap(Option(1, "Button"));
+  Tap(Option(1, "Button"));
+  ASSERT_TRUE(StepUntil([&] { return !ShowsConfirm(*engine); }, 5));
+  EXPECT_EQ(runs, 1) << "closing: a second tap runs nothing";
+  ASSERT_TRUE(StepUntil([&] { return ShowsConfirm(*engine); }, 130))
+      << "the queue stalled behind the failed dialog";
+  EXPECT_EQ(TextAt(kTitle), "second");
+  int logged = 0;
+  for (const auto& e : logs) {
+    logged += e.kind == Platform::LogKind::Exception &&
+              e.message == Option(1, "Button").insert(0, "onClick of ") + " threw: action failed";
+  }
+  EXPECT_EQ(logged, 1);
 }
 
 TEST_F(DialogTest, TwoConfirmRequestsInOneFrameOpenOneAfterAnotherAtLeastASecondApart) {

@@ -1,6 +1,7 @@
 // The popup queue, stepped frame by frame over the app's real popup screen.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,26 @@ INSTANTIATE_TEST_SUITE_P(
                       CloseCase{"SurroundingAreaThenCloseButton", {kWhitespace, kClose}, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(DialogTest, AThrowingAcknowledgementActionClosesThePopupAndTheQueueGoesOn) {
+  Popups().OpenRequest("first", [] { throw std::runtime_error("action failed"); });
+  Popups().OpenRequest("second", {});
+  ASSERT_TRUE(StepUntil([&] { return ShowsPopup(*engine); }));
+  engine->Frame();
+  Tap(kClose);
+  EXPECT_FALSE(Popups().IsOpen());
+  ASSERT_TRUE(StepUntil([&] { return ShowsPopup(*engine) && TextAt(kMessage) == "second"; }))
+      << "the queue stalled behind the failed popup";
+  EXPECT_EQ(ScenesNamed("popup"), 1);
+  int logged = 0;
+  for (const auto& e : logs) {
+    logged += e.kind == Platform::LogKind::Exception &&
+              e.message == std::string("onClick of ") + kClose + " threw: action failed";
+  }
+  EXPECT_EQ(logged, 1);
+  Tap(kClose);
+  ASSERT_TRUE(StepUntil([&] { return !ShowsPopup(*engine); }));
+}
+
 TEST_F(DialogTest, ATapOnTheWindowItselfClosesNothing) {
   Popups().OpenRequest("message", {});
   ASSERT_TRUE(StepUntil([&] { return ShowsPopup(*engine); }));
@@ -122,6 +143,38 @@ TEST_F(DialogTest, TheNextPopupFollowsAClosedOneNoSoonerThanATenthOfASecond) {
   const auto closedAt = engine->TimeMicros();
   ASSERT_TRUE(StepUntil([&] { return ShowsPopup(*engine) && TextAt(kMessage) == "second"; }));
   EXPECT_GE(engine->TimeMicros() - closedAt, 100'000);
+}
+
+TEST_F(DialogTest, TheNextPopupOpensOnTheExactFrameTheQueueGives) {
+  // The routine looks at an open popup in the frame after it appeared, then every 0.1 s and one
+  // frame more: six frames of the 1/60 s virtual clock plus one, so at +1, +8, +15, ... The
+  // first look that finds it closed begins loading the next one, which appears two frames later.
+  // A look in the frame of the close comes after the tap (input goes before routines).
+  struct Case {
+    int closeAt;  // frames after the first popup appeared
+    int nextAt;
+  };
+  const Case cases[] = {
+      {2, 10},   // just after the first look: the whole wait
+      {8, 10},   // in the frame of the second look
+      {9, 17},   // just after it: the next wait
+      {15, 17},  // in the frame of the third look
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("closed at +" + std::to_string(c.closeAt));
+    Popups().OpenRequest("first", {});
+    Popups().OpenRequest("second", {});
+    ASSERT_TRUE(StepUntil([&] { return ShowsPopup(*engine); }));
+    const std::uint64_t appeared = engine->FrameCount();
+    while (engine->FrameCount() + 1 < appeared + c.closeAt) engine->Frame();
+    Tap(kClose);
+    ASSERT_EQ(engine->FrameCount(), appeared + c.closeAt);
+    ASSERT_TRUE(StepUntil([&] { return ShowsPopup(*engine) && TextAt(kMessage) == "second"; }));
+    EXPECT_EQ(engine->FrameCount() - appeared, std::uint64_t(c.nextAt));
+    engine->Frame();
+    Tap(kClose);
+    ASSERT_TRUE(StepUntil([&] { return !ShowsPopup(*engine); }));
+  }
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <regex>
+#include <utility>
+#include <vector>
 
 #include "StorageTestSupport.h"
 #include "client/storage/JsonPrefs.h"
@@ -83,6 +86,26 @@ TEST_F(UserAccessTokenTest, AFailedSaveKeepsTheEarlierStateAndReportsTheFailure)
 
     const std::string next = UserAccessToken::Generate();
     EXPECT_EQ(StoredToken(), next) << "a later save goes through";
+  }
+}
+
+TEST_F(UserAccessTokenTest, WithoutAUsableCacheDirectoryEveryOperationReportsAStorageFailure) {
+  StorageTest::WriteFile(dir / "taken", "a file where the directory should be");
+  Platform::Settings::Set("cache_dir", (dir / "taken").string());
+  const std::vector<std::pair<const char*, std::function<void()>>> operations = {
+      {"Get", [] { UserAccessToken::Get(); }},
+      {"Generate", [] { UserAccessToken::Generate(); }},
+      {"Has", [] { UserAccessToken::Has(); }},
+      {"Remove", [] { UserAccessToken::Remove(); }},
+  };
+  for (const auto& [name, operation] : operations) {
+    SCOPED_TRACE(name);
+    try {
+      operation();
+      ADD_FAILURE() << "no error";
+    } catch (const Corvel::Data::PrefsFileError& e) {
+      EXPECT_NE(std::string(e.what()).find("--cache-dir"), std::string::npos) << e.what();
+    }
   }
 }
 

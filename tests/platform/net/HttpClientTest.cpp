@@ -137,6 +137,18 @@ class HttpClientTest : public ::testing::Test {
                                          return true;
                                        });
     });
+    // One byte every 100 ms, 60 in all: 10 bytes/s, and never 100 ms without data.
+    routes.Get("/trickle", [this](const httplib::Request&, httplib::Response& res) {
+      res.set_chunked_content_provider("text/plain",
+                                       [this](size_t offset, httplib::DataSink& sink) {
+                                         if (offset >= 60) {
+                                           sink.done();
+                                           return true;
+                                         }
+                                         if (offset > 0 && !server_.Pause(100ms)) return false;
+                                         return sink.write("t", 1);
+                                       });
+    });
     // Sends one chunk, waits for a release, then writes until the connection is gone and reports
     // whether it went (true) or all the data could be written (false).
     routes.Get("/stream", [this](const httplib::Request&, httplib::Response& res) {
@@ -328,6 +340,22 @@ TEST_F(HttpClientTest, EachArrivingByteRestartsTheStallClock) {
   ASSERT_TRUE(Finish(client, request));
   EXPECT_EQ(request->Error(), "");
   EXPECT_EQ(request->Text(), "ab");
+}
+
+TEST_F(HttpClientTest, ATrickleBelowTheLowSpeedLimitEndsTheRequest) {
+  // Every byte restarts the stall time-out; only the low-speed limit ends this. Made small here,
+  // it still takes a second of the real clock, which libcurl measures it on.
+  HttpClientOptions options = Trusting();
+  options.lowSpeedLimit = 100;
+  options.lowSpeedTime = 1s;
+  HttpClient client(options);
+  auto request = client.Send("GET", server_.Url("/trickle"));
+  ASSERT_TRUE(Finish(client, request));
+  EXPECT_EQ(request->StatusCode(), 0);
+  EXPECT_EQ(request->Error(),
+            "Operation too slow. Less than 100 bytes/sec transferred the last 1 seconds");
+  EXPECT_TRUE(request->Text().empty());
+  EXPECT_EQ(client.ActiveCount(), 0u);
 }
 
 struct CapCase {

@@ -16,6 +16,7 @@
 #include <stdlib.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <filesystem>
 #include <map>
@@ -144,6 +145,12 @@ class TestHttpsServer {
     if (releases_ == 0) return false;
     --releases_;
     return true;
+  }
+  // Waits `duration` in a handler, or less when the server stops; false when stopping. For a
+  // server that trickles its answer at a pace of its own.
+  bool Pause(std::chrono::milliseconds duration) {
+    std::unique_lock lock(mutex_);
+    return !changed_.wait_for(lock, duration, [this] { return stopping_; });
   }
   // Lets one Hold() go on (now or when it is reached).
   void Release() {

@@ -1,4 +1,5 @@
 #include <map>
+#include <stdexcept>
 
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
@@ -49,6 +50,21 @@ TEST_F(ButtonTest, ClicksFollowPressAndReleaseThroughTheInputPath) {
     engine->Frame();
     EXPECT_EQ(clicks, c.expected) << c.what;
   }
+}
+
+TEST_F(ButtonTest, AThrowingClickHandlerIsLoggedAndTheAppGoesOn) {
+  auto* a = Get<Platform::Button>("Canvas/A");
+  a->onClick.Connect([] { throw std::runtime_error("handler failed"); });
+  Tap({200, 150});
+  Tap({200, 150});
+  Tap({500, 150});
+  EXPECT_EQ(clicks, (std::map<std::string, int>{{"A", 2}, {"B", 1}}));
+  int logged = 0;
+  for (const auto& e : logs) {
+    logged += e.kind == Platform::LogKind::Exception &&
+              e.message == "onClick of buttons/Canvas/A threw: handler failed";
+  }
+  EXPECT_EQ(logged, 2);
 }
 
 TEST_F(ButtonTest, InteractableFlagIsReadAtRelease) {

@@ -1,3 +1,4 @@
+#include <stdexcept>
 #include <vector>
 
 #include "platform/ui/Button.h"
@@ -54,6 +55,19 @@ TEST_F(ScrollRectTest, DragMovesTheContentAndReportsTheNormalizedPosition) {
   EXPECT_EQ(Obj("Canvas/Scroll/Viewport/Content")->WorldRect().x, -150.0f);
   engine->RunFrames(5);  // no inertia by default: it stays
   EXPECT_EQ(changes.size(), 2u);
+}
+
+TEST_F(ScrollRectTest, AThrowingValueChangedHandlerIsLoggedAndScrollingGoesOn) {
+  scroll->onValueChanged.Connect([](Vec2) { throw std::runtime_error("handler failed"); });
+  Drag({300, 350}, {{295, 350}, {200, 350}, {50, 350}});
+  EXPECT_FLOAT_EQ(scroll->HorizontalNormalizedPosition(), 0.25f);
+  EXPECT_EQ(changes, (std::vector<float>{0.1f, 0.25f}));
+  int logged = 0;
+  for (const auto& e : logs) {
+    logged += e.kind == Platform::LogKind::Exception &&
+              e.message == "onValueChanged of scroll/Canvas/Scroll threw: handler failed";
+  }
+  EXPECT_EQ(logged, 2);
 }
 
 TEST_F(ScrollRectTest, ContentIsClampedAtBothEnds) {
