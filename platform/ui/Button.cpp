@@ -9,7 +9,8 @@ void Button::DeclareFields(FieldList<Button>& f) {
       .Add("targetGraphic", &Button::targetGraphic)
       .Add("normalColor", &Button::normalColor)
       .Add("pressedColor", &Button::pressedColor)
-      .Add("disabledColor", &Button::disabledColor);
+      .Add("disabledColor", &Button::disabledColor)
+      .Add("disabledAlpha", &Button::disabledAlpha);
 }
 
 void Button::Awake() {

@@ -8,7 +8,7 @@
 namespace Platform {
 
 void Image::DeclareFields(FieldList<Image>& f) {
-  DeclareGraphicFields(f);
+  DeclareShapeFields(f);
   f.Add("sprite", &Image::sprite)
       .Add("fillAmount", &Image::fillAmount)
       .Add("fillMethod", &Image::fillMethod)

@@ -13,15 +13,16 @@ void Label::DeclareFields(FieldList<Label>& f) {
   f.Add("text", &Label::text)
       .Add("fontSize", &Label::fontSize)
       .Add("alignment", &Label::alignment)
+      .Add("fontStyle", &Label::fontStyle)
       .Add("richText", &Label::richText);
 }
 
 std::vector<TextRun> Label::Runs() const {
   if (!richText) {
     if (text.empty()) return {};
-    return {TextRun{text, color, false, false, fontSize}};
+    return {TextRun{text, color, Bold(), false, fontSize}};
   }
-  return RichText::Parse(text, color, fontSize);
+  return RichText::Parse(text, color, fontSize, Bold());
 }
 
 std::string Label::PlainText() const {
