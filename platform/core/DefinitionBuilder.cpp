@@ -37,7 +37,7 @@ std::vector<std::unique_ptr<GameObject>> DefinitionBuilder::BuildScene(const jso
   std::vector<std::unique_ptr<GameObject>> built;
   for (const json& node : objects) built.push_back(BuildObject(node, ""));
   for (auto& r : built) scope->roots.push_back(r.get());
-  RunDeferred();
+  RunDeferredSince(0);
   return built;
 }
 
@@ -47,7 +47,7 @@ std::unique_ptr<GameObject> DefinitionBuilder::BuildTemplate(const json& node,
   scope->relative = true;
   source_ = {definition_.FileName(), "", scope};
   auto root = BuildObject(node, "templates/" + name);
-  RunDeferred();
+  RunDeferredSince(0);
   return root;
 }
 
@@ -224,9 +224,9 @@ void DefinitionBuilder::Fail(const std::string& path, const std::string& field,
   throw DefinitionError(msg + ": " + what + source_.note);
 }
 
-void DefinitionBuilder::RunDeferred() {
-  // Deferred steps may defer more (a binding's argument): run until none are left.
-  for (std::size_t i = 0; i < deferred_.size(); ++i) {
+void DefinitionBuilder::RunDeferredSince(std::size_t mark) {
+  // Deferred steps may defer more: run until none are left.
+  for (std::size_t i = mark; i < deferred_.size(); ++i) {
     current_ = deferred_[i].where;
     currentObject_ = current_.object;
     std::function<void()> fn = std::move(deferred_[i].fn);
@@ -236,7 +236,7 @@ void DefinitionBuilder::RunDeferred() {
       throw DefinitionError(current_.prefix + ": " + e.what() + current_.note);
     }
   }
-  deferred_.clear();
+  deferred_.resize(mark);
 }
 
 GameObject* DefinitionBuilder::ResolveObject(const std::string& path) {

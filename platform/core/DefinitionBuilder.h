@@ -72,6 +72,10 @@ class DefinitionBuilder : public LoadContext {
                          const std::string& what) const;
   const Source& CurrentSource() const { return source_; }
   ScreenLibrary* Library() const { return library_; }
+  // The deferred steps queued so far; RunDeferredSince runs those queued after a mark (a prefab's
+  // own references, resolved before the placement renames or adds anything) and drops them.
+  std::size_t DeferredMark() const { return deferred_.size(); }
+  void RunDeferredSince(std::size_t mark);
   // Names of the prefabs being expanded, outermost first (for cycle detection).
   std::vector<std::string>& PrefabStack() { return prefabStack_; }
 
@@ -96,8 +100,6 @@ class DefinitionBuilder : public LoadContext {
     std::function<void()> fn;
     Location where;
   };
-
-  void RunDeferred();
 
   const SceneDefinition& definition_;
   const ComponentRegistry& registry_;

@@ -54,20 +54,25 @@ void Override(DefinitionBuilder& b, GameObject& target, const json& changes,
   for (auto it = changes.begin(); it != changes.end(); ++it) {
     const std::string& key = it.key();
     if (key == "components" || key == "children" || key == "comment") continue;
+    if (key == "name") {
+      if (!it->is_string()) b.Fail(targetPath, key, "expected a string");
+      target.SetName(it->get<std::string>());
+      continue;
+    }
     if (key == "active") {
       if (!it->is_boolean()) b.Fail(targetPath, key, "expected true or false");
       target.SetActive(it->get<bool>());
       continue;
     }
     if (key == "rect") {
-      target.Rect() = RectTransform{};
       b.LoadRect(target, *it, targetPath, "rect");
       continue;
     }
     auto dot = key.find('.');
     if (dot == std::string::npos || dot == 0 || dot + 1 == key.size()) {
       b.Fail(targetPath, key,
-             "unknown change (known: \"Type.field\", active, rect, components, children)");
+             "unknown change (known: \"Type.field\", name, active, rect, components, "
+             "children)");
     }
     const std::string type = key.substr(0, dot);
     const std::string field = key.substr(dot + 1);
@@ -138,6 +143,7 @@ std::unique_ptr<GameObject> PrefabInstancer::Place(DefinitionBuilder& b, const j
   const std::string outerFile = b.CurrentSource().file;
   std::unique_ptr<GameObject> root;
   stack.push_back(prefabName);
+  const std::size_t mark = b.DeferredMark();
   {
     auto scope = std::make_shared<DefinitionBuilder::Scope>();
     scope->relative = true;
@@ -146,6 +152,9 @@ std::unique_ptr<GameObject> PrefabInstancer::Place(DefinitionBuilder& b, const j
         {library->PrefabFileName(prefabName),
          " (in prefab '" + prefabName + "' placed as " + here + " by " + outerFile + ")", scope});
     root = b.BuildObject(*tree, parentPath, name);
+    // The prefab's own references point inside it: resolve them while its objects still have
+    // the names the prefab gave them.
+    b.RunDeferredSince(mark);
   }
   stack.pop_back();
   here = Child(parentPath, root->Name());
@@ -159,7 +168,6 @@ std::unique_ptr<GameObject> PrefabInstancer::Place(DefinitionBuilder& b, const j
     root->SetActive(it->get<bool>());
   }
   if (auto it = node.find("rect"); it != node.end()) {
-    root->Rect() = RectTransform{};
     b.LoadRect(*root, *it, here, "rect");
   }
   if (auto it = node.find("components"); it != node.end()) {
@@ -167,6 +175,14 @@ std::unique_ptr<GameObject> PrefabInstancer::Place(DefinitionBuilder& b, const j
   }
   if (auto it = node.find("set"); it != node.end()) {
     if (!it->is_object()) b.Fail(here, "set", "expected an object {\"Path/In/Prefab\": {...}}");
+    // Every path names an object of the copy as the prefab built it, before any renaming.
+    struct Change {
+      GameObject* target;
+      std::string path;
+      const json* changes;
+      std::string field;
+    };
+    std::vector<Change> changes;
     for (auto entry = it->begin(); entry != it->end(); ++entry) {
       std::string path = Normalized(entry.key());
       GameObject* target = path.empty() ? root.get() : root->FindPath(path);
@@ -174,8 +190,10 @@ std::unique_ptr<GameObject> PrefabInstancer::Place(DefinitionBuilder& b, const j
         b.Fail(here, "set." + entry.key(),
                "no object '" + entry.key() + "' in prefab '" + prefabName + "'");
       }
-      Override(b, *target, *entry, path.empty() ? here : here + "/" + path, "set." + entry.key());
+      changes.push_back(
+          {target, path.empty() ? here : here + "/" + path, &*entry, "set." + entry.key()});
     }
+    for (const Change& c : changes) Override(b, *c.target, *c.changes, c.path, c.field);
   }
   if (auto it = node.find("children"); it != node.end()) {
     AppendChildren(b, *root, *it, here, "children");

@@ -6,8 +6,10 @@
 //    "set": {"Label": {"Text.text": "ゲストではじめる"}, ".": {"Button.interactable": false}},
 //    "components": [...], "children": [...]}
 //
-// "name", "active" and "rect" replace the prefab root's own; "set" changes objects of the copy by
-// path from its root ("." is the root): "Type.field" values (and "Type.style", "Type.enabled"),
+// "name" and "active" replace the prefab root's own, and the members written in "rect" replace
+// those of the root's rect (a button placed with only a position keeps its size); "set" changes
+// objects of the copy by path from its root ("." is the root; paths name the objects as the prefab
+// has them, before renaming): "Type.field" values (and "Type.style", "Type.enabled"), "name",
 // "active", "rect", and "components" / "children" appended; "components" and "children" of the
 // placement are appended to the root. Paths written inside the prefab are relative to its root;
 // the placing file's own values (overrides included) resolve as everywhere else in that file, so

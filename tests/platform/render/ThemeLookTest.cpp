@@ -1,5 +1,6 @@
-// The shipped theme (screens/theme.json) drawn: every style applies to its widget type, and the
-// button looks it gives (pressed darker, not interactable faded) reach the pixels.
+// The shipped theme (screens/theme.json) and prefabs (screens/prefabs) drawn: every style applies
+// to its widget type, every prefab places, and the button looks (pressed darker, not interactable
+// faded) reach the pixels.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -23,6 +24,7 @@ class ThemeLookTest : public testing::Test {
     fs::remove_all(dir);
     fs::create_directories(dir);
     fs::copy_file(fs::path(CORVEL_SOURCE_DIR) / "screens/theme.json", dir / "theme.json");
+    fs::copy(fs::path(CORVEL_SOURCE_DIR) / "screens/prefabs", dir / "prefabs");
     RegisterWidgets(engine.Registry());
     engine.SetScreensDirectory(dir.string());
   }
@@ -49,6 +51,16 @@ TEST_F(ThemeLookTest, EveryStyleOfTheShippedThemeAppliesToItsWidgetType) {
         {{"name", it.key()}, {"components", {{{"type", (*it)["type"]}, {"style", it.key()}}}}});
   }
   ASSERT_GT(children.size(), 20u);
+  nlohmann::json screen = {{"objects", {{{"name", "Root"}, {"children", children}}}}};
+  EXPECT_EQ(Load(screen.dump()), "");
+}
+
+TEST_F(ThemeLookTest, EveryShippedPrefabPlacesWithTheShippedTheme) {
+  nlohmann::json children = nlohmann::json::array();
+  for (const auto& file : fs::directory_iterator(dir / "prefabs")) {
+    children.push_back({{"prefab", file.path().stem().string()}});
+  }
+  ASSERT_GE(children.size(), 6u);
   nlohmann::json screen = {{"objects", {{{"name", "Root"}, {"children", children}}}}};
   EXPECT_EQ(Load(screen.dump()), "");
 }
