@@ -61,7 +61,7 @@ BoundCall BindCall(const nlohmann::json& call, LoadContext& ctx, std::type_index
   const nlohmann::json* arg = call.contains("arg") ? &call["arg"] : nullptr;
 
   GameObject* target = ctx.CurrentObject();
-  std::string targetName = "this object";
+  std::string targetName = "(this object)";
   if (auto t = call.find("target"); t != call.end()) {
     if (!t->is_object() || !t->contains("ref") || !(*t)["ref"].is_string()) {
       throw DefinitionError(

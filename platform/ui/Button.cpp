@@ -10,7 +10,9 @@ void Button::DeclareFields(FieldList<Button>& f) {
       .Add("normalColor", &Button::normalColor)
       .Add("pressedColor", &Button::pressedColor)
       .Add("disabledColor", &Button::disabledColor)
-      .Add("disabledAlpha", &Button::disabledAlpha);
+      .Add("disabledAlpha", &Button::disabledAlpha)
+      .Add("onClick", &Button::onClick)
+      .Method("SetInteractable", &Button::SetInteractable);
 }
 
 void Button::Awake() {

@@ -25,6 +25,8 @@ class Button : public Component, public PointerHandler {
   float DisabledAlpha() const { return disabledAlpha; }
   void SetDisabledAlpha(float a) { disabledAlpha = a; }
 
+  // Calls bound in the definition ("onClick": [...]) are connected first and run before
+  // handlers connected in code.
   Signal<> onClick;
 
   // Taps in code, as if the user had pressed and released the button: same rules as a real tap.

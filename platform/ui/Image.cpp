@@ -12,7 +12,8 @@ void Image::DeclareFields(FieldList<Image>& f) {
   f.Add("sprite", &Image::sprite)
       .Add("fillAmount", &Image::fillAmount)
       .Add("fillMethod", &Image::fillMethod)
-      .Add("fillOrigin", &Image::fillOrigin);
+      .Add("fillOrigin", &Image::fillOrigin)
+      .Method("SetFillAmount", &Image::SetFillAmount);
 }
 
 void Image::SetFillAmount(float amount) {

@@ -14,7 +14,8 @@ void Label::DeclareFields(FieldList<Label>& f) {
       .Add("fontSize", &Label::fontSize)
       .Add("alignment", &Label::alignment)
       .Add("fontStyle", &Label::fontStyle)
-      .Add("richText", &Label::richText);
+      .Add("richText", &Label::richText)
+      .Method("SetText", &Label::SetText);
 }
 
 std::vector<TextRun> Label::Runs() const {
