@@ -54,6 +54,13 @@ const FieldInfo* ComponentRegistry::Entry::FindField(const std::string& field) c
   return nullptr;
 }
 
+const MethodInfo* ComponentRegistry::Entry::FindMethod(const std::string& method) const {
+  for (auto& m : methods) {
+    if (m.name == method) return &m;
+  }
+  return nullptr;
+}
+
 const ComponentRegistry::Entry* ComponentRegistry::Find(const std::string& name) const {
   auto it = entries_.find(name);
   return it == entries_.end() ? nullptr : &it->second;

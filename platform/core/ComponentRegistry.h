@@ -2,166 +2,30 @@
 // Maps the type names used in screen definitions to component classes, with the fields each class
 // declares once (static void DeclareFields(FieldList<T>&)). Loading a definition creates the
 // component by name and applies its fields through these declarations; a field's JSON that does
-// not fit its C++ type fails with the file, object path and field named.
-//
-// Field types understood: std::string (with ${setting} expansion), bool, int, float, double,
-// Color ("#rrggbb", "#rrggbbaa" or [r,g,b,a] in 0..1), Vec2 ([x,y]), Weak<GameObject> and
-// Weak<C> for a component class C ({"ref":"Root/Child"}, a path inside the definition;
-// "." is the root of a template), TemplateRef ({"template":"Name"}), and std::vector of any of
-// these.
+// not fit its C++ type fails with the file, object path and field named. The field types
+// understood are listed in FieldCodec.h. Classes also declare here the methods that event
+// bindings may call (FieldList::Method; see MethodBinding.h).
 #include <functional>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
-#include <stdexcept>
 #include <string>
 #include <type_traits>
 #include <vector>
 
 #include "platform/core/Component.h"
-#include "platform/core/Geometry.h"
-#include "platform/core/Ref.h"
+#include "platform/core/DefinitionError.h"
+#include "platform/core/FieldCodec.h"
+#include "platform/core/LoadContext.h"
+#include "platform/core/MethodBinding.h"
+#include "platform/core/TemplateRef.h"
 
 namespace Platform {
 
 class GameObject;
 class SceneDefinition;
 
-// A bad screen definition: what is wrong and where ("screens/x.json: Root/Child: field 'f': ...").
-class DefinitionError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
-// A template of a screen definition: instantiate it with Engine::Instantiate.
-struct TemplateRef {
-  std::shared_ptr<const SceneDefinition> definition;
-  const nlohmann::json* node = nullptr;
-  std::string name;
-  bool IsSet() const { return definition && node; }
-};
-
-// What a field loader may ask while a definition is being applied.
-class LoadContext {
- public:
-  virtual ~LoadContext() = default;
-  // An object by path inside the definition being built; throws DefinitionError if absent.
-  virtual GameObject* ResolveObject(const std::string& path) = 0;
-  virtual TemplateRef ResolveTemplate(const std::string& name) = 0;
-  // Runs after the whole tree exists (references are resolved this way).
-  virtual void Defer(std::function<void()> fn) = 0;
-  // ${name} settings replaced by their values; throws for an unknown setting.
-  virtual std::string Expand(const std::string& text) = 0;
-};
-
 namespace detail {
-
-[[noreturn]] void FieldTypeError(const char* expected, const nlohmann::json& got);
-Component* FindComponentOn(GameObject* object, const std::function<Component*(Component*)>& cast);
-Color ParseColor(const nlohmann::json& j);
-
-template <class M>
-struct FieldCodec;
-
-template <>
-struct FieldCodec<std::string> {
-  static void Load(std::string& out, const nlohmann::json& j, LoadContext& ctx) {
-    if (!j.is_string()) FieldTypeError("a string", j);
-    out = ctx.Expand(j.get<std::string>());
-  }
-};
-template <>
-struct FieldCodec<bool> {
-  static void Load(bool& out, const nlohmann::json& j, LoadContext&) {
-    if (!j.is_boolean()) FieldTypeError("true or false", j);
-    out = j.get<bool>();
-  }
-};
-template <>
-struct FieldCodec<int> {
-  static void Load(int& out, const nlohmann::json& j, LoadContext&) {
-    if (!j.is_number_integer()) FieldTypeError("an integer", j);
-    auto v = j.get<long long>();
-    if (v < INT32_MIN || v > INT32_MAX) FieldTypeError("a 32-bit integer", j);
-    out = int(v);
-  }
-};
-template <>
-struct FieldCodec<float> {
-  static void Load(float& out, const nlohmann::json& j, LoadContext&) {
-    if (!j.is_number()) FieldTypeError("a number", j);
-    out = j.get<float>();
-  }
-};
-template <>
-struct FieldCodec<double> {
-  static void Load(double& out, const nlohmann::json& j, LoadContext&) {
-    if (!j.is_number()) FieldTypeError("a number", j);
-    out = j.get<double>();
-  }
-};
-template <>
-struct FieldCodec<Color> {
-  static void Load(Color& out, const nlohmann::json& j, LoadContext&) { out = ParseColor(j); }
-};
-template <>
-struct FieldCodec<Vec2> {
-  static void Load(Vec2& out, const nlohmann::json& j, LoadContext&) {
-    if (!j.is_array() || j.size() != 2 || !j[0].is_number() || !j[1].is_number()) {
-      FieldTypeError("[x, y]", j);
-    }
-    out = {j[0].get<float>(), j[1].get<float>()};
-  }
-};
-template <>
-struct FieldCodec<TemplateRef> {
-  static void Load(TemplateRef& out, const nlohmann::json& j, LoadContext& ctx) {
-    if (!j.is_object() || !j.contains("template") || !j["template"].is_string()) {
-      FieldTypeError("{\"template\": \"Name\"}", j);
-    }
-    out = ctx.ResolveTemplate(j["template"].get<std::string>());
-  }
-};
-template <class C>
-struct FieldCodec<Weak<C>> {
-  static void Load(Weak<C>& out, const nlohmann::json& j, LoadContext& ctx) {
-    if (j.is_null()) {
-      out.Reset();
-      return;
-    }
-    if (!j.is_object() || !j.contains("ref") || !j["ref"].is_string()) {
-      FieldTypeError("{\"ref\": \"Root/Child\"} or null", j);
-    }
-    GameObject* target = ctx.ResolveObject(j["ref"].get<std::string>());
-    if constexpr (std::is_same_v<C, GameObject>) {
-      out = Weak<GameObject>(target);
-    } else {
-      Component* c =
-          FindComponentOn(target, [](Component* x) -> Component* { return dynamic_cast<C*>(x); });
-      if (!c) {
-        throw DefinitionError("the referenced object '" + j["ref"].get<std::string>() +
-                              "' has no component of the field's type");
-      }
-      out = Weak<C>(dynamic_cast<C*>(c));
-    }
-  }
-};
-template <class E>
-struct FieldCodec<std::vector<E>> {
-  static void Load(std::vector<E>& out, const nlohmann::json& j, LoadContext& ctx) {
-    if (!j.is_array()) FieldTypeError("an array", j);
-    out.clear();
-    out.resize(j.size());
-    for (std::size_t i = 0; i < j.size(); ++i) FieldCodec<E>::Load(out[i], j[i], ctx);
-  }
-};
-
-template <class M>
-constexpr bool IsReference = false;
-template <class C>
-constexpr bool IsReference<Weak<C>> = true;
-template <class E>
-constexpr bool IsReference<std::vector<E>> = IsReference<E>;
 
 template <class M>
 constexpr bool IsReferenceList = false;
@@ -189,6 +53,9 @@ void AppendTargets(const std::vector<E>& list, std::vector<GameObject*>& out) {
 struct FieldInfo {
   std::string name;
   std::function<void(Component&, const nlohmann::json&, LoadContext&)> load;
+  // Resolved against the tree once it exists (references, templates, bindings): a theme style,
+  // which has no tree of its own, cannot hold such a field.
+  bool refersToTree = false;
   // Reference fields only (Weak<GameObject>, Weak<C>, vectors of them): reads the objects the
   // field points at now, in order, null where a handle is empty or dead. Tools (the automation
   // driver) address objects through it.
@@ -201,7 +68,8 @@ class FieldList {
  public:
   template <class M>
   FieldList& Add(const char* name, M T::*member) {
-    fields_.push_back({name, [member](Component& c, const nlohmann::json& j, LoadContext& ctx) {
+    fields_.push_back({name,
+                       [member](Component& c, const nlohmann::json& j, LoadContext& ctx) {
                          T& self = static_cast<T&>(c);
                          if constexpr (detail::IsReference<M>) {
                            // Targets may be defined later in the file: resolve once all exist.
@@ -215,7 +83,8 @@ class FieldList {
                          } else {
                            detail::FieldCodec<M>::Load(self.*member, j, ctx);
                          }
-                       }});
+                       },
+                       detail::IsReference<M> || std::is_same_v<M, TemplateRef>});
     if constexpr (detail::IsReference<M>) {
       fields_.back().targets = [member](const Component& c) {
         std::vector<GameObject*> out;
@@ -226,10 +95,35 @@ class FieldList {
     }
     return *this;
   }
+  // A method that event bindings may call (at most one parameter; see MethodBinding.h).
+  template <class C, class R>
+  FieldList& Method(const char* name, R (C::*method)()) {
+    return AddMethod<void>(name, method);
+  }
+  template <class C, class R>
+  FieldList& Method(const char* name, R (C::*method)() const) {
+    return AddMethod<void>(name, method);
+  }
+  template <class C, class R, class A>
+  FieldList& Method(const char* name, R (C::*method)(A)) {
+    return AddMethod<std::decay_t<A>>(name, method);
+  }
+  template <class C, class R, class A>
+  FieldList& Method(const char* name, R (C::*method)(A) const) {
+    return AddMethod<std::decay_t<A>>(name, method);
+  }
   std::vector<FieldInfo>& Fields() { return fields_; }
+  std::vector<MethodInfo>& Methods() { return methods_; }
 
  private:
+  template <class P, class M>
+  FieldList& AddMethod(const char* name, M method) {
+    methods_.push_back(detail::MakeMethod<T, P>(name, method));
+    return *this;
+  }
+
   std::vector<FieldInfo> fields_;
+  std::vector<MethodInfo> methods_;
 };
 
 class ComponentRegistry {
@@ -237,10 +131,14 @@ class ComponentRegistry {
   struct Entry {
     std::string name;
     std::function<std::unique_ptr<Component>()> create;
-    std::vector<FieldInfo> fields;
+    // The component itself when it is of this type (or derived from it), else null.
+    std::function<Component*(Component*)> cast;
     // Whether a component is of this type (or derived from it), however it was attached.
     std::function<bool(const Component&)> isInstance;
+    std::vector<FieldInfo> fields;
+    std::vector<MethodInfo> methods;
     const FieldInfo* FindField(const std::string& field) const;
+    const MethodInfo* FindMethod(const std::string& method) const;
   };
 
   template <class T>
@@ -248,10 +146,12 @@ class ComponentRegistry {
     Entry e;
     e.name = name;
     e.create = [] { return std::make_unique<T>(); };
+    e.cast = [](Component* c) -> Component* { return dynamic_cast<T*>(c); };
     e.isInstance = [](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; };
     FieldList<T> list;
     T::DeclareFields(list);
     e.fields = std::move(list.Fields());
+    e.methods = std::move(list.Methods());
     entries_[name] = std::move(e);
   }
   // For a class without fields.
@@ -260,6 +160,7 @@ class ComponentRegistry {
     Entry e;
     e.name = name;
     e.create = [] { return std::make_unique<T>(); };
+    e.cast = [](Component* c) -> Component* { return dynamic_cast<T*>(c); };
     e.isInstance = [](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; };
     entries_[name] = std::move(e);
   }

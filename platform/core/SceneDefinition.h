@@ -1,9 +1,13 @@
 #pragma once
 // A parsed screen definition (screens/<name>.json). The format is documented in
 // docs/screen-definitions.md: {"objects": [object...], "templates": {"Name": object}}, where an
-// object is {"name", "active", "rect", "components": [{"type": ..., fields...}], "children"}.
-// Building a tree from it creates objects and components, applies fields, then resolves
-// references; any error names the file, the object path and the field.
+// object is {"name", "active", "rect", "components": [{"type": ..., fields...}], "children"} or a
+// prefab placement {"prefab": "Name", ...}. Building a tree from it creates objects and
+// components, applies styles and fields, then resolves references; any error names the file,
+// the object path and the field (DefinitionBuilder).
+//
+// A definition read from a file keeps the theme and prefabs of its directory (ScreenLibrary), so
+// its templates can be instantiated later without reading files again.
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -15,12 +19,17 @@ namespace Platform {
 
 class GameObject;
 class Scene;
+class ScreenLibrary;
 
 class SceneDefinition : public std::enable_shared_from_this<SceneDefinition> {
  public:
-  // Throws DefinitionError naming `fileName` for text that is not a definition.
+  // Throws DefinitionError naming `fileName` for text that is not a definition. Without a
+  // library the definition can use neither styles, theme colours nor prefabs.
   static std::shared_ptr<SceneDefinition> Parse(const std::string& text,
-                                                const std::string& fileName);
+                                                const std::string& fileName,
+                                                std::shared_ptr<ScreenLibrary> library = nullptr);
+  // Reads `path`, and the theme of its directory (`displayName` is how messages name the file,
+  // "screens/title.json"; the theme and prefabs are named beside it).
   static std::shared_ptr<SceneDefinition> LoadFile(const std::string& path,
                                                    const std::string& displayName);
 
@@ -39,6 +48,7 @@ class SceneDefinition : public std::enable_shared_from_this<SceneDefinition> {
  private:
   std::string fileName_;
   nlohmann::json root_;
+  std::shared_ptr<ScreenLibrary> library_;
 };
 
 }  // namespace Platform

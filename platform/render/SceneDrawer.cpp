@@ -29,17 +29,56 @@ bool Overlaps(const SDL_FRect& a, const SDL_Rect& b) {
          a.y + a.h > float(b.y);
 }
 
+Color Times(Color a, Color b) {
+  return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
+}
+
+// A fill cuts the same fraction off the picture and off the rectangle, so the visible part keeps
+// its size and place instead of being squeezed.
+void CutByFill(Rect& dst, Rect& src, const SceneDrawer::Fill& fill) {
+  using Method = SceneDrawer::Fill::Method;
+  float amount = std::min(fill.amount, 1.0f);
+  if (amount >= 1.0f) return;
+  if (fill.method == Method::Horizontal) {
+    float keep = dst.w * amount;
+    float keepSrc = src.w * amount;
+    if (fill.fromEnd) {
+      dst.x += dst.w - keep;
+      src.x += src.w - keepSrc;
+    }
+    dst.w = keep;
+    src.w = keepSrc;
+  } else if (fill.method == Method::Vertical) {
+    float keep = dst.h * amount;
+    float keepSrc = src.h * amount;
+    if (fill.fromEnd) {
+      dst.y += dst.h - keep;
+      src.y += src.h - keepSrc;
+    }
+    dst.h = keep;
+    src.h = keepSrc;
+  }
+}
+
+// Output pixels of a length in canvas units: at least one for anything visible at all.
+int Pixels(float units, float pixelsPerUnit) {
+  if (units <= 0.0f) return 0;
+  return std::max(1, int(std::lround(units * pixelsPerUnit)));
+}
+
 }  // namespace
 
 SceneDrawer::SceneDrawer(SDL_Renderer* renderer, FontLibrary& fonts, bool keepReleasedPixels)
     : renderer_(renderer),
       fonts_(fonts),
       textures_(renderer, keepReleasedPixels),
-      texts_(renderer, fonts) {}
+      texts_(renderer, fonts),
+      shapes_(renderer) {}
 
 void SceneDrawer::OnDeviceReset() {
   textures_.OnDeviceReset();
   texts_.OnDeviceReset();
+  shapes_.OnDeviceReset();
 }
 
 void SceneDrawer::ApplyClip(const Clip& clip) {
@@ -86,8 +125,10 @@ void SceneDrawer::Draw(Engine& engine) {
   }
   stats_.textureUploads = textures_.UploadsThisFrame();
   stats_.textUploads = texts_.UploadsThisFrame();
+  stats_.shapeUploads = shapes_.UploadsThisFrame();
   textures_.EndFrame();
   texts_.EndFrame();
+  shapes_.EndFrame();
 }
 
 void SceneDrawer::DrawObject(GameObject* object, const Transform2D& parent, const Rect& parentLocal,
@@ -156,7 +197,6 @@ void SceneDrawer::DrawTexture(SDL_Texture* texture, const SDL_Rect& source, cons
 void SceneDrawer::DrawImage(const std::shared_ptr<Texture>& texture, const Rect* sourceRect,
                             const Rect& world, Color color, const Fill& fill) {
   if (color.a <= 0.0f || fill.amount <= 0.0f) return;
-  float amount = std::min(fill.amount, 1.0f);
   Rect dst = world;
   Rect src{0, 0, 0, 0};
   SDL_Texture* sdl = nullptr;
@@ -173,29 +213,7 @@ void SceneDrawer::DrawImage(const std::shared_ptr<Texture>& texture, const Rect*
     src = sourceRect ? sourceRect->Intersect(whole) : whole;
     if (src.w <= 0 || src.h <= 0) return;
   }
-  // A fill cuts the same fraction off the picture and off the rectangle, so the visible part
-  // keeps its size and place instead of being squeezed.
-  if (amount < 1.0f) {
-    if (fill.method == Fill::Method::Horizontal) {
-      float keep = dst.w * amount;
-      float keepSrc = src.w * amount;
-      if (fill.fromEnd) {
-        dst.x += dst.w - keep;
-        src.x += src.w - keepSrc;
-      }
-      dst.w = keep;
-      src.w = keepSrc;
-    } else if (fill.method == Fill::Method::Vertical) {
-      float keep = dst.h * amount;
-      float keepSrc = src.h * amount;
-      if (fill.fromEnd) {
-        dst.y += dst.h - keep;
-        src.y += src.h - keepSrc;
-      }
-      dst.h = keep;
-      src.h = keepSrc;
-    }
-  }
+  CutByFill(dst, src, fill);
   if (!sdl) {
     FillRect(dst, color);
     return;
@@ -208,7 +226,8 @@ void SceneDrawer::DrawImage(const std::shared_ptr<Texture>& texture, const Rect*
 }
 
 void SceneDrawer::DrawText(const Rect& world, std::string_view markup, Color color, float fontSize,
-                           float scale, TextAlignment alignment, bool richText, bool wrap) {
+                           float scale, TextAlignment alignment, bool richText, bool wrap,
+                           bool bold) {
   if (markup.empty() || color.a <= 0.0f) return;
   Rect o = letterbox_.ToOutput(world);
   if (o.w <= 0 || o.h <= 0) return;
@@ -218,8 +237,8 @@ void SceneDrawer::DrawText(const Rect& world, std::string_view markup, Color col
                : alignment.horizontal == 1 ? TextLayout::Align::Center
                                            : TextLayout::Align::Right;
   int wrapWidth = wrap ? std::max(1, int(std::floor(o.w))) : 0;
-  const TextCache::Rendered& text =
-      texts_.Get(markup, color, int(std::lround(fontSize)), pixelSize, wrapWidth, align, richText);
+  const TextCache::Rendered& text = texts_.Get(markup, color, int(std::lround(fontSize)), pixelSize,
+                                               wrapWidth, align, richText, bold);
   if (!text.texture) return;
   float x = o.x;
   if (alignment.horizontal == 1) x = o.x + (o.w - float(text.width)) / 2.0f;
@@ -233,6 +252,152 @@ void SceneDrawer::DrawText(const Rect& world, std::string_view markup, Color col
   SDL_SetTextureColorMod(text.texture, 255, 255, 255);
   SDL_SetTextureAlphaMod(text.texture, Channel(color.a));
   SDL_RenderCopyF(renderer_, text.texture, nullptr, &r);
+  ++stats_.drawCalls;
+}
+
+void SceneDrawer::DrawShape(const std::shared_ptr<Texture>& texture, const Rect* sourceRect,
+                            const Rect& world, float scale, const Shape& shape, const Fill& fill) {
+  if (fill.amount <= 0.0f || shape.modulate.a <= 0.0f) return;
+  Rect dst = world;
+  Rect src{0, 0, 0, 0};
+  if (texture) {
+    Rect whole{0, 0, float(texture->Width()), float(texture->Height())};
+    src = sourceRect ? sourceRect->Intersect(whole) : whole;
+    if (src.w <= 0 || src.h <= 0) return;
+  }
+  CutByFill(dst, src, fill);
+
+  // Whole output pixels: the nine slices then meet without gaps or double-blended seams.
+  Rect o = letterbox_.ToOutput(dst);
+  int x0 = int(std::lround(o.x)), y0 = int(std::lround(o.y));
+  int x1 = int(std::lround(o.x + o.w)), y1 = int(std::lround(o.y + o.h));
+  SDL_Rect at{x0, y0, x1 - x0, y1 - y0};
+  if (at.w <= 0 || at.h <= 0) return;
+  const float pixelsPerUnit = scale * letterbox_.scale;
+  const int half = std::min(at.w, at.h) / 2;
+  const int radius = std::min(Pixels(shape.radius, pixelsPerUnit), half);
+  const int border =
+      shape.borderColor.a > 0.0f ? std::min(Pixels(shape.border, pixelsPerUnit), half) : 0;
+  const int glow = shape.glowColor.a > 0.0f ? Pixels(shape.glow, pixelsPerUnit) : 0;
+  SDL_FRect reach{float(at.x - glow), float(at.y - glow), float(at.w + 2 * glow),
+                  float(at.h + 2 * glow)};
+  if (!Overlaps(reach, appliedClip_)) return;
+
+  if (glow > 0) {
+    SDL_Rect around{at.x - glow, at.y - glow, at.w + 2 * glow, at.h + 2 * glow};
+    DrawNineSlice(shapes_.Glow(radius, glow), around, Times(shape.glowColor, shape.modulate), true);
+  }
+  if (!texture) {
+    // One tile holds the inside and the border; a one-colour tile is a mask tinted here.
+    Color tint = border > 0 ? shape.modulate : Times(shape.fill, shape.modulate);
+    if (border > 0 || shape.fill.a > 0.0f) {
+      DrawNineSlice(shapes_.Body(radius, border, shape.fill, shape.borderColor), at, tint, true);
+    }
+    return;
+  }
+  TextureCache::Uploaded uploaded = textures_.Get(texture);
+  if (uploaded.texture) {
+    Color tint = Times(shape.fill, shape.modulate);
+    SDL_SetTextureBlendMode(uploaded.texture, SDL_BLENDMODE_BLEND);
+    // Under a border the picture reaches to the middle of the band, so its hard polygon edge is
+    // covered by the band's smooth one.
+    float inset = float(border) / 2.0f;
+    Rect inner{float(at.x) + inset, float(at.y) + inset, float(at.w) - 2 * inset,
+               float(at.h) - 2 * inset};
+    float innerRadius = std::max(float(radius) - inset, 0.0f);
+    if (innerRadius <= 0.0f) {
+      SDL_Rect source{int(std::lround(src.x)), int(std::lround(src.y)),
+                      std::max(1, int(std::lround(src.w))), std::max(1, int(std::lround(src.h)))};
+      DrawTexture(uploaded.texture, source,
+                  Rect{(inner.x - letterbox_.offsetX) / letterbox_.scale,
+                       (inner.y - letterbox_.offsetY) / letterbox_.scale,
+                       inner.w / letterbox_.scale, inner.h / letterbox_.scale},
+                  tint);
+    } else {
+      DrawRoundedTexture(uploaded.texture, {float(texture->Width()), float(texture->Height())}, src,
+                         inner, innerRadius, tint);
+    }
+  }
+  if (border > 0) {
+    DrawNineSlice(shapes_.Body(radius, border, Color{0, 0, 0, 0}, shape.borderColor), at,
+                  shape.modulate, false);
+  }
+}
+
+void SceneDrawer::DrawNineSlice(const ShapeCache::Tile& tile, const SDL_Rect& at, Color color,
+                                bool middle) {
+  if (!tile.texture || color.a <= 0.0f) return;
+  SDL_SetTextureColorMod(tile.texture, Channel(color.r), Channel(color.g), Channel(color.b));
+  SDL_SetTextureAlphaMod(tile.texture, Channel(color.a));
+  const int m = tile.corner;
+  const int n = 2 * m + 1;
+  struct Span {
+    int source, sourceLength, start, length;
+  };
+  // Corners keep their pixels (cut down for a widget smaller than two corners); the middle strip
+  // of one pixel stretches over the rest.
+  auto spans = [&](int start, int length, Span out[3]) {
+    int first = std::min(m, length / 2);
+    int last = std::min(m, length - first);
+    int between = length - first - last;
+    out[0] = {0, first, start, first};
+    out[1] = {m, 1, start + first, between};
+    out[2] = {n - last, last, start + first + between, last};
+  };
+  Span columns[3], rows[3];
+  spans(at.x, at.w, columns);
+  spans(at.y, at.h, rows);
+  for (int r = 0; r < 3; ++r) {
+    for (int c = 0; c < 3; ++c) {
+      if (rows[r].length <= 0 || columns[c].length <= 0) continue;
+      if (!middle && r == 1 && c == 1) continue;
+      SDL_Rect source{columns[c].source, rows[r].source, columns[c].sourceLength,
+                      rows[r].sourceLength};
+      SDL_Rect target{columns[c].start, rows[r].start, columns[c].length, rows[r].length};
+      SDL_Rect visible;
+      if (!SDL_IntersectRect(&target, &appliedClip_, &visible)) continue;
+      SDL_RenderCopy(renderer_, tile.texture, &source, &target);
+      ++stats_.drawCalls;
+    }
+  }
+}
+
+void SceneDrawer::DrawRoundedTexture(SDL_Texture* texture, Vec2 textureSize, const Rect& source,
+                                     const Rect& at, float radius, Color color) {
+  if (color.a <= 0.0f || at.w <= 0 || at.h <= 0) return;
+  radius = std::min({radius, at.w / 2.0f, at.h / 2.0f});
+  const int steps = std::clamp(int(radius / 2.0f) + 2, 3, 16);
+  const SDL_Color c{Channel(color.r), Channel(color.g), Channel(color.b), Channel(color.a)};
+  auto vertex = [&](float x, float y) {
+    float u = (source.x + (x - at.x) / at.w * source.w) / textureSize.x;
+    float v = (source.y + (y - at.y) / at.h * source.h) / textureSize.y;
+    return SDL_Vertex{{x, y}, c, {u, v}};
+  };
+  vertices_.clear();
+  indices_.clear();
+  vertices_.push_back(vertex(at.x + at.w / 2.0f, at.y + at.h / 2.0f));
+  // Corner centres clockwise from the top left, each arc a quarter turn (y grows downwards).
+  const Vec2 centres[4] = {{at.x + radius, at.y + radius},
+                           {at.x + at.w - radius, at.y + radius},
+                           {at.x + at.w - radius, at.y + at.h - radius},
+                           {at.x + radius, at.y + at.h - radius}};
+  constexpr float kQuarter = 1.5707963f;
+  for (int corner = 0; corner < 4; ++corner) {
+    float start = kQuarter * float(corner + 2);
+    for (int i = 0; i <= steps; ++i) {
+      float a = start + kQuarter * float(i) / float(steps);
+      vertices_.push_back(vertex(centres[corner].x + radius * std::cos(a),
+                                 centres[corner].y + radius * std::sin(a)));
+    }
+  }
+  const int outline = int(vertices_.size()) - 1;
+  for (int i = 0; i < outline; ++i) {
+    indices_.push_back(0);
+    indices_.push_back(1 + i);
+    indices_.push_back(1 + (i + 1) % outline);
+  }
+  SDL_RenderGeometry(renderer_, texture, vertices_.data(), int(vertices_.size()), indices_.data(),
+                     int(indices_.size()));
   ++stats_.drawCalls;
 }
 

@@ -15,10 +15,12 @@
 
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "platform/core/Engine.h"
 #include "platform/render/FrameStats.h"
 #include "platform/render/Letterbox.h"
+#include "platform/render/ShapeCache.h"
 #include "platform/render/TextCache.h"
 #include "platform/render/TextureCache.h"
 
@@ -40,6 +42,7 @@ class SceneDrawer {
   const FrameStats& LastFrame() const { return stats_; }
   TextureCache& Textures() { return textures_; }
   TextCache& Texts() { return texts_; }
+  ShapeCache& Shapes() { return shapes_; }
 
   // The colour of the canvas behind everything (the bars are always black).
   void SetBackground(Color color) { background_ = color; }
@@ -62,10 +65,25 @@ class SceneDrawer {
   // size), tinted by `color`, cut by `fill`. Without a texture: a plain rectangle of `color`.
   void DrawImage(const std::shared_ptr<Texture>& texture, const Rect* sourceRect, const Rect& world,
                  Color color, const Fill& fill);
+  // The rounded look of a picture widget, in canvas units at the object's own scale 1 (`scale`
+  // is its accumulated scale). `fill` colours the inside (or tints the picture), the border is
+  // drawn inside the edge, the glow outside it, behind; `modulate` (a button's tint and the
+  // alpha of groups above) multiplies all three.
+  struct Shape {
+    float radius = 0, border = 0, glow = 0;
+    Color fill;
+    Color borderColor{0, 0, 0, 0};
+    Color glowColor{0, 0, 0, 0};
+    Color modulate{1, 1, 1, 1};
+  };
+  // Like DrawImage, with the picture (if any) clipped to the rounded rectangle. Shapes are drawn
+  // on whole output pixels, so straight edges stay sharp.
+  void DrawShape(const std::shared_ptr<Texture>& texture, const Rect* sourceRect, const Rect& world,
+                 float scale, const Shape& shape, const Fill& fill);
   // Text inside `world`, at `fontSize` canvas units times `scale`, wrapped to the rectangle's
   // width when `wrap`. Glyph colours come from `color` and the rich-text tags; its alpha fades it.
   void DrawText(const Rect& world, std::string_view markup, Color color, float fontSize,
-                float scale, TextAlignment alignment, bool richText, bool wrap);
+                float scale, TextAlignment alignment, bool richText, bool wrap, bool bold = false);
 
  private:
   struct Clip {
@@ -77,15 +95,25 @@ class SceneDrawer {
                   const Clip& clip, float alpha);
   void ApplyClip(const Clip& clip);
   void DrawTexture(SDL_Texture* texture, const SDL_Rect& source, const Rect& world, Color color);
+  // `texture` as a nine-slice tile stretched over `at` (output pixels); the middle part is left
+  // out when `middle` is false (a frame around a picture).
+  void DrawNineSlice(const ShapeCache::Tile& tile, const SDL_Rect& at, Color color, bool middle);
+  // `source` (texture pixels) of a texture of size textureSize, mapped onto `at` (output pixels)
+  // as a polygon with corners of `radius` pixels.
+  void DrawRoundedTexture(SDL_Texture* texture, Vec2 textureSize, const Rect& source,
+                          const Rect& at, float radius, Color color);
 
   SDL_Renderer* renderer_;
   FontLibrary& fonts_;
   TextureCache textures_;
   TextCache texts_;
+  ShapeCache shapes_;
   Letterbox letterbox_;
   FrameStats stats_;
   Color background_{0, 0, 0, 1};
   SDL_Rect appliedClip_{0, 0, 0, 0};
+  std::vector<SDL_Vertex> vertices_;  // kept between frames: polygons allocate nothing
+  std::vector<int> indices_;
 };
 
 }  // namespace Platform

@@ -36,7 +36,7 @@ TextCache::~TextCache() {
 
 const TextCache::Rendered& TextCache::Get(std::string_view markup, Color color, int fontSize,
                                           int pixelSize, int wrapWidth, TextLayout::Align align,
-                                          bool richText) {
+                                          bool richText, bool bold) {
   key_.clear();
   key_.append(markup);
   key_.push_back('\x1f');
@@ -47,7 +47,7 @@ const TextCache::Rendered& TextCache::Get(std::string_view markup, Color color, 
   key_.push_back(',');
   AppendNumber(key_, std::max(wrapWidth, 0));
   key_.push_back(',');
-  AppendNumber(key_, int(align) * 2 + (richText ? 1 : 0));
+  AppendNumber(key_, int(align) * 4 + (richText ? 1 : 0) + (bold ? 2 : 0));
 
   auto it = entries_.find(key_);
   if (it == entries_.end()) {
@@ -56,12 +56,12 @@ const TextCache::Rendered& TextCache::Get(std::string_view markup, Color color, 
     if (richText) {
       // <size=N> is in canvas units like the label's own size: scale it the same way.
       float pixelsPerUnit = fontSize > 0 ? float(pixelSize) / float(fontSize) : 1.0f;
-      for (const TextRun& run : RichText::Parse(markup, opaque, fontSize)) {
+      for (const TextRun& run : RichText::Parse(markup, opaque, fontSize, bold)) {
         int size = run.size > 0 ? int(std::lround(float(run.size) * pixelsPerUnit)) : 0;
         spans.push_back({run.text, run.color, run.bold, size});
       }
     } else {
-      spans.push_back({std::string(markup), opaque, false, 0});
+      spans.push_back({std::string(markup), opaque, bold, 0});
     }
     TextLayout layout = TextLayout::Build(fonts_, spans, pixelSize, wrapWidth, align);
     Entry e;

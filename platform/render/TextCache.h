@@ -35,9 +35,10 @@ class TextCache {
 
   // The texture of `markup` (rich-text tags parsed when `richText`) in `color` (its alpha is
   // ignored), `fontSize` canvas units shown at `pixelSize` pixels, wrapped at `wrapWidth` pixels
-  // (0: no wrapping). Null texture for empty text. Throws FontError when the font cannot be opened.
+  // (0: no wrapping), all of it bold when `bold`. Null texture for empty text. Throws FontError
+  // when the font cannot be opened.
   const Rendered& Get(std::string_view markup, Color color, int fontSize, int pixelSize,
-                      int wrapWidth, TextLayout::Align align, bool richText);
+                      int wrapWidth, TextLayout::Align align, bool richText, bool bold = false);
 
   void OnDeviceReset();
   void EndFrame();

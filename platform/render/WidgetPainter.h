@@ -1,8 +1,9 @@
 #pragma once
 // The one place that knows the widget classes of platform/ui and how each is drawn: an Image as
-// its sprite (or a rectangle of its colour) cut by its fill amount, a RawImage as its texture, a
-// text widget as laid-out rich text, an input field as its text with the input method's
-// composition. The walk over objects, clipping and letterboxing stay in SceneDrawer.
+// its sprite (or a rectangle of its colour) cut by its fill amount, a RawImage as its texture (both
+// with rounded corners, border and glow when they have them), a text widget as laid-out rich text,
+// an input field as its text with the input method's composition. The walk over objects, clipping
+// and letterboxing stay in SceneDrawer.
 #include "platform/core/Component.h"
 #include "platform/core/GameObject.h"
 
@@ -16,8 +17,8 @@ class WidgetPainter {
   // (text is rasterised at its shown size); `alpha` multiplies the widget's own.
   static void Paint(SceneDrawer& drawer, Component* component, const Rect& world, float scale,
                     float alpha);
-  // The alpha an object's own alpha groups apply to it and its subtree (1 when it has none); the
-  // walk multiplies these down the tree.
+  // The alpha an object's own alpha groups, and a button that is not interactable, apply to it
+  // and its subtree (1 when it has none); the walk multiplies these down the tree.
   static float OwnAlpha(const GameObject* object);
 };
 

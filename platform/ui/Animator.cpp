@@ -9,7 +9,7 @@
 namespace Platform {
 
 void Animator::DeclareFields(FieldList<Animator>& f) {
-  f.Add("defaultState", &Animator::defaultState);
+  f.Add("defaultState", &Animator::defaultState).Method("Play", &Animator::Play);
   f.Fields().push_back(
       {"states", [](Component& c, const nlohmann::json& j, LoadContext& ctx) {
          auto& self = static_cast<Animator&>(c);

@@ -10,7 +10,10 @@ void Button::DeclareFields(FieldList<Button>& f) {
       .Add("targetGraphic", &Button::targetGraphic)
       .Add("normalColor", &Button::normalColor)
       .Add("pressedColor", &Button::pressedColor)
-      .Add("disabledColor", &Button::disabledColor);
+      .Add("disabledColor", &Button::disabledColor)
+      .Add("disabledAlpha", &Button::disabledAlpha)
+      .Add("onClick", &Button::onClick)
+      .Method("SetInteractable", &Button::SetInteractable);
 }
 
 void Button::Awake() {

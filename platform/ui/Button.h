@@ -5,7 +5,9 @@
 // takes the press, so a tap on it never falls through to what lies behind.
 //
 // The target graphic (by default the first Graphic on the button's object) is tinted while the
-// button is pressed or not interactable; the tint is separate from the graphic's colour.
+// button is pressed or not interactable; the tint is separate from the graphic's colour. While not
+// interactable, the whole button (its label and everything else below it) is also drawn at
+// disabledAlpha; hit testing is unchanged.
 #include "platform/core/PointerEvents.h"
 #include "platform/core/Signal.h"
 #include "platform/ui/Graphic.h"
@@ -20,7 +22,11 @@ class Button : public Component, public PointerHandler {
   void SetInteractable(bool on);
   Graphic* TargetGraphic() const { return targetGraphic.Get(); }
   void SetTargetGraphic(Graphic* g);
+  float DisabledAlpha() const { return disabledAlpha; }
+  void SetDisabledAlpha(float a) { disabledAlpha = a; }
 
+  // Calls bound in the definition ("onClick": [...]) are connected first and run before
+  // handlers connected in code.
   Signal<> onClick;
 
   // Taps in code, as if the user had pressed and released the button: same rules as a real tap.
@@ -41,6 +47,7 @@ class Button : public Component, public PointerHandler {
   Color normalColor{1, 1, 1, 1};
   Color pressedColor{0.78f, 0.78f, 0.78f, 1};
   Color disabledColor{0.78f, 0.78f, 0.78f, 0.5f};
+  float disabledAlpha = 1.0f;
 };
 
 }  // namespace Platform

@@ -8,11 +8,12 @@
 namespace Platform {
 
 void Image::DeclareFields(FieldList<Image>& f) {
-  DeclareGraphicFields(f);
+  DeclareShapeFields(f);
   f.Add("sprite", &Image::sprite)
       .Add("fillAmount", &Image::fillAmount)
       .Add("fillMethod", &Image::fillMethod)
-      .Add("fillOrigin", &Image::fillOrigin);
+      .Add("fillOrigin", &Image::fillOrigin)
+      .Method("SetFillAmount", &Image::SetFillAmount);
 }
 
 void Image::SetFillAmount(float amount) {

@@ -1,18 +1,18 @@
 #pragma once
 // A picture widget: a sprite (or a plain rectangle of its colour when it has none), tinted by its
 // colour, optionally cut by a fill amount along x or y (progress bars). The pointer hits it by
-// default. Alpha is the colour's alpha.
+// default. Alpha is the colour's alpha. Corners, border and glow: see ShapedGraphic.
 #include <memory>
 
 #include "platform/media/Sprite.h"
 #include "platform/ui/FillMethod.h"
-#include "platform/ui/Graphic.h"
+#include "platform/ui/ShapedGraphic.h"
 
 namespace Platform {
 
-class Image : public Graphic {
+class Image : public ShapedGraphic {
  public:
-  Image() : Graphic(true) {}
+  Image() : ShapedGraphic(true) {}
   static void DeclareFields(FieldList<Image>& f);
 
   const std::shared_ptr<Platform::Sprite>& Sprite() const { return sprite; }

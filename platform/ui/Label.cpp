@@ -13,15 +13,17 @@ void Label::DeclareFields(FieldList<Label>& f) {
   f.Add("text", &Label::text)
       .Add("fontSize", &Label::fontSize)
       .Add("alignment", &Label::alignment)
-      .Add("richText", &Label::richText);
+      .Add("fontStyle", &Label::fontStyle)
+      .Add("richText", &Label::richText)
+      .Method("SetText", &Label::SetText);
 }
 
 std::vector<TextRun> Label::Runs() const {
   if (!richText) {
     if (text.empty()) return {};
-    return {TextRun{text, color, false, false, fontSize}};
+    return {TextRun{text, color, Bold(), false, fontSize}};
   }
-  return RichText::Parse(text, color, fontSize);
+  return RichText::Parse(text, color, fontSize, Bold());
 }
 
 std::string Label::PlainText() const {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/ui/Alignment.h"
+#include "platform/ui/FontStyle.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/TextRun.h"
 
@@ -24,6 +25,9 @@ class Label : public Graphic {
   void SetFontSize(int size) { fontSize = size; }
   Platform::Alignment Alignment() const { return alignment; }
   void SetAlignment(Platform::Alignment a) { alignment = a; }
+  Platform::FontStyle FontStyle() const { return fontStyle; }
+  void SetFontStyle(Platform::FontStyle s) { fontStyle = s; }
+  bool Bold() const { return fontStyle == Platform::FontStyle::Bold; }
   bool RichTextEnabled() const { return richText; }
   void SetRichTextEnabled(bool on) { richText = on; }
 
@@ -36,6 +40,7 @@ class Label : public Graphic {
   std::string text;
   int fontSize = 28;
   Platform::Alignment alignment = Platform::Alignment::UpperLeft;
+  Platform::FontStyle fontStyle = Platform::FontStyle::Normal;
   bool richText = true;
 };
 

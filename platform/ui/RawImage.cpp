@@ -5,7 +5,7 @@
 namespace Platform {
 
 void RawImage::DeclareFields(FieldList<RawImage>& f) {
-  DeclareGraphicFields(f);
+  DeclareShapeFields(f);
   f.Add("texture", &RawImage::texture);
 }
 

@@ -179,9 +179,10 @@ std::optional<Color> RichText::ParseColor(std::string_view value) {
   return std::nullopt;
 }
 
-std::vector<TextRun> RichText::Parse(std::string_view markup, Color baseColor, int baseSize) {
+std::vector<TextRun> RichText::Parse(std::string_view markup, Color baseColor, int baseSize,
+                                     bool baseBold) {
   std::vector<TextRun> runs;
-  Style base{baseColor, false, false, baseSize};
+  Style base{baseColor, baseBold, false, baseSize};
   Walk(markup, base, [&](std::string_view text, const Style& s) {
     if (!runs.empty()) {
       TextRun& last = runs.back();

@@ -16,8 +16,10 @@ namespace Platform {
 
 class RichText {
  public:
-  // Runs in order; adjacent text of one style is merged; empty runs are dropped.
-  static std::vector<TextRun> Parse(std::string_view markup, Color baseColor, int baseSize);
+  // Runs in order; adjacent text of one style is merged; empty runs are dropped. `baseBold`
+  // makes every run bold (a bold label).
+  static std::vector<TextRun> Parse(std::string_view markup, Color baseColor, int baseSize,
+                                    bool baseBold = false);
   // The text without its markup (what Parse's runs spell when joined).
   static std::string Strip(std::string_view markup);
   // "red", "#ff0000", "#ff000080": the colour, or nothing for a name that is not known.

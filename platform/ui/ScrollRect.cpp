@@ -33,7 +33,9 @@ void ScrollRect::DeclareFields(FieldList<ScrollRect>& f) {
       .Add("horizontal", &ScrollRect::horizontal)
       .Add("vertical", &ScrollRect::vertical)
       .Add("inertia", &ScrollRect::inertia)
-      .Add("decelerationRate", &ScrollRect::decelerationRate);
+      .Add("decelerationRate", &ScrollRect::decelerationRate)
+      .Add("onValueChanged", &ScrollRect::onValueChanged)
+      .Method("SetNormalizedPosition", &ScrollRect::SetNormalizedPosition);
 }
 
 GameObject* ScrollRect::Viewport() const {

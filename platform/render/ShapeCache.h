@@ -1,0 +1,62 @@
+#pragma once
+// The SDL textures of generated shape tiles (ShapeRaster) for one SDL_Renderer. A tile depends
+// only on its pixel radius, border, glow and baked colours, never on the widget's size, so a
+// screen of buttons and panels needs a handful of small textures, made once: steady frames upload
+// nothing. One-colour shapes use a white mask tinted when drawn, so a colour tween does not make
+// a tile per frame; two-colour shapes (a border) bake both colours.
+//
+// Tiles not drawn for a few seconds' worth of frames are dropped (a scaling window makes a tile
+// per pixel radius it passes through).
+#include <SDL.h>
+
+#include <cstdint>
+#include <map>
+#include <tuple>
+
+#include "platform/core/Geometry.h"
+
+namespace Platform {
+
+class ShapeCache {
+ public:
+  struct Tile {
+    SDL_Texture* texture = nullptr;
+    int corner = 0;  // the corner slice size in pixels (the tile is 2 * corner + 1 square)
+  };
+
+  explicit ShapeCache(SDL_Renderer* renderer);
+  ~ShapeCache();
+  ShapeCache(const ShapeCache&) = delete;
+  ShapeCache& operator=(const ShapeCache&) = delete;
+
+  // A rounded rectangle; with border 0 a white mask (tint it with the fill colour).
+  Tile Body(int radius, int border, Color fill, Color borderColor);
+  // A white halo `glow` pixels wide around a rounded rectangle of corner `radius`.
+  Tile Glow(int radius, int glow);
+
+  void OnDeviceReset();
+  void EndFrame();
+
+  int UploadsThisFrame() const { return uploadsThisFrame_; }
+  std::uint64_t TotalUploads() const { return totalUploads_; }
+  std::size_t EntryCount() const { return entries_.size(); }
+
+ private:
+  // kind (0 body, 1 glow), radius, border or glow, fill RGBA, border RGBA (8 bits per channel).
+  using Key = std::tuple<int, int, int, std::uint32_t, std::uint32_t>;
+  struct Entry {
+    Tile tile;
+    std::uint64_t lastUsed = 0;
+  };
+
+  template <class MakePixels>
+  Tile Find(const Key& key, MakePixels make);
+
+  SDL_Renderer* renderer_;
+  std::map<Key, Entry> entries_;
+  std::uint64_t frame_ = 0;
+  int uploadsThisFrame_ = 0;
+  std::uint64_t totalUploads_ = 0;
+};
+
+}  // namespace Platform
