@@ -7,6 +7,10 @@
 namespace Corvel::Server {
 
 std::string AccessLog::Line(const httplib::Request& request, const httplib::Response& response) {
+  return Line(request, response.status, response.body.size());
+}
+
+std::string AccessLog::Line(const httplib::Request& request, int status, std::size_t bytes) {
   std::string query;
   // Form fields of a POST land in params too; only query parameters belong in the log.
   bool formPost = request.method == "POST";
@@ -30,7 +34,7 @@ std::string AccessLog::Line(const httplib::Request& request, const httplib::Resp
     start = slash + 1;
   }
   return fmt::format("{} \"{} {}{}\" {} {}", request.remote_addr, request.method, path, query,
-                     response.status, response.body.size());
+                     status, bytes);
 }
 
 }  // namespace Corvel::Server

@@ -11,6 +11,7 @@ namespace Corvel::Server {
 class AccessLog {
  public:
   static std::string Line(const httplib::Request& request, const httplib::Response& response);
+  static std::string Line(const httplib::Request& request, int status, std::size_t bytes);
 };
 
 }  // namespace Corvel::Server

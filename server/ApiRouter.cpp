@@ -43,11 +43,6 @@ ApiRouter::ApiRouter(GameStore& store, std::string appVersion, double pictureMeg
       Dump(nlohmann::json{{"status", "OK"}, {"message", ""}, {"data", store_.CardList()}});
 }
 
-void ApiRouter::Register(httplib::Server& server) {
-  server.Get(R"(/api/.*)",
-             [this](const httplib::Request& q, httplib::Response& r) { Handle(q, r); });
-}
-
 void ApiRouter::Handle(const httplib::Request& request, httplib::Response& response) {
   auto path = Segments(std::string_view(request.path).substr(5));  // after "/api/"
   if (path.size() == 1 && path[0] == "master") {

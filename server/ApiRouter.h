@@ -18,7 +18,6 @@ class ApiRouter {
  public:
   ApiRouter(GameStore& store, std::string appVersion, double pictureMegabytes);
 
-  void Register(httplib::Server& server);
   void Handle(const httplib::Request& request, httplib::Response& response);
 
  private:

@@ -59,14 +59,8 @@ std::string AuthPages::EscapeHtml(std::string_view text) {
   return out;
 }
 
-void AuthPages::Register(httplib::Server& server) {
-  auto handle = [this](const httplib::Request& q, httplib::Response& r) {
-    if (!Handle(q, r)) {
-      Page(r, 404, "ページが見つかりません", "<p>This sign-in page does not exist.</p>");
-    }
-  };
-  server.Get(R"(/auth/.*)", handle);
-  server.Post(R"(/auth/.*)", handle);
+void AuthPages::NotFound(httplib::Response& response) {
+  Page(response, 404, "ページが見つかりません", "<p>This sign-in page does not exist.</p>");
 }
 
 bool AuthPages::Handle(const httplib::Request& request, httplib::Response& response) {

@@ -33,9 +33,9 @@ class AuthPages {
 
   AuthPages(GameStore& store, Settings settings);
 
-  void Register(httplib::Server& server);
   // Answers a request below /auth/; false when the address is not a sign-in page.
   bool Handle(const httplib::Request& request, httplib::Response& response);
+  static void NotFound(httplib::Response& response);
   static std::string EscapeHtml(std::string_view text);
 
  private:

@@ -88,38 +88,54 @@ std::vector<std::string> CorvelServer::AddressLines() const {
           "--ca-file " + tls_.caCertificate.string()};
 }
 
+bool CorvelServer::NeedsDatabase(const httplib::Request& request) {
+  // The catalogue, the version and the pictures are answered from memory and files.
+  std::string_view path = request.path;
+  if (path.substr(0, 6) == "/auth/") return request.method == "POST";
+  if (path.substr(0, 5) != "/api/") return false;
+  return path != "/api/cards" && path != "/api/master" && path != "/api/get/filesize";
+}
+
+void CorvelServer::Route(const httplib::Request& request, HttpReply& reply) {
+  auto& response = reply.response;
+  std::string_view path = request.path;
+  bool get = request.method == "GET" || request.method == "HEAD";
+  if (path.substr(0, 5) == "/api/") {
+    if (get) {
+      api_->Handle(request, response);
+    } else {
+      response.status = 404;
+      response.set_content(R"({"status":"NG","message":"No such address."})",
+                           "application/json; charset=utf-8");
+    }
+  } else if (path.substr(0, 6) == "/auth/") {
+    if (!auth_->Handle(request, response)) auth_->NotFound(response);
+  } else if (get) {
+    pictures_->Serve(request, response);
+  } else {
+    response.status = 404;
+    response.set_content("Not found\n", "text/plain; charset=utf-8");
+  }
+}
+
 int CorvelServer::Bind() {
-  http_ =
-      std::make_unique<httplib::SSLServer>(tls_.serverCertificate.c_str(), tls_.serverKey.c_str());
-  if (!http_->is_valid()) {
+  HttpServer::Routes routes;
+  routes.handle = [this](const httplib::Request& request, HttpReply& reply) {
+    Route(request, reply);
+  };
+  routes.onWorker = [](const httplib::Request& request) { return NeedsDatabase(request); };
+  routes.logAccess = [this](const httplib::Request& request, int status, std::size_t bytes) {
+    Log(AccessLog::Line(request, status, bytes));
+  };
+  routes.log = [this](std::string_view line) { Log(line); };
+  try {
+    http_ = std::make_unique<HttpServer>(tls_.serverCertificate, tls_.serverKey, options_.limits,
+                                         std::move(routes));
+  } catch (const std::exception&) {
     throw std::runtime_error(
         fmt::format("cannot load the TLS certificate {}; delete the folder {} to make a new one",
                     tls_.serverCertificate.string(), tls_.caCertificate.parent_path().string()));
   }
-  unsigned threads = std::max(16u, std::thread::hardware_concurrency() * 2);
-  http_->new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
-  http_->set_keep_alive_max_count(1000);
-  // Headers and body leave in separate writes; with Nagle's algorithm the second one waits for
-  // the client's delayed ACK (about 40 ms per answer on loopback).
-  http_->set_tcp_nodelay(true);
-  http_->set_payload_max_length(64 * 1024);
-  http_->set_logger([this](const httplib::Request& request, const httplib::Response& response) {
-    Log(AccessLog::Line(request, response));
-  });
-  http_->set_exception_handler(
-      [this](const httplib::Request&, httplib::Response& response, std::exception_ptr error) {
-        std::string what = "unknown error";
-        try {
-          std::rethrow_exception(error);
-        } catch (const std::exception& e) {
-          what = e.what();
-        } catch (...) {
-        }
-        Log(fmt::format("error: {}", what));
-        response.status = 500;
-        response.set_content(R"({"status":"NG","message":"Internal server error."})",
-                             "application/json; charset=utf-8");
-      });
 
   api_ =
       std::make_unique<ApiRouter>(*store_, options_.appVersion,
@@ -127,23 +143,14 @@ int CorvelServer::Bind() {
   auth_ = std::make_unique<AuthPages>(
       *store_,
       AuthPages::Settings{options_.deepLinkScheme, options_.devGoogleSignIn, options_.now});
-  api_->Register(*http_);
-  auth_->Register(*http_);
-  http_->Get(R"(/.*)", [this](const httplib::Request& request, httplib::Response& response) {
-    pictures_->Serve(request, response);
-  });
 
-  if (options_.port == 0) {
-    port_ = http_->bind_to_any_port(options_.bind);
-    if (port_ <= 0) port_ = 0;
-  } else if (http_->bind_to_port(options_.bind, options_.port)) {
-    port_ = options_.port;
-  }
-  if (port_ == 0) {
+  try {
+    port_ = http_->Bind(options_.bind, options_.port);
+  } catch (const std::exception& e) {
     throw std::runtime_error(fmt::format(
-        "cannot listen on {}:{} (in use, or not an address of this machine); pick another --port "
-        "or --bind",
-        options_.bind, options_.port));
+        "cannot listen on {}:{} ({}: in use, or not an address of this machine); pick another "
+        "--port or --bind",
+        options_.bind, options_.port, e.what()));
   }
   // Timeline thumbnails name the picture host, which is known only now.
   store_->SetImageBase(WebHost());
@@ -152,15 +159,15 @@ int CorvelServer::Bind() {
 
 void CorvelServer::Run() {
   if (!http_) throw std::logic_error("CorvelServer::Run before Bind");
-  http_->listen_after_bind();
+  http_->Run();
 }
 
 void CorvelServer::WaitUntilRunning() const {
-  while (http_ && !http_->is_running()) std::this_thread::yield();
+  while (http_ && !http_->IsRunning()) std::this_thread::yield();
 }
 
 void CorvelServer::Stop() {
-  if (http_) http_->stop();
+  if (http_) http_->Stop();
 }
 
 }  // namespace Corvel::Server

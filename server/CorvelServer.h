@@ -5,9 +5,8 @@
 //
 // Life cycle: construct (does the first-start work), Bind (takes the port), Run on one thread
 // (blocks), Stop from any thread (Run returns once the open requests are answered). Stop before
-// destroying; the destructor stops a server still running.
-#include <httplib.h>
-
+// destroying; the destructor stops a server still running. HttpServer holds the connections;
+// this class routes each request to the API, the sign-in pages or the pictures.
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +15,7 @@
 #include "server/AuthPages.h"
 #include "server/CertificateAuthority.h"
 #include "server/GameStore.h"
+#include "server/HttpServer.h"
 #include "server/PictureHost.h"
 #include "server/ServerOptions.h"
 
@@ -46,6 +46,8 @@ class CorvelServer {
 
  private:
   void Log(std::string_view line) const;
+  void Route(const httplib::Request& request, HttpReply& reply);
+  static bool NeedsDatabase(const httplib::Request& request);
   std::string HostForUrls() const;
   void SeedCatalogue();
 
@@ -55,7 +57,7 @@ class CorvelServer {
   std::unique_ptr<PictureHost> pictures_;
   std::unique_ptr<ApiRouter> api_;
   std::unique_ptr<AuthPages> auth_;
-  std::unique_ptr<httplib::SSLServer> http_;
+  std::unique_ptr<HttpServer> http_;
   int port_ = 0;
 };
 

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "server/HttpServer.h"
+
 namespace Corvel::Server {
 
 struct ServerOptions {
@@ -25,6 +27,8 @@ struct ServerOptions {
   bool devGoogleSignIn = false;
   // Daily draws per account from the free "rare" series.
   int freeDrawsPerDay = 50;
+  // Deadlines, caps and thread counts of the HTTPS layer.
+  HttpServer::Limits limits;
 
   // 0 seeds the draws from the system's random source.
   std::uint64_t randomSeed = 0;

@@ -171,6 +171,7 @@ void TestServer::Start(const std::filesystem::path& dataDir, const Config& confi
   options.appVersion = config.appVersion;
   options.devGoogleSignIn = config.devGoogleSignIn;
   options.freeDrawsPerDay = config.freeDrawsPerDay;
+  options.limits = config.limits;
   options.checkpoint = [this](std::string_view step) {
     std::function<void(std::string_view)> checkpoint;
     {

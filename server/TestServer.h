@@ -34,6 +34,7 @@ class TestServer {
     // Tests sign in through the development Google form unless they switch it off.
     bool devGoogleSignIn = true;
     int freeDrawsPerDay = 50;
+    HttpServer::Limits limits;
   };
 
   TestServer();

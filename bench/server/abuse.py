@@ -1,0 +1,312 @@
+#!/usr/bin/env python3
+"""The reference server under many, slow and abusive connections, measured on loopback.
+
+Starts its own server (a release corvel-server) on a temporary data directory and a free port,
+runs the chosen scenarios and prints one block of figures each, then stops the server.
+
+  bench/server/abuse.py [--server build/release/server/corvel-server] [scenario ...]
+
+Scenarios (all by default):
+  slow       1,000 connections each send one header line every 3 s while a normal client makes
+             100 requests one after another: how many are answered, and the slowest
+  keepalive  500 keep-alive clients, 3 requests each, 1 s apart: answers within 2 s each
+  headers    one connection sends 2 million header lines (about 102 MiB): is it refused, and the
+             server's resident memory before, at its peak and 3 s after
+  holdings   an account with 75,000 holdings (written straight into the database), its
+             user/{id}/holding_cards fetched by 8 clients at once: time, size, peak memory
+"""
+import argparse
+import asyncio
+import os
+import re
+import shutil
+import signal
+import sqlite3
+import ssl
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(os.path.dirname(HERE))
+
+
+class Server:
+    def __init__(self, binary, extra):
+        self.dir = tempfile.mkdtemp(prefix="corvel-abuse-")
+        self.out = open(os.path.join(self.dir, "stdout"), "w+")
+        self.err = open(os.path.join(self.dir, "stderr"), "w")
+        self.proc = subprocess.Popen(
+            [binary, "--data", os.path.join(self.dir, "data"), "--port", "0", "--cards", "60"] + extra,
+            stdout=self.out, stderr=self.err)
+        deadline = time.time() + 60
+        lines = {}
+        while time.time() < deadline and "--ca-file" not in lines:
+            if self.proc.poll() is not None:
+                raise SystemExit("the server did not start; see " + self.err.name)
+            time.sleep(0.1)
+            self.out.seek(0)
+            for line in self.out.read().splitlines():
+                key, _, value = line.partition(" ")
+                lines[key] = value
+        self.port = int(re.search(r":(\d+)$", lines["--image-host"]).group(1))
+        self.ca = lines["--ca-file"]
+        self.database = os.path.join(self.dir, "data", "corvel.sqlite3")
+        self.context = ssl.create_default_context(cafile=self.ca)
+
+    def rss_mb(self):
+        with open(f"/proc/{self.proc.pid}/status") as status:
+            for line in status:
+                if line.startswith("VmRSS:"):
+                    return int(line.split()[1]) / 1024.0
+        return 0.0
+
+    def stop(self):
+        self.proc.send_signal(signal.SIGTERM)
+        try:
+            self.proc.wait(timeout=20)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+
+async def connect(server):
+    return await asyncio.wait_for(
+        asyncio.open_connection("127.0.0.1", server.port, ssl=server.context,
+                                server_hostname="127.0.0.1"), 10)
+
+
+async def read_answer(reader):
+    """Reads one HTTP/1.1 answer; returns (status, body bytes)."""
+    head = await reader.readuntil(b"\r\n\r\n")
+    lines = head.decode("latin-1").split("\r\n")
+    status = int(lines[0].split()[1])
+    headers = {}
+    for line in lines[1:]:
+        if ":" in line:
+            key, _, value = line.partition(":")
+            headers[key.strip().lower()] = value.strip()
+    body = b""
+    if headers.get("transfer-encoding", "").lower() == "chunked":
+        while True:
+            size = int((await reader.readuntil(b"\r\n")).split(b";")[0], 16)
+            chunk = await reader.readexactly(size + 2)
+            if size == 0:
+                break
+            body += chunk[:-2]
+    elif "content-length" in headers:
+        body = await reader.readexactly(int(headers["content-length"]))
+    return status, body
+
+
+async def request(server, path, keep=None, method="GET", body=b"", headers=()):
+    reader, writer = keep or await connect(server)
+    extra = "".join(f"{h}\r\n" for h in headers)
+    writer.write((f"{method} {path} HTTP/1.1\r\nHost: 127.0.0.1\r\n{extra}"
+                  f"Content-Length: {len(body)}\r\n\r\n").encode() + body)
+    await writer.drain()
+    answer = await read_answer(reader)
+    if keep is None:
+        writer.close()
+    return answer
+
+
+async def sign_in_guest(server, token):
+    reader, writer = await connect(server)
+    writer.write(f"GET /auth/guest?access_token={token} HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n".encode())
+    await writer.drain()
+    head = await reader.readuntil(b"\r\n\r\n")
+    length = int(re.search(rb"(?i)content-length: *(\d+)", head).group(1))
+    page = (await reader.readexactly(length)).decode()
+    cookie = re.search(r"(?i)set-cookie: *([^;\r\n]*)", head.decode()).group(1)
+    csrf = re.search(r'name="csrf" value="([^"]*)"', page)
+    if not csrf:  # a server from before the press: the visit itself signed in
+        writer.close()
+        return
+    form = f"access_token={token}&csrf={csrf.group(1)}".encode() if csrf else b""
+    status, _ = await request(server, "/auth/guest", (reader, writer), "POST", form,
+                              [f"Cookie: {cookie}",
+                               "Content-Type: application/x-www-form-urlencoded"])
+    writer.close()
+    if status != 200:
+        raise SystemExit(f"guest sign-in failed with {status}")
+
+
+async def slow(server, connections=1000, requests=100):
+    stop = asyncio.Event()
+    opened = 0
+
+    async def slow_one(i):
+        nonlocal opened
+        try:
+            reader, writer = await connect(server)
+            opened += 1
+            writer.write(b"GET /api/master HTTP/1.1\r\n")
+            while not stop.is_set():
+                await writer.drain()
+                try:
+                    await asyncio.wait_for(stop.wait(), 3)
+                except asyncio.TimeoutError:
+                    writer.write(f"X-Slow-{i}: x\r\n".encode())
+            writer.close()
+        except Exception:
+            pass
+
+    tasks = [asyncio.create_task(slow_one(i)) for i in range(connections)]
+    await asyncio.sleep(5)  # every slow connection has connected and started its headers
+    answered, slowest, failures = 0, 0.0, {}
+    budget = time.monotonic() + 60  # a server that stalls gets a minute, not 100 time-outs
+    for _ in range(requests):
+        if time.monotonic() > budget:
+            failures["not tried: a minute passed"] = failures.get("not tried: a minute passed", 0) + 1
+            continue
+        started = time.monotonic()
+        try:
+            status, _ = await asyncio.wait_for(request(server, "/api/master"), 5)
+            answered += status == 200
+        except Exception as error:
+            failures[type(error).__name__] = failures.get(type(error).__name__, 0) + 1
+        slowest = max(slowest, time.monotonic() - started)
+    stop.set()
+    await asyncio.gather(*tasks)
+    print(f"slow: {opened} of {connections} slow connections open; normal requests answered "
+          f"{answered} of {requests}; slowest {slowest * 1000:.0f} ms; failures {failures}")
+
+
+async def keepalive(server, clients=500, each=3):
+    latencies, failures = [], {}
+
+    async def client(i):
+        await asyncio.sleep(i * 0.002)
+        try:
+            keep = await connect(server)
+        except Exception as error:
+            failures[type(error).__name__] = failures.get(type(error).__name__, 0) + each
+            return
+        for n in range(each):
+            started = time.monotonic()
+            try:
+                status, _ = await asyncio.wait_for(request(server, "/api/master", keep), 10)
+                if status != 200:
+                    failures[f"status {status}"] = failures.get(f"status {status}", 0) + 1
+                latencies.append(time.monotonic() - started)
+            except Exception as error:
+                failures[type(error).__name__] = failures.get(type(error).__name__, 0) + each - n
+                return
+            if n + 1 < each:
+                await asyncio.sleep(1)
+        keep[1].close()
+
+    await asyncio.gather(*[client(i) for i in range(clients)])
+    latencies.sort()
+    within = sum(1 for l in latencies if l <= 2)
+    worst = latencies[-1] * 1000 if latencies else 0
+    print(f"keepalive: {clients} clients x {each}: answered {len(latencies)} of {clients * each}, "
+          f"{within} within 2 s; slowest {worst:.0f} ms; failures {failures}")
+
+
+async def headers(server, count=2_000_000):
+    idle = server.rss_mb()
+    peak = idle
+    done = False
+
+    def sample():
+        nonlocal peak
+        while not done:
+            peak = max(peak, server.rss_mb())
+            time.sleep(0.02)
+
+    sampler = threading.Thread(target=sample)
+    sampler.start()
+    reader, writer = await connect(server)
+    writer.write(b"GET /api/master HTTP/1.1\r\nHost: 127.0.0.1\r\n")
+    sent, outcome = 0, "all headers sent"
+    line = b"X-Padding-Header-Name: padding-value-to-fifty-bytes\r\n"
+    block = line * 1000
+    try:
+        while sent < count:
+            writer.write(block)
+            await asyncio.wait_for(writer.drain(), 10)
+            sent += 1000
+        writer.write(b"\r\n")
+        await writer.drain()
+        status, _ = await asyncio.wait_for(read_answer(reader), 30)
+        outcome = f"answered {status} after all headers"
+    except Exception as error:
+        try:
+            status, _ = await asyncio.wait_for(read_answer(reader), 2)
+            outcome = f"refused with {status} after {sent} headers"
+        except Exception:
+            outcome = f"connection closed after {sent} headers ({type(error).__name__})"
+    writer.close()
+    await asyncio.sleep(3)
+    done = True
+    sampler.join()
+    print(f"headers: {outcome} ({sent * len(line) / 2**20:.0f} MiB sent); server memory "
+          f"{idle:.0f} MB idle, {peak:.0f} MB peak, {server.rss_mb():.0f} MB 3 s after")
+
+
+async def holdings(server, rows=75_000, parallel=8):
+    token = "0123456789abcdef0123456789abcdef"
+    await sign_in_guest(server, token)
+    _, body = await request(server, f"/api/user?access_token={token}")
+    user = int(re.search(rb'"id":"(\d+)"', body).group(1))
+    db = sqlite3.connect(server.database, timeout=30)
+    cards = [row[0] for row in db.execute("SELECT id FROM cards")]
+    now = "2026-01-01T00:00:00.000000Z"
+    db.executemany(
+        "INSERT INTO holdings(user_id, card_id, created_at, updated_at) VALUES(?, ?, ?, ?)",
+        ((user, cards[i % len(cards)], now, now) for i in range(rows)))
+    db.commit()
+    db.close()
+    await asyncio.sleep(1)
+    idle = server.rss_mb()
+    peak = idle
+    done = False
+
+    def sample():
+        nonlocal peak
+        while not done:
+            peak = max(peak, server.rss_mb())
+            time.sleep(0.01)
+
+    sampler = threading.Thread(target=sample)
+    sampler.start()
+
+    async def one():
+        started = time.monotonic()
+        status, body = await asyncio.wait_for(request(server, f"/api/user/{user}/holding_cards"), 120)
+        return status, len(body), time.monotonic() - started
+
+    results = await asyncio.gather(*[one() for _ in range(parallel)])
+    done = True
+    sampler.join()
+    sizes = {size for _, size, _ in results}
+    print(f"holdings: {rows} holdings, {parallel} parallel: statuses {sorted({s for s, _, _ in results})}, "
+          f"{max(sizes) / 2**20:.1f} MiB each, slowest {max(t for _, _, t in results):.2f} s; "
+          f"server memory {idle:.0f} MB idle, {peak:.0f} MB peak ({peak - idle:.0f} MB above idle)")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("--server", default=os.path.join(ROOT, "build/release/server/corvel-server"))
+    parser.add_argument("scenarios", nargs="*", default=["slow", "keepalive", "headers", "holdings"])
+    args = parser.parse_args()
+    scenarios = {"slow": slow, "keepalive": keepalive, "headers": headers, "holdings": holdings}
+    for name in args.scenarios:
+        if name not in scenarios:
+            raise SystemExit(f"unknown scenario {name}; choose from {', '.join(scenarios)}")
+    print(f"server: {args.server}")
+    for name in args.scenarios:
+        # A fresh server for each scenario, so that one does not leave the next a worse start.
+        server = Server(args.server, [])
+        try:
+            asyncio.run(scenarios[name](server))
+        finally:
+            server.stop()
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,285 @@
+#include "server/HttpConnection.h"
+
+#include <fmt/format.h>
+
+#include <array>
+#include <boost/asio/post.hpp>
+#include <iterator>
+
+namespace Corvel::Server {
+
+namespace net = boost::asio;
+namespace beast = boost::beast;
+namespace http = boost::beast::http;
+
+namespace {
+
+bool StartsWith(std::string_view text, std::string_view prefix) {
+  return text.substr(0, prefix.size()) == prefix;
+}
+
+httplib::Request ToRequest(http::request<http::string_body>&& message, const std::string& remote) {
+  httplib::Request request;
+  request.method = std::string(message.method_string());
+  request.version = message.version() == 10 ? "HTTP/1.0" : "HTTP/1.1";
+  request.target = std::string(message.target());
+  request.remote_addr = remote;
+  auto question = request.target.find('?');
+  request.path = httplib::detail::decode_url(request.target.substr(0, question), false);
+  if (question != std::string::npos) {
+    httplib::detail::parse_query_text(request.target.substr(question + 1), request.params);
+  }
+  for (const auto& field : message) {
+    request.headers.emplace(std::string(field.name_string()), std::string(field.value()));
+  }
+  request.body = std::move(message.body());
+  if (StartsWith(request.get_header_value("Content-Type"), "application/x-www-form-urlencoded")) {
+    httplib::detail::parse_query_text(request.body, request.params);
+  }
+  return request;
+}
+
+template <class Body>
+void CopyHeaders(const httplib::Response& from, http::response<Body>& to) {
+  to.result(static_cast<unsigned>(from.status > 0 ? from.status : 500));
+  for (const auto& [name, value] : from.headers) to.insert(name, value);
+}
+
+}  // namespace
+
+HttpConnection::HttpConnection(net::ip::tcp::socket socket, HttpServerState& state)
+    : stream_(std::move(socket), state.tls), state_(state) {
+  state_.open.fetch_add(1);
+  beast::error_code ignored;
+  auto& tcp = beast::get_lowest_layer(stream_).socket();
+  tcp.set_option(net::ip::tcp::no_delay(true), ignored);
+  auto endpoint = tcp.remote_endpoint(ignored);
+  if (!ignored) remote_ = endpoint.address().to_string();
+}
+
+HttpConnection::~HttpConnection() {
+  if (busy_) state_.busy.fetch_sub(1);
+  state_.open.fetch_sub(1);
+}
+
+void HttpConnection::Start() {
+  beast::get_lowest_layer(stream_).expires_after(state_.limits.requestDeadline);
+  stream_.async_handshake(net::ssl::stream_base::server,
+                          [self = shared_from_this()](beast::error_code error) {
+                            if (error) return self->Close();
+                            self->ReadRequest();
+                          });
+}
+
+void HttpConnection::ReadRequest() {
+  parser_.emplace();
+  parser_->header_limit(static_cast<std::uint32_t>(state_.limits.maxHeaderBytes));
+  parser_->body_limit(state_.limits.maxBodyBytes);
+  if (first_ || buffer_.size() > 0) {
+    first_ = false;
+    // The handshake's deadline runs on into the first request: together they have one.
+    if (buffer_.size() > 0)
+      beast::get_lowest_layer(stream_).expires_after(state_.limits.requestDeadline);
+    return ReadRest();
+  }
+  // Waiting for the next request on a kept-alive connection: the idle time-out, then from its
+  // first byte on the request deadline.
+  beast::get_lowest_layer(stream_).expires_after(state_.limits.idleTimeout);
+  stream_.async_read_some(
+      buffer_.prepare(4096), [self = shared_from_this()](beast::error_code error, std::size_t n) {
+        if (error) return self->Close();
+        self->buffer_.commit(n);
+        beast::get_lowest_layer(self->stream_).expires_after(self->state_.limits.requestDeadline);
+        self->ReadRest();
+      });
+}
+
+void HttpConnection::ReadRest() {
+  http::async_read(
+      stream_, buffer_, *parser_,
+      [self = shared_from_this()](beast::error_code error, std::size_t) { self->OnRead(error); });
+}
+
+void HttpConnection::OnRead(beast::error_code error) {
+  if (error == http::error::header_limit) return Refuse(431, "The request headers are too large.");
+  if (error == http::error::body_limit) return Refuse(413, "The request body is too large.");
+  if (error == http::error::end_of_stream || error == beast::error::timeout ||
+      error == net::error::eof || error == net::ssl::error::stream_truncated ||
+      error == net::error::operation_aborted || error == net::error::connection_reset) {
+    return Close();
+  }
+  if (error) return Refuse(400, "The request is not well-formed HTTP/1.1.");
+  auto& message = parser_->get();
+  if (static_cast<std::size_t>(std::distance(message.begin(), message.end())) >
+      state_.limits.maxHeaderCount) {
+    return Refuse(431, "The request has too many headers.");
+  }
+  if (message.target().size() > state_.limits.maxUrlBytes)
+    return Refuse(414, "The address is too long.");
+  keepAlive_ = message.keep_alive();
+  Answer(ToRequest(parser_->release(), remote_));
+}
+
+void HttpConnection::Refuse(int status, const char* message) {
+  keepAlive_ = false;
+  linger_ = true;
+  auto reply = std::make_shared<HttpReply>();
+  reply->response.status = status;
+  reply->response.set_content(fmt::format(R"({{"status":"NG","message":"{}"}})", message),
+                              "application/json; charset=utf-8");
+  // What was read of a refused request is not kept: the log line names only its status.
+  request_ = httplib::Request();
+  request_.method = "-";
+  request_.path = "-";
+  request_.remote_addr = remote_;
+  busy_ = true;
+  state_.busy.fetch_add(1);
+  Send(std::move(reply));
+}
+
+void HttpConnection::Answer(httplib::Request request) {
+  busy_ = true;
+  state_.busy.fetch_add(1);
+  request_ = std::move(request);
+  auto make = [self = shared_from_this()] {
+    auto reply = std::make_shared<HttpReply>();
+    try {
+      self->state_.routes.handle(self->request_, *reply);
+    } catch (const std::exception& e) {
+      self->state_.routes.log(fmt::format("error: {}", e.what()));
+      reply = std::make_shared<HttpReply>();
+      reply->response.status = 500;
+      reply->response.set_content(R"({"status":"NG","message":"Internal server error."})",
+                                  "application/json; charset=utf-8");
+    }
+    net::post(self->stream_.get_executor(), [self, reply] { self->Send(reply); });
+  };
+  if (state_.routes.onWorker && state_.routes.onWorker(request_)) {
+    net::post(state_.workers, std::move(make));
+  } else {
+    make();
+  }
+}
+
+void HttpConnection::Send(std::shared_ptr<HttpReply> reply) {
+  status_ = reply->response.status;
+  bytes_ = 0;
+  bool head = request_.method == "HEAD";
+  beast::get_lowest_layer(stream_).expires_after(state_.limits.writeTimeout);
+  if (reply->chunks && !head) {
+    auto message = std::make_shared<http::response<http::empty_body>>();
+    message->version(11);
+    CopyHeaders(reply->response, *message);
+    message->keep_alive(keepAlive_);
+    message->chunked(true);
+    auto serializer = std::make_shared<http::response_serializer<http::empty_body>>(*message);
+    writing_ =
+        std::make_shared<std::pair<decltype(message), decltype(serializer)>>(message, serializer);
+    http::async_write_header(
+        stream_, *serializer,
+        [self = shared_from_this(), reply](beast::error_code error, std::size_t) {
+          if (error) return self->Finish(error);
+          self->NextChunk(reply);
+        });
+    return;
+  }
+  auto message = std::make_shared<http::response<http::string_body>>();
+  message->version(11);
+  CopyHeaders(reply->response, *message);
+  message->keep_alive(keepAlive_);
+  bytes_ = reply->response.body.size();
+  if (head) {
+    message->content_length(bytes_);
+  } else {
+    message->body() = std::move(reply->response.body);
+    message->prepare_payload();
+  }
+  writing_ = message;
+  http::async_write(
+      stream_, *message,
+      [self = shared_from_this()](beast::error_code error, std::size_t) { self->Finish(error); });
+}
+
+void HttpConnection::NextChunk(std::shared_ptr<HttpReply> reply) {
+  // The next piece is made on a worker (it reads the database); its write waits for it.
+  net::post(state_.workers, [self = shared_from_this(), reply] {
+    auto chunk = std::make_shared<std::string>();
+    bool more = false;
+    try {
+      more = reply->chunks->Next(*chunk);
+    } catch (const std::exception& e) {
+      self->state_.routes.log(fmt::format("error: {} (answer cut short)", e.what()));
+      net::post(self->stream_.get_executor(), [self] {
+        self->keepAlive_ = false;
+        self->Finish(net::error::operation_aborted);
+      });
+      return;
+    }
+    net::post(self->stream_.get_executor(),
+              [self, reply, chunk, more] { self->SendChunk(reply, chunk, !more); });
+  });
+}
+
+void HttpConnection::SendChunk(std::shared_ptr<HttpReply> reply, std::shared_ptr<std::string> chunk,
+                               bool last) {
+  beast::get_lowest_layer(stream_).expires_after(state_.limits.writeTimeout);
+  if (last) {
+    net::async_write(
+        stream_, http::make_chunk_last(),
+        [self = shared_from_this()](beast::error_code error, std::size_t) { self->Finish(error); });
+    return;
+  }
+  bytes_ += chunk->size();
+  net::async_write(stream_, http::make_chunk(net::buffer(*chunk)),
+                   [self = shared_from_this(), reply, chunk](beast::error_code error, std::size_t) {
+                     if (error) return self->Finish(error);
+                     self->NextChunk(reply);
+                   });
+}
+
+void HttpConnection::Finish(beast::error_code error) {
+  writing_.reset();
+  if (state_.routes.logAccess) state_.routes.logAccess(request_, status_, bytes_);
+  request_ = httplib::Request();
+  if (busy_) {
+    busy_ = false;
+    state_.busy.fetch_sub(1);
+  }
+  if (error) return Close();
+  if (linger_) return Linger(0);
+  if (!keepAlive_) return Shutdown();
+  ReadRequest();
+}
+
+void HttpConnection::Linger(std::size_t discarded) {
+  // A refused client may still be sending: closing with its bytes unread would reset the
+  // connection and could destroy the refusal before the client reads it. Stop sending, then
+  // read and drop what comes for a moment (at most kLingerBytes), then close.
+  constexpr std::size_t kLingerBytes = 1 << 20;
+  auto& tcp = beast::get_lowest_layer(stream_);
+  if (discarded == 0) {
+    beast::error_code ignored;
+    tcp.socket().shutdown(net::ip::tcp::socket::shutdown_send, ignored);
+    tcp.expires_after(std::chrono::seconds(2));
+  }
+  if (discarded >= kLingerBytes) return Close();
+  auto drop = std::make_shared<std::array<char, 16384>>();
+  tcp.async_read_some(net::buffer(*drop), [self = shared_from_this(), drop, discarded](
+                                              beast::error_code error, std::size_t n) {
+    if (error) return self->Close();
+    self->Linger(discarded + n);
+  });
+}
+
+void HttpConnection::Shutdown() {
+  beast::get_lowest_layer(stream_).expires_after(std::chrono::seconds(1));
+  stream_.async_shutdown([self = shared_from_this()](beast::error_code) { self->Close(); });
+}
+
+void HttpConnection::Close() {
+  beast::error_code ignored;
+  beast::get_lowest_layer(stream_).socket().shutdown(net::ip::tcp::socket::shutdown_both, ignored);
+  beast::get_lowest_layer(stream_).close();
+}
+
+}  // namespace Corvel::Server

@@ -1,0 +1,61 @@
+#pragma once
+// One client connection of HttpServer: TLS handshake, then requests one after another
+// (keep-alive), each read under the request deadline and the header, URL and body caps, answered
+// by the routes (on the worker pool when they need the database) and written back, streamed in
+// chunks when the answer is a ChunkSource. Lives as long as an operation of it is pending: every
+// completion handler holds a shared_ptr to it. All its socket work runs on its own strand.
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/ssl.hpp>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "server/HttpServerState.h"
+
+namespace Corvel::Server {
+
+class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
+ public:
+  HttpConnection(boost::asio::ip::tcp::socket socket, HttpServerState& state);
+  ~HttpConnection();
+  HttpConnection(const HttpConnection&) = delete;
+  HttpConnection& operator=(const HttpConnection&) = delete;
+
+  void Start();
+
+ private:
+  using Stream = boost::beast::ssl_stream<boost::beast::tcp_stream>;
+  using Parser = boost::beast::http::request_parser<boost::beast::http::string_body>;
+
+  void ReadRequest();
+  void ReadRest();
+  void OnRead(boost::beast::error_code error);
+  void Refuse(int status, const char* message);
+  void Answer(httplib::Request request);
+  void Send(std::shared_ptr<HttpReply> reply);
+  void SendChunk(std::shared_ptr<HttpReply> reply, std::shared_ptr<std::string> chunk, bool last);
+  void NextChunk(std::shared_ptr<HttpReply> reply);
+  void Finish(boost::beast::error_code error);
+  void Close();
+  void Shutdown();
+  void Linger(std::size_t discarded);
+
+  Stream stream_;
+  HttpServerState& state_;
+  boost::beast::flat_buffer buffer_;
+  std::optional<Parser> parser_;
+  std::string remote_;
+  bool first_ = true;
+  bool keepAlive_ = false;
+  bool busy_ = false;
+  bool linger_ = false;
+  // The request being answered, for the access log.
+  httplib::Request request_;
+  int status_ = 0;
+  std::size_t bytes_ = 0;
+  std::shared_ptr<void> writing_;  // keeps the message being written alive
+};
+
+}  // namespace Corvel::Server

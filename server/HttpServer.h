@@ -1,0 +1,77 @@
+#pragma once
+// The HTTPS layer: Boost.Beast on Asio, event-driven, so a connection costs no thread while it
+// waits for a slow client. A few network threads do TLS and HTTP parsing; routes that touch the
+// database run on a small worker pool, never on a network thread.
+//
+// Limits hold against slow and abusive clients: the TLS handshake and then each request's
+// headers and body must arrive within `requestDeadline` (counted from the first byte of the
+// request, not per read); an idle keep-alive connection is closed after `idleTimeout`; headers
+// are capped in bytes and count, the URL in length and the body in size (431, 414, 413 and the
+// connection closed); a write that does not progress for `writeTimeout` closes the connection;
+// and beyond `maxConnections` open connections new ones are closed at once instead of queued.
+//
+// Life cycle: Bind, Run on one thread (it starts the others and blocks), Stop from any thread:
+// new connections are no longer taken, and Run returns once the requests in progress are
+// answered (or after `stopGrace`).
+#include <httplib.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "server/HttpReply.h"
+
+namespace Corvel::Server {
+
+class HttpServer {
+ public:
+  struct Limits {
+    std::chrono::milliseconds requestDeadline{10000};
+    std::chrono::milliseconds idleTimeout{5000};
+    std::chrono::milliseconds writeTimeout{30000};
+    std::chrono::milliseconds stopGrace{5000};
+    std::size_t maxHeaderBytes = 16 * 1024;
+    std::size_t maxHeaderCount = 100;
+    std::size_t maxUrlBytes = 8192;
+    std::size_t maxBodyBytes = 64 * 1024;
+    std::size_t maxConnections = 4096;
+    int networkThreads = 2;
+    int workerThreads = 4;
+  };
+
+  struct Routes {
+    std::function<void(const httplib::Request&, HttpReply&)> handle;
+    // True when the answer reads or writes the database: it is then made on the worker pool.
+    std::function<bool(const httplib::Request&)> onWorker;
+    // One call per answered request (the access log), and one per diagnostic.
+    std::function<void(const httplib::Request&, int status, std::size_t bytes)> logAccess;
+    std::function<void(std::string_view)> log;
+  };
+
+  HttpServer(const std::filesystem::path& certificate, const std::filesystem::path& key,
+             Limits limits, Routes routes);
+  ~HttpServer();
+  HttpServer(const HttpServer&) = delete;
+  HttpServer& operator=(const HttpServer&) = delete;
+
+  // Listens on address:port (port 0 picks a free one) and returns the port. Throws when it
+  // cannot.
+  int Bind(const std::string& address, int port);
+  void Run();
+  bool IsRunning() const { return running_.load(); }
+  void Stop();
+
+  // For tests and figures: connections open right now.
+  int OpenConnections() const;
+
+  class Impl;
+
+ private:
+  std::unique_ptr<Impl> impl_;
+  std::atomic<bool> running_{false};
+};
+
+}  // namespace Corvel::Server

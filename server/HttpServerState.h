@@ -1,0 +1,26 @@
+#pragma once
+// What every connection of one HttpServer shares: the limits, the routes, the TLS context, the
+// worker pool and the counters. Owned by the server, which outlives its connections.
+#include <atomic>
+#include <boost/asio/ssl/context.hpp>
+#include <boost/asio/thread_pool.hpp>
+
+#include "server/HttpServer.h"
+
+namespace Corvel::Server {
+
+struct HttpServerState {
+  HttpServerState(HttpServer::Limits limits, HttpServer::Routes routes)
+      : limits(limits),
+        routes(std::move(routes)),
+        workers(static_cast<std::size_t>(std::max(1, limits.workerThreads))) {}
+
+  HttpServer::Limits limits;
+  HttpServer::Routes routes;
+  boost::asio::ssl::context tls{boost::asio::ssl::context::tls_server};
+  boost::asio::thread_pool workers;
+  std::atomic<int> open{0};  // connections
+  std::atomic<int> busy{0};  // requests read and not yet answered
+};
+
+}  // namespace Corvel::Server

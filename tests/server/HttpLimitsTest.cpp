@@ -1,0 +1,127 @@
+// The HTTPS layer holds against slow and abusive clients: caps on headers, URL and body, a
+// deadline for a whole request, an idle time-out, and a limit on open connections.
+#include <memory>
+#include <vector>
+
+#include "RawTlsConnection.h"
+#include "ServerFixture.h"
+
+namespace Corvel::Server::Testing {
+namespace {
+
+std::string Headers(int count) {
+  std::string lines;
+  for (int i = 0; i < count; ++i) lines += "X-Extra-" + std::to_string(i) + ": value\r\n";
+  return lines;
+}
+
+struct RawCase {
+  friend void PrintTo(const RawCase& c, std::ostream* os) { *os << c.label; }
+  const char* label;
+  std::string request;
+  int status;
+};
+
+class HttpLimitsTest : public ServerFixture {};
+
+class RawRequestTest : public HttpLimitsTest, public testing::WithParamInterface<RawCase> {};
+
+TEST_P(RawRequestTest, AnsweredWithTheExpectedStatus) {
+  RawTlsConnection connection(server.Port(), server.CaFile());
+  ASSERT_TRUE(connection.Connected());
+  // A refused request may be cut off while it is being sent; the answer still arrives.
+  connection.Send(GetParam().request);
+  EXPECT_EQ(connection.ReadStatus(), GetParam().status);
+  // The server still serves everybody else.
+  EXPECT_EQ(Api("master").status, 200);
+}
+
+const std::string kStart = "GET /api/master HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RawRequestTest,
+    testing::Values(RawCase{"Plain", kStart + "\r\n", 200},
+                    RawCase{"NinetyHeaders", kStart + Headers(90) + "\r\n", 200},
+                    RawCase{"TooManyHeaders", kStart + Headers(101) + "\r\n", 431},
+                    RawCase{"HeaderBlockTooLarge",
+                            kStart + "X-Big: " + std::string(20000, 'a') + "\r\n\r\n", 431},
+                    RawCase{"EndlessHeaders", kStart + Headers(3000), 431},
+                    RawCase{"UrlTooLong",
+                            "GET /api/master?x=" + std::string(9000, 'a') +
+                                " HTTP/1.1\r\nHost: a\r\n\r\n",
+                            414},
+                    RawCase{"BodyTooLarge",
+                            "POST /auth/guest HTTP/1.1\r\nHost: a\r\nContent-Type: "
+                            "application/x-www-form-urlencoded\r\nContent-Length: 70000\r\n\r\n" +
+                                std::string(70000, 'a'),
+                            413},
+                    RawCase{"NotHttp", "HELLO THERE\r\n\r\n", 400}),
+    [](const testing::TestParamInfo<RawCase>& info) { return std::string(info.param.label); });
+
+class ShortLimitsTest : public HttpLimitsTest {
+ protected:
+  void SetUp() override {}
+  void Start(HttpServer::Limits limits) {
+    TestServer::Config config;
+    config.limits = limits;
+    server.Start({}, config);
+  }
+};
+
+TEST_F(ShortLimitsTest, AHalfSentRequestIsClosedAtItsDeadline) {
+  HttpServer::Limits limits;
+  limits.requestDeadline = std::chrono::milliseconds(300);
+  Start(limits);
+  RawTlsConnection slow(server.Port(), server.CaFile());
+  ASSERT_TRUE(slow.Connected());
+  ASSERT_TRUE(slow.Send(kStart));
+  // The server ends the connection without an answer; the read returns when it does.
+  EXPECT_EQ(slow.ReadUntilClosed(), "");
+}
+
+TEST_F(ShortLimitsTest, AnIdleKeptAliveConnectionIsClosed) {
+  HttpServer::Limits limits;
+  limits.idleTimeout = std::chrono::milliseconds(300);
+  Start(limits);
+  RawTlsConnection idle(server.Port(), server.CaFile());
+  ASSERT_TRUE(idle.Connected());
+  ASSERT_TRUE(idle.Send(kStart + "\r\n"));
+  EXPECT_EQ(idle.ReadStatus(), 200);
+  EXPECT_EQ(idle.ReadUntilClosed(), "");
+}
+
+TEST_F(ShortLimitsTest, BeyondTheConnectionLimitNewConnectionsAreRefusedAtOnce) {
+  HttpServer::Limits limits;
+  limits.maxConnections = 4;
+  Start(limits);
+  std::vector<std::unique_ptr<RawTlsConnection>> held;
+  for (int i = 0; i < 4; ++i) {
+    held.push_back(std::make_unique<RawTlsConnection>(server.Port(), server.CaFile()));
+    ASSERT_TRUE(held.back()->Connected());
+    // An answered request proves the server has counted this connection.
+    ASSERT_TRUE(held.back()->Send(kStart + "\r\n"));
+    ASSERT_EQ(held.back()->ReadStatus(), 200);
+  }
+  RawTlsConnection refused(server.Port(), server.CaFile());
+  EXPECT_FALSE(refused.Connected());
+}
+
+TEST_F(ShortLimitsTest, SlowConnectionsHoldNoThread) {
+  HttpServer::Limits limits;
+  limits.networkThreads = 1;
+  limits.workerThreads = 1;
+  Start(limits);
+  // Far more half-sent requests than there are threads: each waits without holding one.
+  std::vector<std::unique_ptr<RawTlsConnection>> slow;
+  for (int i = 0; i < 64; ++i) {
+    slow.push_back(std::make_unique<RawTlsConnection>(server.Port(), server.CaFile()));
+    ASSERT_TRUE(slow.back()->Connected());
+    ASSERT_TRUE(slow.back()->Send(kStart + "X-Slow: 1\r\n"));
+  }
+  std::string token = SignInGuest();
+  EXPECT_EQ(Api("user?access_token=" + token).status, 200);
+  EXPECT_EQ(Api("cards").status, 200);
+}
+
+}  // namespace
+}  // namespace Corvel::Server::Testing
