@@ -19,6 +19,13 @@ namespace {
 class CardCatalogueTest : public ServerCardsFixture {
  protected:
   int ListCalls() const { return ApiCalls("/api/cards"); }
+  // The server writes its access line after the answer has gone out, so a client can hold the
+  // answer a moment before the line is there: wait (frames, bounded) for the count to reach
+  // `expected`, then report it.
+  int ListCallsOnceAtLeast(int expected) {
+    StepUntil([&] { return ListCalls() >= expected; }, 100000);
+    return ListCalls();
+  }
 
   // The catalogue after its first-use refresh has completed.
   CardManager& Refreshed() {
@@ -37,7 +44,7 @@ TEST_F(CardCatalogueTest, IsEmptyUntilTheFirstRefreshThatItsFirstUseStarts) {
   EXPECT_EQ(catalogue.GetCard("card0001"), nullptr);
   EXPECT_FALSE(catalogue.IsCardUpdated());
   ASSERT_TRUE(StepUntil([&] { return catalogue.IsCardUpdated(); }));
-  EXPECT_EQ(ListCalls(), 1);
+  EXPECT_EQ(ListCallsOnceAtLeast(1), 1);
   ASSERT_EQ(catalogue.CardList()->size(), 12u);
   ASSERT_TRUE(catalogue.GetCard("card0007"));
   EXPECT_EQ(catalogue.GetCard("card0007")->Id(), "card0007");
@@ -53,7 +60,7 @@ TEST_F(CardCatalogueTest, AHandlerAddedBeforeTheFirstUseRefreshCompletesRunsForE
   ASSERT_TRUE(StepUntil([&] { return runs == 2; }));
   Steps(30);
   EXPECT_EQ(runs, 2);
-  EXPECT_EQ(ListCalls(), 2);
+  EXPECT_EQ(ListCallsOnceAtLeast(2), 2);
 }
 
 TEST_F(CardCatalogueTest, AHandlerAddedTwiceRunsTwiceAndOneThatRemovesItselfRunsOnce) {
@@ -101,7 +108,7 @@ TEST_F(CardCatalogueTest, AListIsCurrentForTheRestOfItsCalendarDayOnly) {
     if (c.asksServer) {
       EXPECT_EQ(runs, 0);  // the answer comes on a later frame
       ASSERT_TRUE(StepUntil([&] { return runs == 1; }));
-      EXPECT_EQ(ListCalls(), calls + 1);
+      EXPECT_EQ(ListCallsOnceAtLeast(calls + 1), calls + 1);
       EXPECT_NE(catalogue.CardList(), received);
       EXPECT_EQ(catalogue.CardUpdatedAt().Day(), c.later.Day());
     } else {
