@@ -22,7 +22,7 @@ class PreparationTest : public LoginTest::AppScreensTest {
   float Fill(const std::string& path) const {
     return Find(path)->GetComponent<Platform::Image>()->FillAmount();
   }
-  float Progress() const { return Fill("preparation/Canvas/Progress/Track/Fill"); }
+  float Progress() const { return Fill("preparation/Canvas/Progress/Bar/Fill"); }
   // Steps until the progress bar shows `value`, recording every value it passes through.
   bool UntilProgress(float value, int maxFrames = 200000) {
     return StepUntil(
@@ -61,11 +61,11 @@ TEST_F(PreparationTest, AFirstRunAsksBeforeDownloadingAndEndsOnTheTutorial) {
   EXPECT_NEAR(Progress(), 0.3f, 1e-4f);
   EXPECT_EQ(TextOf("preparation/Canvas/Progress/Status"),
             "カードの画像が保存されているかチェックしています。");
-  EXPECT_THAT(TextOf("preparation/Canvas/DownloadQuestion/Panel/Message"),
+  EXPECT_THAT(TextOf("preparation/Canvas/DownloadQuestion/Window/Message"),
               ::testing::StartsWith("追加ダウンロードをします。\n（約 "));
   EXPECT_FALSE(GameManager::Instance()->HasCompletedPreparation());
 
-  Tap("preparation/Canvas/DownloadQuestion/Panel/DownloadButton");
+  Tap("preparation/Canvas/DownloadQuestion/Window/DownloadButton");
   EXPECT_FALSE(Question());
   EXPECT_TRUE(Active("preparation/Canvas/DownloadWindow"));
   EXPECT_EQ(TextOf("preparation/Canvas/Progress/Status"), "カード画像をダウンロードしています。\n");
@@ -73,7 +73,7 @@ TEST_F(PreparationTest, AFirstRunAsksBeforeDownloadingAndEndsOnTheTutorial) {
   std::vector<std::string> percents;
   ASSERT_TRUE(StepUntil([&] {
     if (!HasScene("preparation") || !Find("preparation/Canvas")) return false;
-    std::string p = TextOf("preparation/Canvas/DownloadWindow/Panel/Percent");
+    std::string p = TextOf("preparation/Canvas/DownloadWindow/Window/Percent");
     if (percents.empty() || percents.back() != p) percents.push_back(p);
     return !Active("preparation/Canvas/DownloadWindow");
   }));
@@ -96,7 +96,7 @@ TEST_F(PreparationTest, WithEveryPictureCachedItGoesStraightToHome) {
   SignInAsGuest(UserAccessToken::Generate());
   LoadPreparation();
   ASSERT_TRUE(StepUntil([&] { return Question(); }));
-  Tap("preparation/Canvas/DownloadQuestion/Panel/DownloadButton");
+  Tap("preparation/Canvas/DownloadQuestion/Window/DownloadButton");
   ASSERT_TRUE(StepUntil([&] { return OnlyScene("tutorial"); }));
 
   // A later preparation in the same run, the tutorial done: the user is known, nothing is missing.
@@ -118,7 +118,7 @@ TEST_F(PreparationTest, TheTitleButtonOfTheQuestionLoadsTheTitleScreen) {
   SignInAsGuest(UserAccessToken::Generate());
   LoadPreparation();
   ASSERT_TRUE(StepUntil([&] { return Question(); }));
-  Tap("preparation/Canvas/DownloadQuestion/Panel/TitleButton");
+  Tap("preparation/Canvas/DownloadQuestion/Window/TitleButton");
   EXPECT_TRUE(StepUntil([&] { return OnlyScene("login"); }, 3));
   EXPECT_TRUE(UserAccessToken::Has());
 }

@@ -184,7 +184,7 @@ TEST_F(TitleScreenTest, AVersionThatDiffersOnlyInLetterCaseShowsTheUpdateWindow)
   Step(3);
   EXPECT_TRUE(OnlyScene("login"));
   // The update window's button opens the store page.
-  Tap("login/Canvas/UpdateWindow/StoreButton");
+  Tap("login/Canvas/UpdateWindow/Panel/StoreButton");
   EXPECT_THAT(Platform::Browser::OpenedUrls(), ::testing::ElementsAre(server.WebHost()));
   std::filesystem::remove_all(screensDir);
 }
