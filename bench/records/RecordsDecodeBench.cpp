@@ -67,9 +67,12 @@ const std::string& CardsAnswer() {
 }
 
 void DecodeCards(benchmark::State& state) {
-  const std::string& json = CardsAnswer();
+  // As the HTTP layer hands over a body: with spare capacity after the text.
+  std::string json;
+  json.reserve(CardsAnswer().size() + 64);
+  json = CardsAnswer();
   for (auto _ : state) {
-    auto result = Decode<GetAllCardResponse>(json);
+    auto result = Decode<GetAllCardResponse>(json, json.capacity());
     if (!result.Ok()) {
       state.SkipWithError(result.Error().c_str());
       return;

@@ -127,7 +127,7 @@ class ApiRequester {
     if (code >= 400) {
       s->error(response.Error());
     } else if (code == 200) {
-      Data::DecodeResult<T> decoded = Data::Decode<T>(response.Text());
+      Data::DecodeResult<T> decoded = Data::Decode<T>(response.Text(), response.TextReadable());
       if (decoded) {
         s->callback(decoded.Value());
       } else {

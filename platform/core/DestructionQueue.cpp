@@ -116,6 +116,7 @@ void DestructionQueue::Run() {
         if (it != sib.end()) {
           owned = std::move(*it);
           sib.erase(it);
+          o->parent_->ChildrenChanged();
         }
       } else if (o->scene_) {
         auto& roots = o->scene_->roots_;

@@ -215,6 +215,7 @@ GameObject* Engine::CreateObject(std::string name, GameObject* parent) {
     raw->parent_ = parent;
     raw->RefreshActiveInHierarchy();
     parent->children_.push_back(std::move(obj));
+    parent->ChildrenChanged();
   } else {
     Scene& s = ActiveScene();
     raw->scene_ = &s;
@@ -257,6 +258,7 @@ GameObject* Engine::Instantiate(const TemplateRef& templ, GameObject* parent) {
     raw->parent_ = parent;
     raw->RefreshActiveInHierarchy();
     parent->children_.push_back(std::move(tree));
+    parent->ChildrenChanged();
   } else {
     Scene& s = ActiveScene();
     raw->scene_ = &s;

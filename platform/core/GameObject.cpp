@@ -36,6 +36,7 @@ void GameObject::AdoptChildDuringBuild(std::unique_ptr<GameObject> child) {
   child->parent_ = this;
   child->RefreshActiveInHierarchy();
   children_.push_back(std::move(child));
+  ChildrenChanged();
   TouchStructure();
 }
 
@@ -62,7 +63,18 @@ Scene* GameObject::GetScene() const {
   return o->scene_;
 }
 
-GameObject* GameObject::FindChild(std::string_view name) const {
+void GameObject::SetName(std::string name) {
+  name_ = std::move(name);
+  if (parent_) parent_->ChildrenChanged();
+}
+
+void GameObject::ChildrenChanged() const {
+  nameIndexValid_ = false;
+  lookupsSinceChange_ = 0;
+  nameIndex_.clear();
+}
+
+GameObject* GameObject::FindChildByScan(std::string_view name) const {
   for (auto& c : children_) {
     if (c->name_ == name && !c->destroying_) return c.get();
   }
@@ -70,6 +82,35 @@ GameObject* GameObject::FindChild(std::string_view name) const {
     if (c->name_ == name) return c.get();
   }
   return nullptr;
+}
+
+GameObject* GameObject::FindChild(std::string_view name) const {
+  // Few children, or the first lookup since they changed (children that change between single
+  // lookups would otherwise rebuild the index every time): a scan is as quick.
+  constexpr std::size_t kIndexFrom = 16;
+  if (children_.size() < kIndexFrom) return FindChildByScan(name);
+  if (!nameIndexValid_) {
+    if (lookupsSinceChange_ < 1) {
+      ++lookupsSinceChange_;
+      return FindChildByScan(name);
+    }
+    nameIndex_.clear();
+    nameIndex_.reserve(children_.size());
+    for (std::size_t i = 0; i < children_.size(); ++i) {
+      nameIndex_.emplace_back(children_[i]->name_, std::uint32_t(i));
+    }
+    std::sort(nameIndex_.begin(), nameIndex_.end());
+    nameIndexValid_ = true;
+  }
+  auto it = std::lower_bound(nameIndex_.begin(), nameIndex_.end(), name,
+                             [](const auto& entry, std::string_view n) { return entry.first < n; });
+  GameObject* first = nullptr;
+  for (; it != nameIndex_.end() && it->first == name; ++it) {
+    GameObject* c = children_[it->second].get();
+    if (!c->destroying_) return c;
+    if (!first) first = c;
+  }
+  return first;
 }
 
 GameObject* GameObject::FindPath(std::string_view path) const {
@@ -96,6 +137,7 @@ void GameObject::SetParent(GameObject* parent) {
     auto it = std::find_if(sib.begin(), sib.end(), [&](auto& p) { return p.get() == this; });
     self = std::move(*it);
     sib.erase(it);
+    parent_->ChildrenChanged();
   } else if (scene_) {
     auto& roots = scene_->roots_;
     auto it = std::find_if(roots.begin(), roots.end(), [&](auto& p) { return p.get() == this; });
@@ -110,6 +152,7 @@ void GameObject::SetParent(GameObject* parent) {
   if (parent) {
     scene_ = nullptr;
     parent->children_.push_back(std::move(self));
+    parent->ChildrenChanged();
   } else {
     scene_ = scene;
     if (scene) scene->roots_.push_back(std::move(self));

@@ -37,7 +37,7 @@ class GameObject : public Lifetime {
   ~GameObject() override;
 
   const std::string& Name() const { return name_; }
-  void SetName(std::string name) { name_ = std::move(name); }
+  void SetName(std::string name);
 
   bool ActiveSelf() const { return activeSelf_; }
   // Active itself and every ancestor active. Kept on each object and updated when it or an
@@ -50,7 +50,9 @@ class GameObject : public Lifetime {
   std::size_t ChildCount() const { return children_.size(); }
   GameObject* Child(std::size_t i) const { return children_[i].get(); }
   const std::vector<std::unique_ptr<GameObject>>& Children() const { return children_; }
-  // Direct child with that name, or nullptr.
+  // Direct child with that name (the first one not being destroyed, else the first), or nullptr.
+  // Objects with many children answer from a name index, so resolving every reference of a wide
+  // screen costs time in proportion to the references, not to references times siblings.
   GameObject* FindChild(std::string_view name) const;
   // Descendant by a "A/B/C" path of names relative to this object, or nullptr.
   GameObject* FindPath(std::string_view path) const;
@@ -128,6 +130,9 @@ class GameObject : public Lifetime {
 
   // Recomputes the active-in-hierarchy flag from the parent's, and below while it changes.
   void RefreshActiveInHierarchy();
+  // Call whenever children_ changes or a child is renamed: drops the name index.
+  void ChildrenChanged() const;
+  GameObject* FindChildByScan(std::string_view name) const;
 
   static inline std::uint64_t structureVersion_ = 1;
   static inline std::uint64_t treeSteps_ = 0;
@@ -142,6 +147,11 @@ class GameObject : public Lifetime {
   RectTransform rect_;
   std::vector<std::unique_ptr<Component>> components_;
   std::vector<std::unique_ptr<GameObject>> children_;
+  // (child name, child index), sorted by name then index; valid while nameIndexValid_. The names
+  // are views of the children's own names, hence the drop on every rename.
+  mutable std::vector<std::pair<std::string_view, std::uint32_t>> nameIndex_;
+  mutable bool nameIndexValid_ = false;
+  mutable std::uint8_t lookupsSinceChange_ = 0;
 };
 
 }  // namespace Platform

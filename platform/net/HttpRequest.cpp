@@ -154,7 +154,7 @@ std::size_t HttpRequest::OnBody(char* data, std::size_t size, std::size_t count,
     return 0;
   }
   if (request->body_.empty() && length > 0)
-    request->body_.reserve(static_cast<std::size_t>(length));
+    request->body_.reserve(static_cast<std::size_t>(length) + kBodySpare);
   request->body_.append(data, bytes);
   request->Touch();
   return bytes;

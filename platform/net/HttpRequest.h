@@ -46,6 +46,10 @@ class HttpRequest : public AsyncOperation {
   // The last response's status line without its line end, empty before one arrived.
   const std::string& StatusLine() const { return statusLine_; }
   const std::string& Text() const { return body_; }
+  // Bytes readable from Text().data() on: the body keeps kBodySpare bytes of spare capacity when
+  // its length was announced, so a JSON parser that reads ahead can parse it in place.
+  std::size_t TextReadable() const { return body_.capacity(); }
+  static constexpr std::size_t kBodySpare = 64;
   std::span<const std::uint8_t> Bytes() const;
   // Empty on success.
   const std::string& Error() const { return error_; }

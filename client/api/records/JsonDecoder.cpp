@@ -68,19 +68,29 @@ bool IsBlank(std::string_view text) {
 
 template <class T>
 DecodeResult<T> Decode(std::string_view json) {
+  return Decode<T>(json, json.size());
+}
+
+template <class T>
+DecodeResult<T> Decode(std::string_view json, std::size_t readable) {
   try {
     if (IsBlank(json)) {
       return DecodeResult<T>::Failure("the answer is empty");
     }
     DecoderState& state = State();
-    // simdjson reads up to SIMDJSON_PADDING bytes past the end; the caller's text has no such
-    // guarantee, so it is copied. The copy costs far less than the parse.
-    state.padded.assign(json);
-    state.padded.append(simdjson::SIMDJSON_PADDING, '\0');
+    // simdjson reads up to SIMDJSON_PADDING bytes past the end. Text without that much readable
+    // room after it is copied first.
+    const char* text = json.data();
+    std::size_t capacity = readable;
+    if (readable < json.size() + simdjson::SIMDJSON_PADDING) {
+      state.padded.assign(json);
+      state.padded.append(simdjson::SIMDJSON_PADDING, '\0');
+      text = state.padded.data();
+      capacity = state.padded.size();
+    }
 
     simdjson::ondemand::document document;
-    if (auto error = state.parser.iterate(state.padded.data(), json.size(), state.padded.size())
-                         .get(document)) {
+    if (auto error = state.parser.iterate(text, json.size(), capacity).get(document)) {
       return DecodeResult<T>::Failure(std::string("not valid JSON (") +
                                       simdjson::error_message(error) + ")");
     }
@@ -98,7 +108,7 @@ DecodeResult<T> Decode(std::string_view json) {
                                       simdjson::error_message(error) + ")");
     }
     T record;
-    DecodeContext context;
+    DecodeContext context(json.size());
     if (!JsonRecordReader::ReadObject(object, record, context)) {
       return DecodeResult<T>::Failure(context.Message());
     }
@@ -115,48 +125,37 @@ DecodeResult<T> Decode(std::string_view json) {
 }
 
 // Every record a server answer can be decoded as. A new record needs its line here.
-template DecodeResult<Entity::Card> Decode<Entity::Card>(std::string_view);
-template DecodeResult<Entity::User> Decode<Entity::User>(std::string_view);
-template DecodeResult<Entity::HoldingCard> Decode<Entity::HoldingCard>(std::string_view);
-template DecodeResult<Entity::Market> Decode<Entity::Market>(std::string_view);
-template DecodeResult<Entity::MarketByUser> Decode<Entity::MarketByUser>(std::string_view);
-template DecodeResult<Entity::MarketItem> Decode<Entity::MarketItem>(std::string_view);
-template DecodeResult<Entity::Timeline> Decode<Entity::Timeline>(std::string_view);
-template DecodeResult<Entity::GachaInfo> Decode<Entity::GachaInfo>(std::string_view);
-template DecodeResult<Response::UserResponse> Decode<Response::UserResponse>(std::string_view);
-template DecodeResult<Response::IsLoginResponse> Decode<Response::IsLoginResponse>(
-    std::string_view);
-template DecodeResult<Response::UserNameChangeResponse> Decode<Response::UserNameChangeResponse>(
-    std::string_view);
-template DecodeResult<Response::GetHoldingCardsResponse> Decode<Response::GetHoldingCardsResponse>(
-    std::string_view);
-template DecodeResult<Response::LoginBonusResponse> Decode<Response::LoginBonusResponse>(
-    std::string_view);
-template DecodeResult<Response::GetAllCardResponse> Decode<Response::GetAllCardResponse>(
-    std::string_view);
-template DecodeResult<Response::GetDistributionCardByUserResponse>
-    Decode<Response::GetDistributionCardByUserResponse>(std::string_view);
-template DecodeResult<Response::FileSizeResponse> Decode<Response::FileSizeResponse>(
-    std::string_view);
-template DecodeResult<Response::GachaResponse> Decode<Response::GachaResponse>(std::string_view);
-template DecodeResult<Response::GachaInfoResponse> Decode<Response::GachaInfoResponse>(
-    std::string_view);
-template DecodeResult<Response::TimelineResponse> Decode<Response::TimelineResponse>(
-    std::string_view);
-template DecodeResult<Response::MarketItemResponse> Decode<Response::MarketItemResponse>(
-    std::string_view);
-template DecodeResult<Response::MarketByUserResponse> Decode<Response::MarketByUserResponse>(
-    std::string_view);
-template DecodeResult<Response::CreateMarketResponse> Decode<Response::CreateMarketResponse>(
-    std::string_view);
-template DecodeResult<Response::DeleteMarketResponse> Decode<Response::DeleteMarketResponse>(
-    std::string_view);
-template DecodeResult<Response::MarketBuyItemResponse> Decode<Response::MarketBuyItemResponse>(
-    std::string_view);
-template DecodeResult<Response::MarketResponse> Decode<Response::MarketResponse>(std::string_view);
-template DecodeResult<Response::ContainsUserResponse> Decode<Response::ContainsUserResponse>(
-    std::string_view);
-template DecodeResult<Response::NonceResponse> Decode<Response::NonceResponse>(std::string_view);
-template DecodeResult<Response::MasterResponse> Decode<Response::MasterResponse>(std::string_view);
+#define CORVEL_DECODES(T)                               \
+  template DecodeResult<T> Decode<T>(std::string_view); \
+  template DecodeResult<T> Decode<T>(std::string_view, std::size_t);
+CORVEL_DECODES(Entity::Card)
+CORVEL_DECODES(Entity::User)
+CORVEL_DECODES(Entity::HoldingCard)
+CORVEL_DECODES(Entity::Market)
+CORVEL_DECODES(Entity::MarketByUser)
+CORVEL_DECODES(Entity::MarketItem)
+CORVEL_DECODES(Entity::Timeline)
+CORVEL_DECODES(Entity::GachaInfo)
+CORVEL_DECODES(Response::UserResponse)
+CORVEL_DECODES(Response::IsLoginResponse)
+CORVEL_DECODES(Response::UserNameChangeResponse)
+CORVEL_DECODES(Response::GetHoldingCardsResponse)
+CORVEL_DECODES(Response::LoginBonusResponse)
+CORVEL_DECODES(Response::GetAllCardResponse)
+CORVEL_DECODES(Response::GetDistributionCardByUserResponse)
+CORVEL_DECODES(Response::FileSizeResponse)
+CORVEL_DECODES(Response::GachaResponse)
+CORVEL_DECODES(Response::GachaInfoResponse)
+CORVEL_DECODES(Response::TimelineResponse)
+CORVEL_DECODES(Response::MarketItemResponse)
+CORVEL_DECODES(Response::MarketByUserResponse)
+CORVEL_DECODES(Response::CreateMarketResponse)
+CORVEL_DECODES(Response::DeleteMarketResponse)
+CORVEL_DECODES(Response::MarketBuyItemResponse)
+CORVEL_DECODES(Response::MarketResponse)
+CORVEL_DECODES(Response::ContainsUserResponse)
+CORVEL_DECODES(Response::NonceResponse)
+CORVEL_DECODES(Response::MasterResponse)
+#undef CORVEL_DECODES
 
 }  // namespace Corvel::Scripts::Data

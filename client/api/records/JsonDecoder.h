@@ -12,6 +12,7 @@
 // so callers include no simdjson; a new record type needs one line there. Each thread reuses one
 // parser and one padded copy of the input, which stay as large as the largest answer decoded
 // (about the size of the card list); Decode must not be called again from inside itself.
+#include <cstddef>
 #include <string_view>
 
 #include "client/api/records/DecodeResult.h"
@@ -20,5 +21,10 @@ namespace Corvel::Scripts::Data {
 
 template <class T>
 DecodeResult<T> Decode(std::string_view json);
+// The same for text followed by more readable bytes: `readable` counts the bytes readable from
+// json.data() on (at least json.size()). With SIMDJSON_PADDING (64) bytes to spare the text is
+// parsed in place instead of copied; the bytes after the text need not be zero.
+template <class T>
+DecodeResult<T> Decode(std::string_view json, std::size_t readable);
 
 }  // namespace Corvel::Scripts::Data

@@ -17,8 +17,8 @@ template <class R>
 struct JsonField {
   std::string_view key;
   JsonFieldKind kind;
-  // Stores the value (whose JSON type already matches `kind`) into the member of `record`;
-  // false with the reason in the context when the value does not convert.
+  // Reads the value into the member of `record`, checking that its JSON type fits `kind`; a null
+  // keeps the member's default. False with the reason in the context when the value does not fit.
   bool (*store)(JsonValue& value, R& record, DecodeContext& context);
 };
 

@@ -106,43 +106,77 @@ JsonRecordReader::Presence JsonRecordReader::Check(JsonValue& value, JsonFieldKi
   return Presence::Value;
 }
 
+// The typed getters below leave the value unread when they fail, except get_string on a string
+// it could not unescape; so after a failure Check can still look at the value's type for the
+// error text (or find a null, which keeps the default).
+
 bool JsonRecordReader::StoreText(JsonValue& value, std::string& target, DecodeContext& context) {
   std::string_view text;
-  if (auto error = value.Raw().get_string().get(text)) {
+  auto error = value.Raw().get_string().get(text);
+  if (error == simdjson::SUCCESS) {
+    target.assign(text);
+    return true;
+  }
+  if (error != simdjson::INCORRECT_TYPE) {
     return SyntaxFailure(error, context);
   }
-  target.assign(text);
-  return true;
+  return Checked(value, JsonFieldKind::Text, context,
+                 [&] { return SyntaxFailure(simdjson::INCORRECT_TYPE, context); });
+}
+
+bool JsonRecordReader::StoreText(JsonValue& value, JsonText& target, DecodeContext& context) {
+  std::string_view text;
+  auto error = value.Raw().get_string().get(text);
+  if (error == simdjson::SUCCESS) {
+    target.Point(context.KeepText(text));
+    return true;
+  }
+  if (error != simdjson::INCORRECT_TYPE) {
+    return SyntaxFailure(error, context);
+  }
+  return Checked(value, JsonFieldKind::Text, context,
+                 [&] { return SyntaxFailure(simdjson::INCORRECT_TYPE, context); });
 }
 
 bool JsonRecordReader::StoreInteger(JsonValue& value, std::int32_t& target,
                                     DecodeContext& context) {
   std::int64_t number = 0;
-  if (value.Raw().get_int64().get(number) != simdjson::SUCCESS ||
-      number < std::numeric_limits<std::int32_t>::min() ||
-      number > std::numeric_limits<std::int32_t>::max()) {
-    return context.Fail("expected a 32-bit integer, got " + Token(value));
+  if (value.Raw().get_int64().get(number) == simdjson::SUCCESS) {
+    if (number < std::numeric_limits<std::int32_t>::min() ||
+        number > std::numeric_limits<std::int32_t>::max()) {
+      return context.Fail("expected a 32-bit integer, got " + Token(value));
+    }
+    target = static_cast<std::int32_t>(number);
+    return true;
   }
-  target = static_cast<std::int32_t>(number);
-  return true;
+  return Checked(value, JsonFieldKind::Integer, context,
+                 [&] { return context.Fail("expected a 32-bit integer, got " + Token(value)); });
 }
 
 bool JsonRecordReader::StoreFloat(JsonValue& value, float& target, DecodeContext& context) {
   double number = 0;
-  // Converting a double beyond float range is undefined behaviour, so the range is checked.
-  if (value.Raw().get_double().get(number) != simdjson::SUCCESS || !std::isfinite(number) ||
-      std::fabs(number) > static_cast<double>(FLT_MAX)) {
-    return context.Fail("expected a number within float range, got " + Token(value));
+  if (value.Raw().get_double().get(number) == simdjson::SUCCESS) {
+    // Converting a double beyond float range is undefined behaviour, so the range is checked.
+    if (!std::isfinite(number) || std::fabs(number) > static_cast<double>(FLT_MAX)) {
+      return context.Fail("expected a number within float range, got " + Token(value));
+    }
+    target = static_cast<float>(number);
+    return true;
   }
-  target = static_cast<float>(number);
-  return true;
+  return Checked(value, JsonFieldKind::Float, context, [&] {
+    return context.Fail("expected a number within float range, got " + Token(value));
+  });
 }
 
 bool JsonRecordReader::StoreBool(JsonValue& value, bool& target, DecodeContext& context) {
-  if (auto error = value.Raw().get_bool().get(target)) {
-    return SyntaxFailure(error, context);
+  bool flag = false;
+  auto error = value.Raw().get_bool().get(flag);
+  if (error == simdjson::SUCCESS) {
+    target = flag;
+    return true;
   }
-  return true;
+  return Checked(value, JsonFieldKind::Bool, context,
+                 [&] { return SyntaxFailure(error, context); });
 }
 
 bool JsonRecordReader::OpenObject(JsonValue& value, simdjson::ondemand::object& object,

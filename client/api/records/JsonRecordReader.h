@@ -15,8 +15,14 @@
 // valid UTF-8, not token by token; that is acceptable because skipped members never reach the
 // app. Every string_view taken from the parser dies with the next decode on this thread, so
 // values are copied into the records.
+//
+// Speed: keys are compared raw with the table's keys (which have no escapes), and unescaped only
+// when nothing matched; a value is read with its typed getter at once, and its JSON type is looked
+// at only when that fails, to name the type in the error. Records of a list share one block per
+// list, so a list of thousands of records costs a handful of allocations.
 #include <simdjson.h>
 
+#include <algorithm>
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
@@ -29,6 +35,7 @@
 #include "client/api/records/DecodeContext.h"
 #include "client/api/records/JsonField.h"
 #include "client/api/records/JsonFieldKind.h"
+#include "client/api/records/JsonText.h"
 #include "client/api/records/JsonValue.h"
 
 namespace Corvel::Scripts::Data {
@@ -59,15 +66,18 @@ class JsonRecordReader {
       if (auto error = std::move(member).get(field)) {
         return SyntaxFailure(error, context);
       }
-      std::string_view key;
-      if (auto error = field.unescaped_key().get(key)) {
-        return SyntaxFailure(error, context);
-      }
       JsonValue value(field.value());
-      if (!StoreField(key, value, record, hint, baseHint, context)) {
-        context.AddKey(key);
+      std::string_view matched;  // the table's key, once found
+      if (!StoreField(field, value, record, hint, baseHint, matched, context)) {
+        if (!matched.empty()) {
+          context.AddKey(matched);
+        }
         return false;
       }
+    }
+    // A record with JsonText members keeps the block its texts point into.
+    if constexpr (requires { record.HoldText(context.Texts()); }) {
+      record.HoldText(context.Texts());
     }
     return true;
   }
@@ -98,7 +108,7 @@ class JsonRecordReader {
 
   template <class T>
   static constexpr JsonFieldKind KindOf() {
-    if constexpr (std::is_same_v<T, std::string>) {
+    if constexpr (std::is_same_v<T, std::string> || std::is_same_v<T, JsonText>) {
       return JsonFieldKind::Text;
     } else if constexpr (std::is_same_v<T, std::int32_t>) {
       return JsonFieldKind::Integer;
@@ -116,8 +126,22 @@ class JsonRecordReader {
 
   // Checks the JSON type of the value against `kind`; a null is consumed and reported as Null.
   static Presence Check(JsonValue& value, JsonFieldKind kind, DecodeContext& context);
+  // Runs `store` after Check found a value of the right type; a null keeps the default.
+  template <class Fn>
+  static bool Checked(JsonValue& value, JsonFieldKind kind, DecodeContext& context, Fn&& store) {
+    switch (Check(value, kind, context)) {
+      case Presence::Value:
+        return store();
+      case Presence::Null:
+        return true;
+      case Presence::Failed:
+        return false;
+    }
+    return false;
+  }
 
   static bool StoreText(JsonValue& value, std::string& target, DecodeContext& context);
+  static bool StoreText(JsonValue& value, JsonText& target, DecodeContext& context);
   static bool StoreInteger(JsonValue& value, std::int32_t& target, DecodeContext& context);
   static bool StoreFloat(JsonValue& value, float& target, DecodeContext& context);
   static bool StoreBool(JsonValue& value, bool& target, DecodeContext& context);
@@ -125,13 +149,24 @@ class JsonRecordReader {
                          DecodeContext& context);
   static bool OpenArray(JsonValue& value, simdjson::ondemand::array& array, DecodeContext& context);
 
+  // Scalars go straight to their typed getter (which checks the type itself); objects and arrays
+  // are checked first.
   template <auto M>
   static bool StoreMember(JsonValue& value, typename MemberPointer<decltype(M)>::Class& record,
                           DecodeContext& context) {
-    return Store(value, record.*M, context);
+    using Type = typename MemberPointer<decltype(M)>::Type;
+    constexpr JsonFieldKind kind = KindOf<Type>();
+    if constexpr (kind == JsonFieldKind::Record || kind == JsonFieldKind::RecordList) {
+      return Checked(value, kind, context, [&] { return Store(value, record.*M, context); });
+    } else {
+      return Store(value, record.*M, context);
+    }
   }
 
   static bool Store(JsonValue& value, std::string& target, DecodeContext& context) {
+    return StoreText(value, target, context);
+  }
+  static bool Store(JsonValue& value, JsonText& target, DecodeContext& context) {
     return StoreText(value, target, context);
   }
   static bool Store(JsonValue& value, std::int32_t& target, DecodeContext& context) {
@@ -177,6 +212,7 @@ class JsonRecordReader {
       return false;
     }
     target.clear();
+    RecordBlocks<R> blocks;
     for (auto item : array) {
       const std::size_t index = target.size();
       simdjson::ondemand::value element;
@@ -187,9 +223,13 @@ class JsonRecordReader {
       }
       JsonValue wrapped(element);
       simdjson::ondemand::object object;
-      auto record = std::make_shared<R>();
       // A null element is not "absent": there is no record to keep, so it is a wrong type too.
-      if (!OpenObject(wrapped, object, context) || !ReadObject(object, *record, context)) {
+      if (!OpenObject(wrapped, object, context)) {
+        context.AddIndex(index);
+        return false;
+      }
+      std::shared_ptr<R> record = blocks.Next();
+      if (!ReadObject(object, *record, context)) {
         context.AddIndex(index);
         return false;
       }
@@ -198,10 +238,43 @@ class JsonRecordReader {
     return true;
   }
 
-  // Finds `key` in the table, starting at `hint` (the entry after the last match) because
-  // servers tend to send members in a fixed order; that keeps the usual lookup to one compare.
+  // Hands out fresh records from blocks that grow in size (8, 16, ... up to 1024 records), each
+  // block one allocation whose ownership every record of it shares. A record therefore keeps its
+  // whole block alive; lists are held whole anyway.
   template <class R>
-  static const JsonField<R>* Find(std::string_view key, std::size_t& hint) {
+  class RecordBlocks {
+   public:
+    std::shared_ptr<R> Next() {
+      if (used_ == size_) {
+        size_ = size_ == 0 ? 8 : std::min<std::size_t>(size_ * 2, 1024);
+        block_ = std::shared_ptr<R[]>(new R[size_]);
+        used_ = 0;
+      }
+      return std::shared_ptr<R>(block_, &block_[used_++]);
+    }
+
+   private:
+    std::shared_ptr<R[]> block_;
+    std::size_t size_ = 0;
+    std::size_t used_ = 0;
+  };
+
+  // Whether a table key equals a key as written in the JSON text, escapes and all (table keys
+  // have none, so a key written with escapes never matches here).
+  struct RawKey {
+    simdjson::ondemand::raw_json_string raw;
+    bool Matches(std::string_view tableKey) const { return raw.unsafe_is_equal(tableKey); }
+  };
+  // Whether a table key equals an unescaped key.
+  struct PlainKey {
+    std::string_view key;
+    bool Matches(std::string_view tableKey) const { return tableKey == key; }
+  };
+
+  // Finds the key in the table, starting at `hint` (the entry after the last match) because
+  // servers tend to send members in a fixed order; that keeps the usual lookup to one compare.
+  template <class R, class Key>
+  static const JsonField<R>* Find(const Key& key, std::size_t& hint) {
     const std::span<const JsonField<R>> fields = R::Fields();
     const std::size_t count = fields.size();
     for (std::size_t step = 0; step < count; ++step) {
@@ -209,7 +282,7 @@ class JsonRecordReader {
       if (i >= count) {
         i -= count;
       }
-      if (fields[i].key == key) {
+      if (key.Matches(fields[i].key)) {
         hint = i + 1 == count ? 0 : i + 1;
         return &fields[i];
       }
@@ -217,27 +290,45 @@ class JsonRecordReader {
     return nullptr;
   }
 
+  enum class Stored { Done, Failed, NoSuchKey };
+
   // Stores one member into `record` or, for a record with a `JsonBase` (the response envelope),
-  // into its base part. Unknown keys succeed without reading the value.
-  template <JsonRecord R>
-  static bool StoreField(std::string_view key, JsonValue& value, R& record, std::size_t& hint,
-                         std::size_t& baseHint, DecodeContext& context) {
+  // into its base part.
+  template <JsonRecord R, class Key>
+  static Stored StoreByKey(const Key& key, JsonValue& value, R& record, std::size_t& hint,
+                           std::size_t& baseHint, std::string_view& matched,
+                           DecodeContext& context) {
     if (const JsonField<R>* field = Find<R>(key, hint)) {
-      switch (Check(value, field->kind, context)) {
-        case Presence::Value:
-          return field->store(value, record, context);
-        case Presence::Null:
-          return true;
-        case Presence::Failed:
-          return false;
-      }
+      matched = field->key;
+      return field->store(value, record, context) ? Stored::Done : Stored::Failed;
     }
     if constexpr (requires { typename R::JsonBase; }) {
       using Base = typename R::JsonBase;
       std::size_t unused = 0;
-      return StoreField<Base>(key, value, static_cast<Base&>(record), baseHint, unused, context);
+      return StoreByKey<Base>(key, value, static_cast<Base&>(record), baseHint, unused, matched,
+                              context);
     }
-    return true;
+    return Stored::NoSuchKey;
+  }
+
+  // Unknown keys succeed without reading the value.
+  // After a failure `matched` names the member (a failed value leaves the parser unable to
+  // unescape the key again).
+  template <JsonRecord R>
+  static bool StoreField(simdjson::ondemand::field& field, JsonValue& value, R& record,
+                         std::size_t& hint, std::size_t& baseHint, std::string_view& matched,
+                         DecodeContext& context) {
+    Stored stored =
+        StoreByKey(RawKey{field.key()}, value, record, hint, baseHint, matched, context);
+    if (stored == Stored::NoSuchKey) {
+      // Perhaps a known key written with escapes.
+      std::string_view key;
+      if (auto error = field.unescaped_key().get(key)) {
+        return SyntaxFailure(error, context);
+      }
+      stored = StoreByKey(PlainKey{key}, value, record, hint, baseHint, matched, context);
+    }
+    return stored != Stored::Failed;
   }
 };
 

@@ -1,0 +1,27 @@
+#pragma once
+// The text of one decoded answer: string values are copied here one after another, so a record
+// with thousands of texts costs a few allocations instead of one per text. Records whose texts
+// live here hold the block (shared), so the texts stay valid as long as any such record lives.
+#include <cstddef>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+namespace Corvel::Scripts::Data {
+
+class TextBlock {
+ public:
+  // `expected`: about how many bytes will be kept (the answer's size is an upper bound).
+  explicit TextBlock(std::size_t expected) : chunkSize_(expected < 4096 ? 4096 : expected) {}
+
+  // A lasting copy of `text`.
+  std::string_view Keep(std::string_view text);
+
+ private:
+  std::size_t chunkSize_;
+  std::vector<std::unique_ptr<char[]>> chunks_;
+  char* next_ = nullptr;
+  std::size_t room_ = 0;
+};
+
+}  // namespace Corvel::Scripts::Data
