@@ -38,9 +38,12 @@ void NetworkImageDownloader::Fail() {
 
 Platform::Routine NetworkImageDownloader::StartDownloadRoutine() {
   std::shared_ptr<NetworkImageDownloadRequest> request = downloadRequest;
+  Platform::HttpClient& client = Corvel::Scripts::Controller::Core::ApiHttpClient::Get();
   std::shared_ptr<Platform::HttpRequest> http =
-      Corvel::Scripts::Controller::Core::ApiHttpClient::Get().Send(
-          "GET", "https://" + request->Endpoint());
+      client.Send("GET", "https://" + request->Endpoint());
+  // One non-blocking round at once, so the request leaves in this frame rather than at the next
+  // frame's pump: at 60 frames a second that is a frame less for every picture.
+  client.Step();
   while (!http->IsDone()) {
     request->SetProgress(static_cast<int>(std::ceil(http->Progress() * 100.0f)));
     co_await Platform::NextFrame();
