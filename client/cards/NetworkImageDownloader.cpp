@@ -54,8 +54,6 @@ Platform::Routine NetworkImageDownloader::StartDownloadRoutine() {
     Fail();
     co_return;
   }
-  Platform::Log::Info("callback call: " + request->Endpoint());
-
   auto saved = std::make_shared<Saved>();
   auto body =
       std::make_shared<std::vector<std::uint8_t>>(http->Bytes().begin(), http->Bytes().end());
@@ -65,6 +63,9 @@ Platform::Routine NetworkImageDownloader::StartDownloadRoutine() {
   std::shared_ptr<Platform::BackgroundWorker::Job> job =
       NetworkImageManager::Worker().Run(std::move(work));
   co_await Platform::WaitFor(job);
+  // The request's lines are written together, once the worker is done, so that no line of
+  // another routine falls between them.
+  Platform::Log::Info("callback call: " + request->Endpoint());
 
   if (std::exception_ptr error = job->Error()) {
     std::string what = "unknown error";

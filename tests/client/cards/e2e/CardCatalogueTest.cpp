@@ -19,6 +19,7 @@ namespace {
 class CardCatalogueTest : public ServerCardsFixture {
  protected:
   int ListCalls() const { return ApiCalls("/api/cards"); }
+  int ListCallsAtLeast(int count) { return ApiCallsAtLeast("/api/cards", count); }
 
   // The catalogue after its first-use refresh has completed.
   CardManager& Refreshed() {
@@ -37,7 +38,7 @@ TEST_F(CardCatalogueTest, IsEmptyUntilTheFirstRefreshThatItsFirstUseStarts) {
   EXPECT_EQ(catalogue.GetCard("card0001"), nullptr);
   EXPECT_FALSE(catalogue.IsCardUpdated());
   ASSERT_TRUE(StepUntil([&] { return catalogue.IsCardUpdated(); }));
-  EXPECT_EQ(ListCalls(), 1);
+  EXPECT_EQ(ListCallsAtLeast(1), 1);
   ASSERT_EQ(catalogue.CardList()->size(), 12u);
   ASSERT_TRUE(catalogue.GetCard("card0007"));
   EXPECT_EQ(catalogue.GetCard("card0007")->Id(), "card0007");
@@ -53,7 +54,7 @@ TEST_F(CardCatalogueTest, AHandlerAddedBeforeTheFirstUseRefreshCompletesRunsForE
   ASSERT_TRUE(StepUntil([&] { return runs == 2; }));
   Steps(30);
   EXPECT_EQ(runs, 2);
-  EXPECT_EQ(ListCalls(), 2);
+  EXPECT_EQ(ListCallsAtLeast(2), 2);
 }
 
 TEST_F(CardCatalogueTest, AHandlerAddedTwiceRunsTwiceAndOneThatRemovesItselfRunsOnce) {
@@ -86,13 +87,15 @@ TEST_F(CardCatalogueTest, AListIsCurrentForTheRestOfItsCalendarDayOnly) {
       {"the same day of the next month", LocalDateTime::FromLocal(2026, 2, 5, 10, 0, 0), true},
       {"the same date a year later", LocalDateTime::FromLocal(2027, 1, 5, 10, 0, 0), true},
   };
+  int calls = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     CardManager::ResetForTests();
     Platform::LocalClock::Set(LocalDateTime::FromLocal(2026, 1, 5, 10, 0, 0));
     CardManager& catalogue = Refreshed();
     auto received = catalogue.CardList();
-    const int calls = ListCalls();
+    ++calls;
+    ASSERT_EQ(ListCallsAtLeast(calls), calls);
 
     Platform::LocalClock::Set(c.later);
     int runs = 0;
@@ -101,7 +104,8 @@ TEST_F(CardCatalogueTest, AListIsCurrentForTheRestOfItsCalendarDayOnly) {
     if (c.asksServer) {
       EXPECT_EQ(runs, 0);  // the answer comes on a later frame
       ASSERT_TRUE(StepUntil([&] { return runs == 1; }));
-      EXPECT_EQ(ListCalls(), calls + 1);
+      ++calls;
+      EXPECT_EQ(ListCallsAtLeast(calls), calls);
       EXPECT_NE(catalogue.CardList(), received);
       EXPECT_EQ(catalogue.CardUpdatedAt().Day(), c.later.Day());
     } else {
