@@ -10,9 +10,7 @@
 #include "client/api/ApiHttpClient.h"
 #include "client/cards/NetworkImageManager.h"
 #include "platform/core/Log.h"
-#include "platform/media/Bitmap.h"
-#include "platform/media/JpegCodec.h"
-#include "platform/media/PngCodec.h"
+#include "platform/media/Texture.h"
 #include "platform/net/HttpRequest.h"
 #include "platform/os/CacheFile.h"
 
@@ -21,7 +19,7 @@ namespace Quivo::Core::Network::Image {
 // What the worker found; read by the frame thread once the job is done.
 struct NetworkImageDownloader::Saved {
   std::string decodeError;
-  Platform::Bitmap picture;
+  std::shared_ptr<Platform::Texture> picture;
   std::string directory;
   bool directoryMissing = false;
   std::string fullPath;
@@ -38,9 +36,12 @@ void NetworkImageDownloader::Fail() {
 
 Platform::Routine NetworkImageDownloader::StartDownloadRoutine() {
   std::shared_ptr<NetworkImageDownloadRequest> request = downloadRequest;
+  Platform::HttpClient& client = Corvel::Scripts::Controller::Core::ApiHttpClient::Get();
   std::shared_ptr<Platform::HttpRequest> http =
-      Corvel::Scripts::Controller::Core::ApiHttpClient::Get().Send(
-          "GET", "https://" + request->Endpoint());
+      client.Send("GET", "https://" + request->Endpoint());
+  // One non-blocking round at once, so the request leaves in this frame rather than at the next
+  // frame's pump: at 60 frames a second that is a frame less for every picture.
+  client.Step();
   while (!http->IsDone()) {
     request->SetProgress(static_cast<int>(std::ceil(http->Progress() * 100.0f)));
     co_await Platform::NextFrame();
@@ -51,8 +52,6 @@ Platform::Routine NetworkImageDownloader::StartDownloadRoutine() {
     Fail();
     co_return;
   }
-  Platform::Log::Info("callback call: " + request->Endpoint());
-
   auto saved = std::make_shared<Saved>();
   auto body =
       std::make_shared<std::vector<std::uint8_t>>(http->Bytes().begin(), http->Bytes().end());
@@ -62,6 +61,9 @@ Platform::Routine NetworkImageDownloader::StartDownloadRoutine() {
   std::shared_ptr<Platform::BackgroundWorker::Job> job =
       NetworkImageManager::Worker().Run(std::move(work));
   co_await Platform::WaitFor(job);
+  // The request's lines are written together, once the worker is done, so that no line of
+  // another routine falls between them.
+  Platform::Log::Info("callback call: " + request->Endpoint());
 
   if (std::exception_ptr error = job->Error()) {
     std::string what = "unknown error";
@@ -95,9 +97,7 @@ Platform::Routine NetworkImageDownloader::StartDownloadRoutine() {
     Fail();
     co_return;
   }
-  auto texture =
-      Platform::Texture::Create(saved->picture.width, saved->picture.height, saved->picture.format);
-  texture->SetPixels(saved->picture.pixels);
+  std::shared_ptr<Platform::Texture> texture = std::move(saved->picture);
   request->SetImageInstance(texture);
   request->SetIsForceStop(true);
   if (Platform::RawImage* widget = request->RawImage().Get()) widget->SetTexture(texture);
@@ -105,22 +105,17 @@ Platform::Routine NetworkImageDownloader::StartDownloadRoutine() {
 
 void NetworkImageDownloader::Process(const std::vector<std::uint8_t>& body, const std::string& path,
                                      Saved& out) {
+  // Decoding replaces the texture's size and pixels (moved, not copied) with the picture's.
+  auto texture = Platform::Texture::Create(1, 1);
   std::vector<std::uint8_t> jpeg;
   try {
-    if (Platform::PngCodec::HasSignature(body)) {
-      out.picture = Platform::PngCodec::Decode(body, Platform::PixelFormat::RGBA32);
-    } else if (Platform::JpegCodec::HasSignature(body)) {
-      out.picture = Platform::JpegCodec::Decode(body, Platform::PixelFormat::RGBA32);
-    } else {
-      out.decodeError = "neither a JPEG nor a PNG signature";
-      return;
-    }
-    jpeg = Platform::JpegCodec::Encode(out.picture, 75);
+    if (!texture->LoadImage(body, &out.decodeError)) return;
+    jpeg = texture->EncodeToJpeg(75);
   } catch (const std::exception& e) {
     out.decodeError = e.what();
-    out.picture = {};
     return;
   }
+  out.picture = std::move(texture);
   FileSave(path, jpeg, out);
 }
 

@@ -6,10 +6,11 @@
 // body that is not a complete JPEG or PNG, a directory or file that cannot be written.
 //
 // Decoding, encoding and saving run on the image worker thread (they cost a PNG card about 20 ms,
-// more than a frame); the frame loop goes on meanwhile. The request, its texture, its widget and
-// the log lines change only on the frame thread, after the worker's job has ended, so the lines
-// of one request keep their order: "callback call: ", "File Download Success: ", then
-// "ファイルのfull path: ".
+// more than a frame); the frame loop goes on meanwhile. The worker decodes into a texture of its
+// own, which nothing else can see until the job has ended. The request, its texture, its widget
+// and the log lines change only on the frame thread, after the worker's job has ended: the lines
+// of one request are written together and in their order ("callback call: ", "File Download
+// Success: ", "ファイルのfull path: "), with no line of another routine between them.
 //
 // The file is written to a temporary name and renamed into place (CacheFile), so a crash or a full
 // disk never leaves a partial picture that would count as cached. It is not flushed to disk: a

@@ -32,6 +32,14 @@ constexpr bool IsReferenceList = false;
 template <class E>
 constexpr bool IsReferenceList<std::vector<E>> = true;
 
+// Fields that hold handles of objects or components (not bindings, not templates).
+template <class M>
+constexpr bool IsObjectReference = false;
+template <class C>
+constexpr bool IsObjectReference<Weak<C>> = true;
+template <class E>
+constexpr bool IsObjectReference<std::vector<E>> = IsObjectReference<E>;
+
 // The objects a reference field points at: the object itself, or a component's object; null for
 // an empty or destroyed handle.
 template <class C>
@@ -85,7 +93,7 @@ class FieldList {
                          }
                        },
                        detail::IsReference<M> || std::is_same_v<M, TemplateRef>});
-    if constexpr (detail::IsReference<M>) {
+    if constexpr (detail::IsObjectReference<M>) {
       fields_.back().targets = [member](const Component& c) {
         std::vector<GameObject*> out;
         detail::AppendTargets(static_cast<const T&>(c).*member, out);

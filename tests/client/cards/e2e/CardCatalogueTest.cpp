@@ -19,13 +19,7 @@ namespace {
 class CardCatalogueTest : public ServerCardsFixture {
  protected:
   int ListCalls() const { return ApiCalls("/api/cards"); }
-  // The server writes its access line after the answer has gone out, so a client can hold the
-  // answer a moment before the line is there: wait (frames, bounded) for the count to reach
-  // `expected`, then report it.
-  int ListCallsOnceAtLeast(int expected) {
-    StepUntil([&] { return ListCalls() >= expected; }, 100000);
-    return ListCalls();
-  }
+  int ListCallsAtLeast(int count) { return ApiCallsAtLeast("/api/cards", count); }
 
   // The catalogue after its first-use refresh has completed.
   CardManager& Refreshed() {
@@ -44,7 +38,7 @@ TEST_F(CardCatalogueTest, IsEmptyUntilTheFirstRefreshThatItsFirstUseStarts) {
   EXPECT_EQ(catalogue.GetCard("card0001"), nullptr);
   EXPECT_FALSE(catalogue.IsCardUpdated());
   ASSERT_TRUE(StepUntil([&] { return catalogue.IsCardUpdated(); }));
-  EXPECT_EQ(ListCallsOnceAtLeast(1), 1);
+  EXPECT_EQ(ListCallsAtLeast(1), 1);
   ASSERT_EQ(catalogue.CardList()->size(), 12u);
   ASSERT_TRUE(catalogue.GetCard("card0007"));
   EXPECT_EQ(catalogue.GetCard("card0007")->Id(), "card0007");
@@ -60,7 +54,7 @@ TEST_F(CardCatalogueTest, AHandlerAddedBeforeTheFirstUseRefreshCompletesRunsForE
   ASSERT_TRUE(StepUntil([&] { return runs == 2; }));
   Steps(30);
   EXPECT_EQ(runs, 2);
-  EXPECT_EQ(ListCallsOnceAtLeast(2), 2);
+  EXPECT_EQ(ListCallsAtLeast(2), 2);
 }
 
 TEST_F(CardCatalogueTest, AHandlerAddedTwiceRunsTwiceAndOneThatRemovesItselfRunsOnce) {
@@ -93,13 +87,15 @@ TEST_F(CardCatalogueTest, AListIsCurrentForTheRestOfItsCalendarDayOnly) {
       {"the same day of the next month", LocalDateTime::FromLocal(2026, 2, 5, 10, 0, 0), true},
       {"the same date a year later", LocalDateTime::FromLocal(2027, 1, 5, 10, 0, 0), true},
   };
+  int calls = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     CardManager::ResetForTests();
     Platform::LocalClock::Set(LocalDateTime::FromLocal(2026, 1, 5, 10, 0, 0));
     CardManager& catalogue = Refreshed();
     auto received = catalogue.CardList();
-    const int calls = ListCalls();
+    ++calls;
+    ASSERT_EQ(ListCallsAtLeast(calls), calls);
 
     Platform::LocalClock::Set(c.later);
     int runs = 0;
@@ -108,7 +104,8 @@ TEST_F(CardCatalogueTest, AListIsCurrentForTheRestOfItsCalendarDayOnly) {
     if (c.asksServer) {
       EXPECT_EQ(runs, 0);  // the answer comes on a later frame
       ASSERT_TRUE(StepUntil([&] { return runs == 1; }));
-      EXPECT_EQ(ListCallsOnceAtLeast(calls + 1), calls + 1);
+      ++calls;
+      EXPECT_EQ(ListCallsAtLeast(calls), calls);
       EXPECT_NE(catalogue.CardList(), received);
       EXPECT_EQ(catalogue.CardUpdatedAt().Day(), c.later.Day());
     } else {

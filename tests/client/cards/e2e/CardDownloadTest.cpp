@@ -79,7 +79,7 @@ TEST_F(CardDownloadTest, PreparationFetchesEveryMissingPictureOneAtATimeAndSaves
 
   const std::uint64_t callbackFrame = RunDownload();
   EXPECT_EQ(callbackFrame, LastFrameOf("Remove request:") + 1);
-  EXPECT_EQ(PictureRequests(), expected);
+  EXPECT_EQ(PictureRequestsAtLeast(expected.size()), expected);
   EXPECT_EQ(maxActive, 1u);
   EXPECT_EQ(CardResourceManager::GetWaitingDownloadCount(), 0);
   EXPECT_EQ(CardResourceManager::GetDownloadQueueCount(), 0);
@@ -130,12 +130,6 @@ TEST_F(CardDownloadTest, OnlyWhatIsMissingIsFetched) {
        {"cards/front/card0001.jpg"},
        {"/cards/back/card0001.png"}},
       {"no back picture", {plain}, {}, {"/cards/front/card0002.jpg"}},
-      // Taken again one frame later, before the first copy has arrived: fetched twice, saved
-      // whole either way.
-      {"queued twice in a row",
-       {plain, plain},
-       {},
-       {"/cards/front/card0002.jpg", "/cards/front/card0002.jpg"}},
       {"leading slash",
        {MakeCard("x", "/cards/front/card0002.jpg")},
        {},
@@ -149,7 +143,7 @@ TEST_F(CardDownloadTest, OnlyWhatIsMissingIsFetched) {
     for (const auto& card : c.queued) CardResourceManager::CardPreparationInitialize(card);
     EXPECT_EQ(CardResourceManager::GetDownloadQueueCount(), static_cast<int>(c.queued.size()));
     RunDownload();
-    std::vector<std::string> all = PictureRequests();
+    std::vector<std::string> all = PictureRequestsAtLeast(before + c.fetched.size());
     EXPECT_EQ(std::vector<std::string>(all.begin() + static_cast<long>(before), all.end()),
               c.fetched);
     for (const auto& card : c.queued) {
@@ -159,6 +153,29 @@ TEST_F(CardDownloadTest, OnlyWhatIsMissingIsFetched) {
     }
   }
   EXPECT_EQ(CardResourceManager::LoadBackTexture(*plain, {}), nullptr);
+}
+
+TEST_F(CardDownloadTest, ACardQueuedTwiceIsTakenTwiceAndSkipsWhatIsSavedByThen) {
+  auto card = MakeCard("card0002", "cards/front/card0002.jpg");
+  CardResourceManager::CardPreparationInitialize(card);
+  CardResourceManager::CardPreparationInitialize(card);
+  // The second copy is taken one frame after the first: the picture is fetched again only when
+  // the first copy has not been saved by then, which depends on the network.
+  bool savedAtSecondTake = false;
+  int calls = 0;
+  CardResourceManager::StartDownloadOperation([&] { ++calls; });
+  ASSERT_TRUE(StepUntil([&] {
+    if (CardResourceManager::GetDownloadQueueCount() == 1) {
+      savedAtSecondTake = CardResourceManager::ExistsLocalFrontImage(*card);
+    }
+    return calls > 0;
+  }));
+  Steps(5);
+  EXPECT_EQ(calls, 1);
+  const std::size_t fetches = savedAtSecondTake ? 1u : 2u;
+  EXPECT_EQ(PictureRequestsAtLeast(fetches).size(), fetches);
+  EXPECT_TRUE(IsJpeg(CardResourceManager::GetLocalCachePath(*card)));
+  EXPECT_EQ(CardResourceManager::GetWaitingDownloadCount(), 0);
 }
 
 TEST_F(CardDownloadTest, WhenEveryDownloadFailsTheCallbackStillRunsOneFrameAfterTheLast) {
@@ -236,7 +253,7 @@ TEST_F(CardDownloadTest, AWidgetReceivesABackPictureFetchedOnDemand) {
   EXPECT_TRUE(CardResourceManager::ExistsLocalBackImage(*card));
 
   // Later calls read the cached file and fetch nothing.
-  const std::size_t fetched = PictureRequests().size();
+  const std::size_t fetched = PictureRequestsAtLeast(1).size();
   auto again = CardResourceManager::LoadBackTexture(*card, widget);
   ASSERT_TRUE(again);
   EXPECT_EQ(again->Width(), 654);
@@ -274,7 +291,7 @@ TEST_F(CardDownloadTest, ThreeRequestsQueuedInOneFrameAreServedOneAfterAnotherIn
   }));
   EXPECT_TRUE(inOrder);
   EXPECT_EQ(active, 1u);
-  EXPECT_THAT(PictureRequests(),
+  EXPECT_THAT(PictureRequestsAtLeast(3),
               ElementsAre("/cards/front/card0003.jpg", "/cards/front/card0001.jpg",
                           "/cards/front/card0002.jpg"));
   for (auto& r : requests) EXPECT_TRUE(r->ImageInstance());
@@ -305,7 +322,7 @@ TEST_F(CardDownloadTest, AnUploadIsAcceptedAndDropped) {
   EXPECT_FALSE(upload->IsDone());
   EXPECT_EQ(upload->Progress(), 0);
   EXPECT_THROW(upload->SetImageInstance(nullptr), std::logic_error);
-  EXPECT_THAT(PictureRequests(), ElementsAre("/cards/front/card0001.jpg"));
+  EXPECT_THAT(PictureRequestsAtLeast(3), ElementsAre("/cards/front/card0001.jpg"));
 }
 
 }  // namespace

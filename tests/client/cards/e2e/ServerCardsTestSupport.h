@@ -52,6 +52,17 @@ class ServerCardsFixture : public CardsFixture {
     }
     return out;
   }
+  // The server writes an access line just after it has answered, so a client may see the answer
+  // first: these step frames until at least `count` lines are there (or the frame bound is hit),
+  // then return what the log holds.
+  std::vector<std::string> PictureRequestsAtLeast(std::size_t count) {
+    StepUntil([&] { return PictureRequests().size() >= count; });
+    return PictureRequests();
+  }
+  int ApiCallsAtLeast(const std::string& target, int count) {
+    StepUntil([&] { return ApiCalls(target) >= count; });
+    return ApiCalls(target);
+  }
   int ApiCalls(const std::string& target) const {
     int n = 0;
     for (const std::string& line : server.LogLines()) {
