@@ -1,9 +1,7 @@
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <csignal>
 #include <functional>
 #include <nlohmann/json.hpp>
 
@@ -358,23 +356,11 @@ TEST_F(JsonPrefsTest, OnlyTheThreeNewestMovedAsideFilesAreKept) {
   }
 }
 
-// A passing fault of the device, made real with the open-file limit: with no free file
-// descriptor, opening the file fails with EMFILE. The limit is raised again at the end of scope.
-class NoFreeFileDescriptor {
- public:
-  NoFreeFileDescriptor() {
-    getrlimit(RLIMIT_NOFILE, &saved);
-    rlimit limited = saved;
-    limited.rlim_cur = 0;
-    setrlimit(RLIMIT_NOFILE, &limited);
-  }
-  ~NoFreeFileDescriptor() { setrlimit(RLIMIT_NOFILE, &saved); }
-
- private:
-  rlimit saved{};
-};
-
-TEST_F(JsonPrefsTest, AFileThatCannotBeReadStaysAndTheNextOperationReadsItAgain) {
+// A read that fails for real with an I/O error (EIO): reading /proc/self/mem from offset 0 asks
+// for the page at address 0, which is never mapped. While the fault lasts the preference file's
+// name leads there through a symbolic link. (An exhausted open-file limit gives EMFILE as
+// well, but the sanitizer build then cannot check an exception's type: that takes a pipe.)
+TEST_F(JsonPrefsTest, AFileThatCannotBeReadStaysAndIsReadAgainUntilTheFaultIsGone) {
   const std::string token = "feedfacefeedfacefeedfacefeedface";
   JsonPrefs::SetString(PlayerPrefConstKey::AccessToken, token);
   JsonPrefs::Save();
@@ -387,22 +373,27 @@ TEST_F(JsonPrefsTest, AFileThatCannotBeReadStaysAndTheNextOperationReadsItAgain)
   for (const auto& [name, operation] : firstOperations) {
     SCOPED_TRACE(name);
     Restart();
-    std::string error;
-    {
-      NoFreeFileDescriptor fault;
+    std::filesystem::remove(PrefsPath());
+    std::filesystem::create_symlink("/proc/self/mem", PrefsPath());
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+      SCOPED_TRACE(attempt);
+      std::string error;
       try {
         operation();
+        ADD_FAILURE() << "no error";
       } catch (const Corvel::Data::PrefsFileError& e) {
         error = e.what();
         EXPECT_EQ(e.GetOperation(), Corvel::Data::PrefsFileError::Operation::Read);
       }
+      EXPECT_NE(error.find(PrefsPath().string()), std::string::npos) << error;
+      EXPECT_NE(error.find("Input/output error"), std::string::npos) << error;
+      EXPECT_NE(error.find("read again"), std::string::npos) << error;
+      EXPECT_EQ(FilesInDir(), std::vector<std::filesystem::path>{PrefsPath()}) << "none moved";
+      EXPECT_TRUE(std::filesystem::is_symlink(PrefsPath()));
     }
-    EXPECT_NE(error.find(PrefsPath().string()), std::string::npos) << error;
-    EXPECT_NE(error.find("read again"), std::string::npos) << error;
-    EXPECT_EQ(error.find(token), std::string::npos) << error;
-    EXPECT_EQ(FilesInDir(), std::vector<std::filesystem::path>{PrefsPath()}) << "nothing moved";
-    EXPECT_EQ(ReadFile(PrefsPath()), saved);
 
+    std::filesystem::remove(PrefsPath());
+    WriteFile(PrefsPath(), saved);
     EXPECT_EQ(JsonPrefs::GetString(PlayerPrefConstKey::AccessToken, ""), token);
     EXPECT_FALSE(JsonPrefs::ContainsKey("FirstGacha")) << "the failed operation changed nothing";
   }
