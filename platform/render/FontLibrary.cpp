@@ -18,10 +18,14 @@ std::string FontLibrary::ConfiguredPath() {
 
 FontLibrary::FontLibrary() : FontLibrary(ConfiguredPath()) {}
 
-FontLibrary::FontLibrary(std::string path) : path_(std::move(path)) {
+FontLibrary::FontLibrary(std::string path) : path_(std::move(path)), boldPath_(path_) {
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path_, ec)) {
     throw FontError("font file " + path_ + " not found: " + kSettingHint);
+  }
+  if (auto at = path_.rfind("-Regular."); at != std::string::npos) {
+    std::string sibling = path_.substr(0, at) + "-Bold." + path_.substr(at + 9);
+    if (std::filesystem::is_regular_file(sibling, ec)) boldPath_ = sibling;
   }
   if (TTF_Init() != 0) {
     throw FontError(std::string("the font library did not start: ") + TTF_GetError());
@@ -40,10 +44,10 @@ FontLibrary::~FontLibrary() {
   TTF_Quit();
 }
 
-TTF_Font* FontLibrary::Open(int pixelSize) {
-  TTF_Font* font = TTF_OpenFontIndex(path_.c_str(), pixelSize, 0);
+TTF_Font* FontLibrary::Open(const std::string& path, int pixelSize) {
+  TTF_Font* font = TTF_OpenFontIndex(path.c_str(), pixelSize, 0);
   if (!font) {
-    throw FontError("font file " + path_ + " cannot be opened (" + TTF_GetError() +
+    throw FontError("font file " + path + " cannot be opened (" + TTF_GetError() +
                     "): " + kSettingHint + " to a TrueType or OpenType font");
   }
   return font;
@@ -53,8 +57,8 @@ TTF_Font* FontLibrary::Get(int pixelSize, bool bold) {
   pixelSize = std::clamp(pixelSize, MinSize, MaxSize);
   auto key = std::make_pair(pixelSize, bold);
   if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
-  TTF_Font* font = Open(pixelSize);
-  if (bold) TTF_SetFontStyle(font, TTF_STYLE_BOLD);
+  TTF_Font* font = Open(bold ? boldPath_ : path_, pixelSize);
+  if (bold && boldPath_ == path_) TTF_SetFontStyle(font, TTF_STYLE_BOLD);
   fonts_.emplace(key, font);
   return font;
 }

@@ -4,8 +4,10 @@
 // for the library's lifetime: SDL2_ttf caches glyphs per font, and resizing one font flushes that
 // cache, which would re-rasterise every glyph each time two sizes alternate.
 //
-// Bold is SDL2_ttf's synthetic emboldening of the same face, so every code point that has a glyph
-// in the regular face has one in bold too.
+// Bold uses the font family's own bold file when it sits beside the regular one under the same
+// name ("NotoSansCJK-Regular.ttc" and "NotoSansCJK-Bold.ttc", same coverage): synthetic
+// emboldening smears dense kanji at title sizes. Otherwise bold is SDL2_ttf's synthetic
+// emboldening of the regular face, so every code point with a regular glyph has a bold one too.
 #include <SDL_ttf.h>
 
 #include <map>
@@ -31,14 +33,17 @@ class FontLibrary {
 
   static std::string ConfiguredPath();
   const std::string& Path() const { return path_; }
+  // The file bold text is drawn from: the bold sibling, or the regular file (synthetic bold).
+  const std::string& BoldPath() const { return boldPath_; }
 
   // The font at `pixelSize` (clamped to MinSize..MaxSize). Throws FontError if it cannot be opened.
   TTF_Font* Get(int pixelSize, bool bold);
 
  private:
-  TTF_Font* Open(int pixelSize);
+  TTF_Font* Open(const std::string& path, int pixelSize);
 
   std::string path_;
+  std::string boldPath_;
   std::map<std::pair<int, bool>, TTF_Font*> fonts_;
 };
 

@@ -278,7 +278,10 @@ void SceneDrawer::DrawShape(const std::shared_ptr<Texture>& texture, const Rect*
   const int radius = std::min(Pixels(shape.radius, pixelsPerUnit), half);
   const int border =
       shape.borderColor.a > 0.0f ? std::min(Pixels(shape.border, pixelsPerUnit), half) : 0;
-  const int glow = shape.glowColor.a > 0.0f ? Pixels(shape.glow, pixelsPerUnit) : 0;
+  // A glow wider than this would only cost a large tile: it has faded out long before.
+  constexpr int kMaxGlow = 128;
+  const int glow =
+      shape.glowColor.a > 0.0f ? std::min(Pixels(shape.glow, pixelsPerUnit), kMaxGlow) : 0;
   SDL_FRect reach{float(at.x - glow), float(at.y - glow), float(at.w + 2 * glow),
                   float(at.h + 2 * glow)};
   if (!Overlaps(reach, appliedClip_)) return;

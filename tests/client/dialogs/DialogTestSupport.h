@@ -1,6 +1,7 @@
 #pragma once
 // An engine over the app's real "popup" and "confirm" screen definitions (copied into a temporary
-// screens directory beside a plain main screen "base"), with taps through the real input path.
+// screens directory, with the theme and prefabs they use, beside a plain main screen "base"), with
+// taps through the real input path.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -28,9 +29,10 @@ class DialogTest : public ::testing::Test {
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
     screens = pattern;
     const std::filesystem::path source = std::filesystem::path(CORVEL_SOURCE_DIR) / "screens";
-    for (const char* name : {"popup.json", "confirm.json"}) {
+    for (const char* name : {"popup.json", "confirm.json", "theme.json"}) {
       std::filesystem::copy_file(source / name, screens / name);
     }
+    std::filesystem::copy(source / "prefabs", screens / "prefabs");
     std::ofstream(screens / "base.json")
         << R"({"objects": [{"name": "Canvas", "rect": {"stretch": true}}]})";
 

@@ -65,6 +65,12 @@ TEST_F(ThemeLookTest, EveryShippedPrefabPlacesWithTheShippedTheme) {
   EXPECT_EQ(Load(screen.dump()), "");
 }
 
+TEST_F(ThemeLookTest, TheLooksScreenLoads) {
+  std::ifstream in(fs::path(CORVEL_SOURCE_DIR) / "screens/looks.json");
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(Load(text), "");
+}
+
 TEST_F(ThemeLookTest, APrimaryButtonDarkensWhilePressedAndFadesWhenNotInteractable) {
   ASSERT_EQ(Load(R"({"objects": [
     {"name": "Back", "rect": {"stretch": true}, "components": [{"type": "Image", "style": "background"}]},
