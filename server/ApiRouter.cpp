@@ -39,11 +39,12 @@ std::string Required(const httplib::Request& request, const char* key) {
 ApiRouter::ApiRouter(GameStore& store, std::string appVersion, double pictureMegabytes)
     : store_(store), appVersion_(std::move(appVersion)), pictureMegabytes_(pictureMegabytes) {
   // The catalogue never changes while the server runs: its answer is written once.
-  cardsAnswer_ =
-      Dump(nlohmann::json{{"status", "OK"}, {"message", ""}, {"data", store_.CardList()}});
+  cardsAnswer_ = std::make_shared<const std::string>(
+      Dump(nlohmann::json{{"status", "OK"}, {"message", ""}, {"data", store_.CardList()}}));
 }
 
-void ApiRouter::Handle(const httplib::Request& request, httplib::Response& response) {
+void ApiRouter::Handle(const httplib::Request& request, HttpReply& reply) {
+  auto& response = reply.response;
   auto path = Segments(std::string_view(request.path).substr(5));  // after "/api/"
   if (path.size() == 1 && path[0] == "master") {
     Answer(response, 200, nlohmann::json{{"version", appVersion_}});
@@ -52,10 +53,23 @@ void ApiRouter::Handle(const httplib::Request& request, httplib::Response& respo
   if (path.size() == 1 && path[0] == "cards") {
     response.status = 200;
     response.set_header("Cache-Control", "no-store");
-    response.set_content(cardsAnswer_, "application/json; charset=utf-8");
+    response.set_header("Content-Type", "application/json; charset=utf-8");
+    reply.shared = cardsAnswer_;
     return;
   }
   try {
+    // Lists without a bound are written while they are read.
+    bool holdings =
+        path.size() == 3 && path[0] == "user" && (path[2] == "holding_cards" || path[2] == "cards");
+    bool listings = path.size() == 2 && path[0] == "markets";
+    if (holdings || listings) {
+      reply.chunks =
+          holdings ? store_.HoldingsAnswer(path[1]) : store_.MarketsByUserAnswer(path[1]);
+      response.status = 200;
+      response.set_header("Cache-Control", "no-store");
+      response.set_header("Content-Type", "application/json; charset=utf-8");
+      return;
+    }
     std::string payloadKey = "data";
     nlohmann::json payload = Dispatch(path, request, payloadKey);
     Answer(response, 200,
@@ -96,8 +110,6 @@ nlohmann::json ApiRouter::Dispatch(const std::vector<std::string>& path,
   }
   if (is({"user", "buy", "market", kAny})) return store_.BuyMarket(token(), path[3]);
   if (is({"user", kAny})) return store_.OtherUser(path[1]);
-  if (is({"user", kAny, "holding_cards"}) || is({"user", kAny, "cards"}))
-    return store_.Holdings(path[1]);
   if (is({"request", "login_bonus"})) {
     payloadKey = "result";
     return store_.LoginBonus(token());
@@ -108,7 +120,6 @@ nlohmann::json ApiRouter::Dispatch(const std::vector<std::string>& path,
   if (is({"gacha", "info"})) return store_.GachaInfo(Required(request, "series_id"));
   if (is({"timeline"})) return store_.Timeline();
   if (is({"markets"})) return store_.Markets(Required(request, "page"));
-  if (is({"markets", kAny})) return store_.MarketsByUser(path[1]);
   if (is({"delete", "market", kAny})) {
     payloadKey = "result";
     return store_.DeleteMarket(token(), path[2]);

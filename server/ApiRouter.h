@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "server/GameStore.h"
+#include "server/HttpReply.h"
 
 namespace Corvel::Server {
 
@@ -18,7 +19,7 @@ class ApiRouter {
  public:
   ApiRouter(GameStore& store, std::string appVersion, double pictureMegabytes);
 
-  void Handle(const httplib::Request& request, httplib::Response& response);
+  void Handle(const httplib::Request& request, HttpReply& reply);
 
  private:
   nlohmann::json Dispatch(const std::vector<std::string>& path, const httplib::Request& request,
@@ -27,7 +28,7 @@ class ApiRouter {
   GameStore& store_;
   std::string appVersion_;
   double pictureMegabytes_;
-  std::string cardsAnswer_;
+  std::shared_ptr<const std::string> cardsAnswer_;
 };
 
 }  // namespace Corvel::Server

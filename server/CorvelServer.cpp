@@ -93,7 +93,7 @@ bool CorvelServer::NeedsDatabase(const httplib::Request& request) {
   std::string_view path = request.path;
   if (path.substr(0, 6) == "/auth/") return request.method == "POST";
   if (path.substr(0, 5) != "/api/") return false;
-  return path != "/api/cards" && path != "/api/master" && path != "/api/get/filesize";
+  return path != "/api/cards" && path != "/api/master";
 }
 
 void CorvelServer::Route(const httplib::Request& request, HttpReply& reply) {
@@ -102,7 +102,7 @@ void CorvelServer::Route(const httplib::Request& request, HttpReply& reply) {
   bool get = request.method == "GET" || request.method == "HEAD";
   if (path.substr(0, 5) == "/api/") {
     if (get) {
-      api_->Handle(request, response);
+      api_->Handle(request, reply);
     } else {
       response.status = 404;
       response.set_content(R"({"status":"NG","message":"No such address."})",

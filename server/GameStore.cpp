@@ -3,10 +3,12 @@
 #include <fmt/format.h>
 
 #include <charconv>
+#include <limits>
 #include <stdexcept>
 
 #include "platform/text/Utf8.h"
 #include "server/AccessToken.h"
+#include "server/JsonListStream.h"
 #include "server/ProfileText.h"
 #include "server/RecordJson.h"
 #include "server/Refusal.h"
@@ -203,6 +205,7 @@ void GameStore::LoadCatalogue() {
   auto db = pool_.Acquire();
   cards_.clear();
   cardIndex_.clear();
+  cardJson_.clear();
   series_.clear();
   {
     auto rows = db->Prepare(
@@ -230,6 +233,7 @@ void GameStore::LoadCatalogue() {
       card.createdAt = rows.Text(16);
       card.updatedAt = rows.Text(17);
       cardIndex_.emplace(card.id, cards_.size());
+      cardJson_.push_back(RecordJson::Card(card));
       cards_.push_back(std::move(card));
     }
   }
@@ -408,24 +412,80 @@ void GameStore::ChangeMessage(std::string_view token, std::string_view message) 
   ChangeProfileText(token, message, kMessageLimit, "short_message", "message");
 }
 
-nlohmann::json GameStore::Holdings(std::string_view userId) {
+namespace {
+
+std::string DumpJson(const nlohmann::json& value) {
+  return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+void AppendItem(std::string& out, bool& first, const nlohmann::json& item) {
+  if (!first) out.push_back(',');
+  first = false;
+  out += DumpJson(item);
+}
+
+}  // namespace
+
+std::unique_ptr<ChunkSource> GameStore::HoldingsAnswer(std::string_view userId) {
   auto id = ParseId(userId);
-  auto db = pool_.Acquire();
   std::optional<UserRow> user;
-  if (id) user = FindUser(*db, *id);
+  {
+    auto db = pool_.Acquire();
+    if (id) user = FindUser(*db, *id);
+  }
   if (!user) throw Refusal(404, "No such user.");
   auto owner = RecordJson::User(*user, false);
-  auto list = nlohmann::json::array();
-  auto rows = db->Prepare(
-      "SELECT id, user_id, card_id, receipt_id, created_at, updated_at FROM holdings "
-      "WHERE user_id = ?1 ORDER BY id");
-  rows.Bind(1, user->id);
-  while (rows.Step()) {
-    HoldingRow holding{rows.Int(0),  rows.Int(1),  rows.Text(2),
-                       rows.Text(3), rows.Text(4), rows.Text(5)};
-    list.push_back(RecordJson::Holding(holding, owner, RecordJson::Card(CardById(holding.cardId))));
+  std::int64_t after = 0;
+  auto page = [this, owner, userId = user->id, after](std::string& out, bool& first) mutable {
+    auto db = pool_.Acquire();
+    auto rows = db->Prepare(
+        "SELECT id, user_id, card_id, receipt_id, created_at, updated_at FROM holdings "
+        "WHERE user_id = ?1 AND id > ?2 ORDER BY id LIMIT ?3");
+    rows.Bind(1, userId).Bind(2, after).Bind(3, kStreamPage);
+    int count = 0;
+    while (rows.Step()) {
+      ++count;
+      HoldingRow holding{rows.Int(0),  rows.Int(1),  rows.Text(2),
+                         rows.Text(3), rows.Text(4), rows.Text(5)};
+      after = holding.id;
+      auto card = cardIndex_.find(holding.cardId);
+      if (card == cardIndex_.end())
+        throw std::runtime_error("a holding refers to a card that is not in the catalogue");
+      AppendItem(out, first, RecordJson::Holding(holding, owner, cardJson_[card->second]));
+    }
+    return count == kStreamPage;
+  };
+  return std::make_unique<JsonListStream>(std::move(page));
+}
+
+std::unique_ptr<ChunkSource> GameStore::MarketsByUserAnswer(std::string_view userId) {
+  auto id = ParseId(userId);
+  {
+    auto db = pool_.Acquire();
+    if (!id || !FindUser(*db, *id)) throw Refusal(404, "No such user.");
   }
-  return list;
+  std::int64_t before = std::numeric_limits<std::int64_t>::max();
+  auto page = [this, userId = *id, before](std::string& out, bool& first) mutable {
+    auto db = pool_.Acquire();
+    auto rows = db->Prepare(
+        "SELECT m.id, m.holding_id, m.price, h.card_id, m.created_at FROM markets m "
+        "JOIN holdings h ON h.id = m.holding_id WHERE m.disposal_user_id = ?1 AND m.is_sold = 0 "
+        "AND m.id < ?2 ORDER BY m.id DESC LIMIT ?3");
+    rows.Bind(1, userId).Bind(2, before).Bind(3, kStreamPage);
+    int count = 0;
+    while (rows.Step()) {
+      ++count;
+      before = rows.Int(0);
+      AppendItem(out, first,
+                 {{"market_id", std::to_string(rows.Int(0))},
+                  {"holding_card_id", std::to_string(rows.Int(1))},
+                  {"price", rows.Int(2)},
+                  {"card_id", rows.Text(3)},
+                  {"created_at", rows.Text(4)}});
+    }
+    return count == kStreamPage;
+  };
+  return std::make_unique<JsonListStream>(std::move(page));
 }
 
 bool GameStore::LoginBonus(std::string_view token) {
@@ -613,26 +673,6 @@ nlohmann::json GameStore::Markets(std::string_view pageText) {
                     {"short_message", rows.Text(3)},
                     {"card_id", rows.Text(4)},
                     {"price", rows.Int(5)}});
-  }
-  return list;
-}
-
-nlohmann::json GameStore::MarketsByUser(std::string_view userId) {
-  auto id = ParseId(userId);
-  auto db = pool_.Acquire();
-  if (!id || !FindUser(*db, *id)) throw Refusal(404, "No such user.");
-  auto rows = db->Prepare(
-      "SELECT m.id, m.holding_id, m.price, h.card_id, m.created_at FROM markets m "
-      "JOIN holdings h ON h.id = m.holding_id WHERE m.disposal_user_id = ?1 AND m.is_sold = 0 "
-      "ORDER BY m.id DESC");
-  rows.Bind(1, *id);
-  auto list = nlohmann::json::array();
-  while (rows.Step()) {
-    list.push_back({{"market_id", std::to_string(rows.Int(0))},
-                    {"holding_card_id", std::to_string(rows.Int(1))},
-                    {"price", rows.Int(2)},
-                    {"card_id", rows.Text(3)},
-                    {"created_at", rows.Text(4)}});
   }
   return list;
 }

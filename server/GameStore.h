@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -22,6 +23,7 @@
 #include <vector>
 
 #include "server/CardRecord.h"
+#include "server/ChunkSource.h"
 #include "server/DatabasePool.h"
 #include "server/GachaSeries.h"
 #include "server/HoldingRow.h"
@@ -37,6 +39,7 @@ class GameStore {
   static constexpr int kTimelineLines = 20;
   static constexpr int kNameLimit = 20;
   static constexpr int kMessageLimit = 100;
+  static constexpr int kStreamPage = 500;
 
   struct Settings {
     std::filesystem::path databaseFile;
@@ -73,7 +76,11 @@ class GameStore {
   nlohmann::json OtherUser(std::string_view userId);
   void ChangeName(std::string_view token, std::string_view name);
   void ChangeMessage(std::string_view token, std::string_view message);
-  nlohmann::json Holdings(std::string_view userId);
+  // A user's holdings and unsold listings as whole answers made while they are sent (see
+  // JsonListStream): an unknown user is refused at once; then kStreamPage rows are read at a
+  // time, and no database connection is held between pages.
+  std::unique_ptr<ChunkSource> HoldingsAnswer(std::string_view userId);
+  std::unique_ptr<ChunkSource> MarketsByUserAnswer(std::string_view userId);
   bool LoginBonus(std::string_view token);
 
   nlohmann::json CardList() const;
@@ -82,7 +89,6 @@ class GameStore {
   nlohmann::json Timeline();
 
   nlohmann::json Markets(std::string_view page);
-  nlohmann::json MarketsByUser(std::string_view userId);
   nlohmann::json CreateMarket(std::string_view token, std::string_view holdingId,
                               std::string_view price);
   bool DeleteMarket(std::string_view token, std::string_view marketId);
@@ -116,6 +122,7 @@ class GameStore {
   DatabasePool pool_;
   std::vector<CardRecord> cards_;
   std::unordered_map<std::string, std::size_t> cardIndex_;
+  std::vector<nlohmann::json> cardJson_;  // RecordJson::Card of cards_[i]
   std::map<std::string, SeriesEntry, std::less<>> series_;
   std::mutex randomMutex_;
   std::mt19937_64 random_;

@@ -183,11 +183,29 @@ void HttpConnection::Send(std::shared_ptr<HttpReply> reply) {
         });
     return;
   }
+  if (reply->shared && !head) {
+    using Shared = http::response<http::span_body<const char>>;
+    auto message = std::make_shared<Shared>();
+    message->version(11);
+    CopyHeaders(reply->response, *message);
+    message->keep_alive(keepAlive_);
+    message->body() = beast::span<const char>(reply->shared->data(), reply->shared->size());
+    message->prepare_payload();
+    bytes_ = reply->shared->size();
+    // The shared body lives as long as the message being written.
+    writing_ =
+        std::make_shared<std::pair<std::shared_ptr<Shared>, std::shared_ptr<const std::string>>>(
+            message, reply->shared);
+    http::async_write(
+        stream_, *message,
+        [self = shared_from_this()](beast::error_code error, std::size_t) { self->Finish(error); });
+    return;
+  }
   auto message = std::make_shared<http::response<http::string_body>>();
   message->version(11);
   CopyHeaders(reply->response, *message);
   message->keep_alive(keepAlive_);
-  bytes_ = reply->response.body.size();
+  bytes_ = reply->shared ? reply->shared->size() : reply->response.body.size();
   if (head) {
     message->content_length(bytes_);
   } else {
