@@ -44,7 +44,12 @@ class SignInJourneyTest : public ::testing::Test {
   // Steps until the object named by `key` ("ref"/"label"/"path") is active (or not).
   static void Until(AutomationProcess& app, const char* key, const std::string& name,
                     bool active = true) {
-    Ok(app, {{"op", "until"}, {key, name}, {"active", active}, {"timeout_s", 120}});
+    // Headless frames run far faster than pictures download: the bound is real time.
+    Ok(app, {{"op", "until"},
+             {key, name},
+             {"active", active},
+             {"timeout_s", 120},
+             {"max_frames", 100000000}});
   }
   static std::vector<std::string> Scenes(AutomationProcess& app) {
     return Ok(app, {{"op", "scenes"}})["scenes"].get<std::vector<std::string>>();
