@@ -9,8 +9,10 @@
 #
 #   bench/server/compare-nginx.sh [path/to/corvel-server] [seconds per run] [nginx workers]
 #
-# nginx runs with as many worker processes as the reference server has network threads (2 by
-# default), so that the figures compare the servers, not the number of cores each may use.
+# nginx runs with as many worker processes as the reference server gets network threads
+# (--network-threads, 2 unless given), so that requests per second compare the servers, not the
+# number of cores each may use; a server without that flag (an older build) uses its own threads,
+# and then the CPU time per request is the figure to compare.
 # Installs nginx-light and wrk from Debian when they are missing.
 set -euo pipefail
 
@@ -44,7 +46,11 @@ cleanup() {
 }
 trap cleanup EXIT INT TERM
 
-"$server" --data "$work/data" --port 0 >"$work/addresses" 2>"$work/corvel.log" &
+threads_flag=()
+if "$server" --help 2>&1 | grep -q -- --network-threads; then
+  threads_flag=(--network-threads "$workers")
+fi
+"$server" --data "$work/data" --port 0 "${threads_flag[@]}" >"$work/addresses" 2>"$work/corvel.log" &
 server_pid=$!
 for _ in $(seq 1 300); do
   grep -q -- '--ca-file' "$work/addresses" 2>/dev/null && break
@@ -135,7 +141,7 @@ run() {  # name url pids...
   rps[$name]="${rps[$name]:-} $r"
 }
 
-echo "corvel: $server (network threads: default); nginx $("$nginx_bin" -v 2>&1 | sed 's/.*\///') with $workers workers"
+echo "corvel: $server (network threads: ${threads_flag[1]:-its own choice}); nginx $("$nginx_bin" -v 2>&1 | sed 's/.*\///') with $workers workers"
 echo "wrk -t4 -c32 -d${seconds}s, TLS 1.3, keep-alive, loopback, $(nproc) cores"
 for address in "api/cards" "$picture"; do
   echo
