@@ -109,7 +109,7 @@ void BM_Grid500AllVisibleFloor(benchmark::State& state) {
   SDL_Surface* surface =
       SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
   SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
-  constexpr int w = 26, h = 38;  // the drawn size of a 30 x 42 cell
+  constexpr int w = 40, h = 56;
   std::vector<SDL_Texture*> textures;
   std::vector<std::uint8_t> pixels(std::size_t(w) * h * 4);
   for (int i = 0; i < kCards; ++i) {
@@ -130,7 +130,7 @@ void BM_Grid500AllVisibleFloor(benchmark::State& state) {
     SDL_SetRenderDrawColor(renderer, 40, 40, 40, 255);
     SDL_RenderFillRect(renderer, &canvas);
     for (int i = 0; i < kCards; ++i) {
-      SDL_FRect dst{float(i % 25) * 30.0f, 100.0f + float(i / 25) * 42.0f, float(w), float(h)};
+      SDL_FRect dst{float(i % 25) * 30.0f, 100.0f + float(i / 25) * 42.0f, 26.0f, 38.0f};
       SDL_RenderCopyF(renderer, textures[std::size_t(i)], nullptr, &dst);
     }
   }
