@@ -133,8 +133,8 @@ int AppHost::Run(const Application::CommandLine& cl) {
       // Pictures released before the first screenshot must still be drawable.
       Platform::Screenshot::Shared();
     }
-    // Building the HTTP client parses the trust store (tens of milliseconds): do it before the
-    // first frame rather than inside the first request's frame.
+    // Building the HTTP client starts parsing the trust store (tens of milliseconds) on a worker
+    // thread, so it is ready by the first request and neither start-up nor a frame waits for it.
     Platform::HttpClient::Default();
     engine.LoadScene("login", Platform::LoadSceneMode::Replace);
     if (cl.automation) {

@@ -111,7 +111,7 @@ void CorvelServer::Route(const httplib::Request& request, HttpReply& reply) {
   } else if (path.substr(0, 6) == "/auth/") {
     if (!auth_->Handle(request, response)) auth_->NotFound(response);
   } else if (get) {
-    pictures_->Serve(request, response);
+    pictures_->Serve(request, reply);
   } else {
     response.status = 404;
     response.set_content("Not found\n", "text/plain; charset=utf-8");

@@ -5,6 +5,7 @@
 #include <array>
 #include <boost/asio/post.hpp>
 #include <iterator>
+#include <sstream>
 
 namespace Corvel::Server {
 
@@ -184,20 +185,21 @@ void HttpConnection::Send(std::shared_ptr<HttpReply> reply) {
     return;
   }
   if (reply->shared && !head) {
-    using Shared = http::response<http::span_body<const char>>;
-    auto message = std::make_shared<Shared>();
-    message->version(11);
-    CopyHeaders(reply->response, *message);
-    message->keep_alive(keepAlive_);
-    message->body() = beast::span<const char>(reply->shared->data(), reply->shared->size());
-    message->prepare_payload();
+    // Header and body leave in one buffer: written separately, the short header would be a TLS
+    // record and a system call of its own on every answer.
+    http::response<http::empty_body> message;
+    message.version(11);
+    CopyHeaders(reply->response, message);
+    message.keep_alive(keepAlive_);
+    message.content_length(reply->shared->size());
+    std::ostringstream header;
+    header << message.base();
+    auto whole = std::make_shared<std::string>(header.str());
+    whole->append(*reply->shared);
     bytes_ = reply->shared->size();
-    // The shared body lives as long as the message being written.
-    writing_ =
-        std::make_shared<std::pair<std::shared_ptr<Shared>, std::shared_ptr<const std::string>>>(
-            message, reply->shared);
-    http::async_write(
-        stream_, *message,
+    writing_ = whole;
+    net::async_write(
+        stream_, net::buffer(*whole),
         [self = shared_from_this()](beast::error_code error, std::size_t) { self->Finish(error); });
     return;
   }

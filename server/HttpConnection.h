@@ -3,7 +3,8 @@
 // (keep-alive), each read under the request deadline and the header, URL and body caps, answered
 // by the routes (on the worker pool when they need the database) and written back, streamed in
 // chunks when the answer is a ChunkSource. Lives as long as an operation of it is pending: every
-// completion handler holds a shared_ptr to it. All its socket work runs on its own strand.
+// completion handler holds a shared_ptr to it. All its socket work runs on the one network thread
+// its socket belongs to; work done on a worker is posted back there.
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
@@ -24,6 +25,7 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
   HttpConnection& operator=(const HttpConnection&) = delete;
 
   void Start();
+  boost::asio::any_io_executor Executor() { return stream_.get_executor(); }
 
  private:
   using Stream = boost::beast::ssl_stream<boost::beast::tcp_stream>;

@@ -2,11 +2,12 @@
 
 #include <fmt/format.h>
 
+#include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
-#include <boost/asio/strand.hpp>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -18,47 +19,62 @@ namespace Corvel::Server {
 namespace net = boost::asio;
 using tcp = boost::asio::ip::tcp;
 
+// One io_context per network thread, each run by its thread alone: a connection lives on one of
+// them (handed out in turn), so its handlers never run concurrently and need no strand, and the
+// threads share no scheduler lock.
 class HttpServer::Impl {
  public:
-  Impl(Limits limits, Routes routes) : state(limits, std::move(routes)) {}
+  Impl(Limits limits, Routes routes) : state(limits, std::move(routes)) {
+    for (int i = 0; i < std::max(1, limits.networkThreads); ++i) {
+      contexts.push_back(std::make_unique<net::io_context>(1));
+      guards.emplace_back(contexts.back()->get_executor());
+    }
+    acceptor.emplace(*contexts[0]);
+    pause.emplace(*contexts[0]);
+  }
 
   void Accept() {
-    acceptor.async_accept(
-        net::make_strand(io), [this](boost::system::error_code error, tcp::socket socket) {
-          if (!acceptor.is_open()) return;
-          if (error) {
-            // Out of descriptors, most likely: wait a moment instead of spinning on the error.
-            state.routes.log(fmt::format("accept failed: {}; retrying", error.message()));
-            pause.expires_after(std::chrono::milliseconds(50));
-            pause.async_wait([this](boost::system::error_code) { Accept(); });
-            return;
-          }
-          if (static_cast<std::size_t>(state.open.load()) >= state.limits.maxConnections) {
-            // Refused at once: a client that waits in a queue for ever is worse off than one that
-            // can try again.
-            boost::system::error_code ignored;
-            socket.close(ignored);
-          } else {
-            std::make_shared<HttpConnection>(std::move(socket), state)->Start();
-          }
-          Accept();
-        });
+    auto& context = *contexts[next++ % contexts.size()];
+    acceptor->async_accept(context, [this](boost::system::error_code error, tcp::socket socket) {
+      if (!acceptor->is_open()) return;
+      if (error) {
+        // Out of descriptors, most likely: wait a moment instead of spinning on the error.
+        state.routes.log(fmt::format("accept failed: {}; retrying", error.message()));
+        pause->expires_after(std::chrono::milliseconds(50));
+        pause->async_wait([this](boost::system::error_code) { Accept(); });
+        return;
+      }
+      if (static_cast<std::size_t>(state.open.load()) >= state.limits.maxConnections) {
+        // Refused at once: a client that waits in a queue for ever is worse off than one that
+        // can try again.
+        boost::system::error_code ignored;
+        socket.close(ignored);
+      } else {
+        auto connection = std::make_shared<HttpConnection>(std::move(socket), state);
+        // Started on its own thread, which does its handshake.
+        net::post(connection->Executor(), [connection] { connection->Start(); });
+      }
+      Accept();
+    });
   }
 
   void WaitForIdleThenStop(std::chrono::steady_clock::time_point until) {
     if (state.busy.load() == 0 || std::chrono::steady_clock::now() >= until) {
-      io.stop();
+      guards.clear();
+      for (auto& context : contexts) context->stop();
       return;
     }
-    pause.expires_after(std::chrono::milliseconds(10));
-    pause.async_wait([this, until](boost::system::error_code) { WaitForIdleThenStop(until); });
+    pause->expires_after(std::chrono::milliseconds(10));
+    pause->async_wait([this, until](boost::system::error_code) { WaitForIdleThenStop(until); });
   }
 
-  // Declared first so that it outlives the connections the io_context still holds at the end.
+  // Declared first so that it outlives the connections the io_contexts still hold at the end.
   HttpServerState state;
-  net::io_context io;
-  tcp::acceptor acceptor{net::make_strand(io)};
-  net::steady_timer pause{acceptor.get_executor()};
+  std::vector<std::unique_ptr<net::io_context>> contexts;
+  std::vector<net::executor_work_guard<net::io_context::executor_type>> guards;
+  std::optional<tcp::acceptor> acceptor;
+  std::optional<net::steady_timer> pause;
+  std::size_t next = 0;
 };
 
 HttpServer::HttpServer(const std::filesystem::path& certificate, const std::filesystem::path& key,
@@ -78,7 +94,7 @@ HttpServer::~HttpServer() {
 }
 
 int HttpServer::Bind(const std::string& address, int port) {
-  auto& acceptor = impl_->acceptor;
+  auto& acceptor = *impl_->acceptor;
   tcp::endpoint endpoint(net::ip::make_address(address), static_cast<unsigned short>(port));
   acceptor.open(endpoint.protocol());
   acceptor.set_option(net::socket_base::reuse_address(true));
@@ -91,9 +107,9 @@ void HttpServer::Run() {
   impl_->Accept();
   running_.store(true);
   std::vector<std::thread> threads;
-  for (int i = 1; i < impl_->state.limits.networkThreads; ++i)
-    threads.emplace_back([this] { impl_->io.run(); });
-  impl_->io.run();
+  for (std::size_t i = 1; i < impl_->contexts.size(); ++i)
+    threads.emplace_back([this, i] { impl_->contexts[i]->run(); });
+  impl_->contexts[0]->run();
   for (auto& thread : threads) thread.join();
   // Answers still being made finish before Run returns; they find the connections closed.
   impl_->state.workers.join();
@@ -102,10 +118,10 @@ void HttpServer::Run() {
 
 void HttpServer::Stop() {
   auto until = std::chrono::steady_clock::now() + impl_->state.limits.stopGrace;
-  net::post(impl_->acceptor.get_executor(), [impl = impl_.get(), until] {
+  net::post(*impl_->contexts[0], [impl = impl_.get(), until] {
     boost::system::error_code ignored;
-    impl->acceptor.close(ignored);
-    impl->pause.cancel();
+    impl->acceptor->close(ignored);
+    impl->pause->cancel();
     impl->WaitForIdleThenStop(until);
   });
 }

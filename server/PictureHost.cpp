@@ -1,7 +1,10 @@
 #include "server/PictureHost.h"
 
-#include <fstream>
-#include <iterator>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <system_error>
 
 namespace Corvel::Server {
@@ -38,25 +41,59 @@ std::optional<std::filesystem::path> PictureHost::Resolve(std::string_view path)
   return resolved;
 }
 
-void PictureHost::Serve(const httplib::Request& request, httplib::Response& response) const {
-  auto file = Resolve(request.path);
-  std::string body;
-  if (file) {
-    std::ifstream in(*file, std::ios::binary);
-    if (in) body.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (!in.good() && !in.eof()) file.reset();
+std::optional<PictureHost::Picture> PictureHost::Load(std::string_view path) const {
+  auto file = Resolve(path);
+  if (!file) return std::nullopt;
+  int fd = ::open(file->c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  struct stat info {};
+  auto bytes = std::make_shared<std::string>();
+  bool ok = ::fstat(fd, &info) == 0;
+  if (ok) {
+    bytes->resize(static_cast<std::size_t>(info.st_size));
+    std::size_t done = 0;
+    while (ok && done < bytes->size()) {
+      ssize_t n = ::read(fd, bytes->data() + done, bytes->size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      ok = n > 0;
+      if (ok) done += static_cast<std::size_t>(n);
+    }
   }
-  if (!file) {
-    response.status = 404;
-    response.set_content("Not found\n", "text/plain; charset=utf-8");
-    return;
-  }
+  ::close(fd);
+  if (!ok) return std::nullopt;
   auto extension = file->extension().string();
   const char* type = "application/octet-stream";
   if (extension == ".jpg" || extension == ".jpeg") type = "image/jpeg";
   if (extension == ".png") type = "image/png";
+  return Picture{std::move(bytes), type};
+}
+
+void PictureHost::Serve(const httplib::Request& request, HttpReply& reply) {
+  std::optional<Picture> picture;
+  {
+    std::shared_lock lock(mutex_);
+    auto found = cache_.find(request.path);
+    if (found != cache_.end()) picture = found->second;
+  }
+  if (!picture) {
+    picture = Load(request.path);
+    if (picture && picture->bytes->size() <= kCacheFileBytes) {
+      std::unique_lock lock(mutex_);
+      if (cachedBytes_ + picture->bytes->size() <= kCacheBytes &&
+          cache_.emplace(request.path, *picture).second) {
+        cachedBytes_ += picture->bytes->size();
+      }
+    }
+  }
+  auto& response = reply.response;
+  if (!picture) {
+    response.status = 404;
+    response.set_content("Not found\n", "text/plain; charset=utf-8");
+    return;
+  }
   response.status = 200;
-  response.set_content(std::move(body), type);
+  response.set_header("Content-Type", picture->type);
+  reply.shared = picture->bytes;
 }
 
 std::uintmax_t PictureHost::TotalBytes() const {

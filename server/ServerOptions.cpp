@@ -32,7 +32,7 @@ bool IsValidScheme(const std::string& scheme) {
 const char* ServerOptions::Usage() {
   return "usage: corvel-server --data DIR [--bind 127.0.0.1] [--port 8443] "
          "[--deep-link-scheme corvel] [--app-version 1.0.0] [--cards N] [--font FILE] "
-         "[--free-draws-per-day 50] [--dev-google-sign-in]";
+         "[--free-draws-per-day 50] [--network-threads 2] [--dev-google-sign-in]";
 }
 
 std::optional<ServerOptions> ServerOptions::Parse(const std::vector<std::string>& args,
@@ -82,6 +82,11 @@ std::optional<ServerOptions> ServerOptions::Parse(const std::vector<std::string>
       if (!ParseInt(value, 0, 1000000, options.freeDrawsPerDay)) {
         error = fmt::format("--free-draws-per-day must be a number from 0 to 1000000, not \"{}\"",
                             value);
+        return std::nullopt;
+      }
+    } else if (flag == "--network-threads") {
+      if (!ParseInt(value, 1, 64, options.limits.networkThreads)) {
+        error = fmt::format("--network-threads must be a number from 1 to 64, not \"{}\"", value);
         return std::nullopt;
       }
     } else if (flag == "--font") {

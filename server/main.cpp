@@ -1,7 +1,9 @@
 // corvel-server: the reference server. Prints the client flags for its addresses and its CA
 // certificate on stdout, logs to stderr, and stops cleanly on Ctrl-C or SIGTERM.
 #include <pthread.h>
+#include <sys/resource.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <exception>
@@ -20,6 +22,19 @@ int main(int argc, char** argv) {
   if (!options) {
     std::cerr << error << '\n';
     return 2;
+  }
+  // Every connection is a descriptor: take all the system allows, and keep the connection limit
+  // below it (with room for the database, the pictures and the log), so that the limit, not a
+  // failing accept, is what a flood meets.
+  rlimit files{};
+  if (getrlimit(RLIMIT_NOFILE, &files) == 0) {
+    files.rlim_cur = files.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &files);
+    getrlimit(RLIMIT_NOFILE, &files);
+    if (files.rlim_cur > 128) {
+      options->limits.maxConnections = std::min<std::size_t>(
+          options->limits.maxConnections, static_cast<std::size_t>(files.rlim_cur - 128));
+    }
   }
   // Signals are taken by sigwait below, never by a request thread in the middle of a write.
   sigset_t signals;

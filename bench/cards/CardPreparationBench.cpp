@@ -57,6 +57,7 @@ struct OurRun {
   double totalMs = 0;
   double longestFrameMs = 0;
   std::uint64_t frames = 0;
+  int slowFrames = 0;  // over 8 ms of work
 };
 
 struct Bench {
@@ -136,7 +137,9 @@ struct Bench {
     while (!finished) {
       const auto frameStart = Clock::now();
       engine->Frame();
-      run.longestFrameMs = std::max(run.longestFrameMs, Ms(Clock::now() - frameStart));
+      const double took = Ms(Clock::now() - frameStart);
+      run.longestFrameMs = std::max(run.longestFrameMs, took);
+      if (took > 8.0) ++run.slowFrames;
       ++run.frames;
       if (paced) {
         const auto due = frameStart + std::chrono::microseconds(16667);
@@ -247,9 +250,10 @@ int main(int argc, char** argv) {
     longestFrame = std::max(longestFrame, run.longestFrameMs);
     frames += run.frames;
     std::printf(
-        "round %d: baseline %.0f ms, download routine %.0f ms (%llu frames, longest %.1f ms)\n",
+        "round %d: baseline %.0f ms, download routine %.0f ms (%llu frames, longest %.1f ms, %d "
+        "over 8 ms)\n",
         r + 1, baseline.back(), run.totalMs, static_cast<unsigned long long>(run.frames),
-        run.longestFrameMs);
+        run.longestFrameMs, run.slowFrames);
   }
   const double b = Median(baseline);
   const double o = Median(ours);

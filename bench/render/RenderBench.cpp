@@ -1,7 +1,10 @@
 // Drawing a collection-like grid of 500 card pictures (654x910 textures shown small) with the
 // software renderer: milliseconds per frame, and texture uploads per frame once the pictures are
 // on the card (the goal is none). Two layouts: every card visible at once (25 x 20 thumbnails),
-// and the same 500 in a scroll view that shows a few rows, as the collection screen does.
+// and the same 500 in a scroll view that shows a few rows, as the collection screen does. Beside
+// the visible grid, its floor: SDL's software renderer drawing 500 pictures already scaled to
+// their drawn size onto the filled canvas, with nothing in the way.
+#include <SDL.h>
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -9,6 +12,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/media/Texture.h"
+#include "platform/render/Letterbox.h"
 #include "platform/render/headless/HeadlessRenderer.h"
 #include "platform/ui/RawImage.h"
 #include "platform/ui/RectMask.h"
@@ -99,6 +103,41 @@ void BM_EmptyCanvas(benchmark::State& state) {
 void BM_Grid500AllVisible(benchmark::State& state) {
   RunFrames(state, 25, 30, 42, false);
 }
+
+void BM_Grid500AllVisibleFloor(benchmark::State& state) {
+  const int width = int(Letterbox::CanvasWidth), height = int(Letterbox::CanvasHeight);
+  SDL_Surface* surface =
+      SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+  SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
+  constexpr int w = 40, h = 56;
+  std::vector<SDL_Texture*> textures;
+  std::vector<std::uint8_t> pixels(std::size_t(w) * h * 4);
+  for (int i = 0; i < kCards; ++i) {
+    for (std::size_t p = 0; p < pixels.size(); p += 4) {
+      pixels[p] = std::uint8_t(i * 7 + p);
+      pixels[p + 1] = std::uint8_t(i * 13);
+      pixels[p + 2] = std::uint8_t(p / 16);
+      pixels[p + 3] = 255;
+    }
+    SDL_Texture* t =
+        SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, w, h);
+    SDL_UpdateTexture(t, nullptr, pixels.data(), w * 4);
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
+    textures.push_back(t);
+  }
+  const SDL_Rect canvas{0, 0, width, height};
+  for (auto _ : state) {
+    SDL_SetRenderDrawColor(renderer, 40, 40, 40, 255);
+    SDL_RenderFillRect(renderer, &canvas);
+    for (int i = 0; i < kCards; ++i) {
+      SDL_FRect dst{float(i % 25) * 30.0f, 100.0f + float(i / 25) * 42.0f, 26.0f, 38.0f};
+      SDL_RenderCopyF(renderer, textures[std::size_t(i)], nullptr, &dst);
+    }
+  }
+  for (SDL_Texture* t : textures) SDL_DestroyTexture(t);
+  SDL_DestroyRenderer(renderer);
+  SDL_FreeSurface(surface);
+}
 void BM_Grid500InScrollView(benchmark::State& state) {
   RunFrames(state, 5, 150, 209, true);
 }
@@ -107,5 +146,6 @@ void BM_Grid500InScrollView(benchmark::State& state) {
 
 BENCHMARK(BM_EmptyCanvas)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Grid500AllVisible)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Grid500AllVisibleFloor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Grid500InScrollView)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

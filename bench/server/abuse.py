@@ -90,12 +90,14 @@ async def read_answer(reader):
             headers[key.strip().lower()] = value.strip()
     body = b""
     if headers.get("transfer-encoding", "").lower() == "chunked":
+        chunks = []
         while True:
             size = int((await reader.readuntil(b"\r\n")).split(b";")[0], 16)
             chunk = await reader.readexactly(size + 2)
             if size == 0:
                 break
-            body += chunk[:-2]
+            chunks.append(chunk[:-2])
+        body = b"".join(chunks)
     elif "content-length" in headers:
         body = await reader.readexactly(int(headers["content-length"]))
     return status, body
@@ -244,7 +246,7 @@ async def headers(server, count=2_000_000):
     await asyncio.sleep(3)
     done = True
     sampler.join()
-    print(f"headers: {outcome} ({sent * len(line) / 2**20:.0f} MiB sent); server memory "
+    print(f"headers: {outcome} ({sent * len(line) / 2**20:.1f} MiB sent); server memory "
           f"{idle:.0f} MB idle, {peak:.0f} MB peak, {server.rss_mb():.0f} MB 3 s after")
 
 

@@ -4,7 +4,9 @@
 #include <fmt/format.h>
 #include <openssl/x509.h>
 
+#include <cstdlib>
 #include <fstream>
+#include <future>
 #include <mutex>
 #include <optional>
 #include <sstream>
@@ -36,6 +38,49 @@ std::string SystemBundlePath() {
   return path;
 }
 
+// Builds the trust store: the system bundle (or `systemCaFile`) plus the extra CA file. Runs on a
+// worker thread: touches nothing but its arguments and OpenSSL.
+TrustLoad LoadTrust(const std::string& system, const std::string& extra) {
+  TrustLoad out;
+  X509_STORE* store = X509_STORE_new();
+  if (!store) {
+    out.error = "OpenSSL could not create a certificate store (out of memory?)";
+    return out;
+  }
+  out.store.reset(store);
+  // An intermediate given as a trust anchor is accepted, as libcurl does by default.
+  X509_STORE_set_flags(store, X509_V_FLAG_PARTIAL_CHAIN);
+
+  if (!system.empty()) {
+    if (X509_STORE_load_file(store, system.c_str()) != 1) {
+      out.error = fmt::format("cannot load the system CA bundle \"{}\"", system);
+      return out;
+    }
+  } else {
+    std::string bundle = SystemBundlePath();
+    // Without the bundle file, OpenSSL's own default locations (a hashed directory, searched
+    // lazily) still give the system's trust.
+    if (bundle.empty() || X509_STORE_load_file(store, bundle.c_str()) != 1) {
+      X509_STORE_set_default_paths(store);
+    }
+  }
+
+  if (extra.empty()) return out;
+  std::optional<std::string> extraPem = ReadWholeFile(extra);
+  if (!extraPem) {
+    out.error =
+        fmt::format("cannot read the CA file \"{}\": check the path given with --ca-file", extra);
+    return out;
+  }
+  if (extraPem->find("-----BEGIN CERTIFICATE-----") == std::string::npos ||
+      X509_STORE_load_file(store, extra.c_str()) != 1) {
+    out.error = fmt::format(
+        "the CA file \"{}\" holds no PEM certificate: give --ca-file a PEM file", extra);
+    return out;
+  }
+  return out;
+}
+
 }  // namespace
 
 HttpClient::HttpClient(HttpClientOptions options) : core_(std::make_shared<Core>()) {
@@ -51,44 +96,8 @@ HttpClient::HttpClient(HttpClientOptions options) : core_(std::make_shared<Core>
   }
   curl_multi_setopt(core_->multi, CURLMOPT_PIPELINING, CURLPIPE_MULTIPLEX);
 
-  std::string error = LoadTrust();
-  if (!error.empty()) core_->setupError = std::move(error);
-}
-
-std::string HttpClient::LoadTrust() {
-  X509_STORE* store = X509_STORE_new();
-  if (!store) return "OpenSSL could not create a certificate store (out of memory?)";
-  core_->trust = store;
-  // An intermediate given as a trust anchor is accepted, as libcurl does by default.
-  X509_STORE_set_flags(store, X509_V_FLAG_PARTIAL_CHAIN);
-
-  const std::string& system = core_->options.systemCaFile;
-  if (!system.empty()) {
-    if (X509_STORE_load_file(store, system.c_str()) != 1) {
-      return fmt::format("cannot load the system CA bundle \"{}\"", system);
-    }
-  } else {
-    std::string bundle = SystemBundlePath();
-    // Without the bundle file, OpenSSL's own default locations (a hashed directory, searched
-    // lazily) still give the system's trust.
-    if (bundle.empty() || X509_STORE_load_file(store, bundle.c_str()) != 1) {
-      X509_STORE_set_default_paths(store);
-    }
-  }
-
-  const std::string& extra = core_->options.caFile;
-  if (extra.empty()) return {};
-  std::optional<std::string> extraPem = ReadWholeFile(extra);
-  if (!extraPem) {
-    return fmt::format("cannot read the CA file \"{}\": check the path given with --ca-file",
-                       extra);
-  }
-  if (extraPem->find("-----BEGIN CERTIFICATE-----") == std::string::npos ||
-      X509_STORE_load_file(store, extra.c_str()) != 1) {
-    return fmt::format("the CA file \"{}\" holds no PEM certificate: give --ca-file a PEM file",
-                       extra);
-  }
-  return {};
+  core_->pendingTrust =
+      std::async(std::launch::async, LoadTrust, core_->options.systemCaFile, core_->options.caFile);
 }
 
 HttpClient::~HttpClient() {
@@ -106,7 +115,13 @@ HttpClient& HttpClient::Default() {
   static HttpClient* client = [] {
     HttpClientOptions options;
     options.caFile = Settings::Get("ca_file");
-    return new HttpClient(std::move(options));
+    auto* made = new HttpClient(std::move(options));
+    // Its trust store may still be loading when the process ends; OpenSSL's own exit handler
+    // (registered earlier, so run later) must not tear OpenSSL down under the worker.
+    std::atexit([] {
+      if (auto& pending = Default().core_->pendingTrust; pending.valid()) pending.wait();
+    });
+    return made;
   }();
   return *client;
 }
@@ -115,6 +130,7 @@ std::shared_ptr<HttpRequest> HttpClient::Send(std::string method, std::string ur
                                               HttpHeaders headers, std::string body) {
   std::shared_ptr<HttpRequest> request(
       new HttpRequest(std::move(method), std::move(url), std::move(headers), std::move(body)));
+  core_->AwaitTrust();
   if (!core_->setupError.empty()) {
     request->Fail(core_->setupError);
     return request;

@@ -70,8 +70,6 @@ class HttpClient {
  private:
   friend class HttpRequest;
   struct Core;
-  // Builds the shared trust store; returns why it cannot be used, empty on success.
-  std::string LoadTrust();
   std::shared_ptr<Core> core_;
 };
 

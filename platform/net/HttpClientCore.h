@@ -5,6 +5,8 @@
 #include <curl/curl.h>
 #include <openssl/x509.h>
 
+#include <future>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,13 +14,23 @@
 
 namespace Platform {
 
+// A trust store built off the app's thread, with why it cannot be used (empty on success).
+struct TrustLoad {
+  std::unique_ptr<X509_STORE, void (*)(X509_STORE*)> store{nullptr, X509_STORE_free};
+  std::string error;
+};
+
 struct HttpClient::Core {
   CURLM* multi = nullptr;
   HttpClientOptions options;
   // The trust anchors: the system bundle plus the extra CA file, parsed once. Every new
   // connection's TLS context shares it; parsing the system's 144 certificates for each
   // connection, as libcurl otherwise does, costs about 28 ms, two frames, every time.
+  // Parsing them takes about 19 ms, so a worker thread started with the client does it, and the
+  // first Send waits for it (AwaitTrust): start-up and the first frame do not. The worker only
+  // parses; its result is taken over on the client's own thread.
   X509_STORE* trust = nullptr;
+  std::future<TrustLoad> pendingTrust;
   // Why no request can be sent (the CA file is unusable); every Send fails with it.
   std::string setupError;
   // Unfinished requests. Raw pointers: a request takes itself out when it finishes or dies.
@@ -28,7 +40,15 @@ struct HttpClient::Core {
   Core(const Core&) = delete;
   Core& operator=(const Core&) = delete;
   ~Core() {
+    if (pendingTrust.valid()) pendingTrust.wait();
     if (trust) X509_STORE_free(trust);
+  }
+  // Takes over the worker's trust store, waiting for it if it is not ready yet.
+  void AwaitTrust() {
+    if (!pendingTrust.valid()) return;
+    TrustLoad loaded = pendingTrust.get();
+    trust = loaded.store.release();
+    if (setupError.empty()) setupError = std::move(loaded.error);
   }
 };
 

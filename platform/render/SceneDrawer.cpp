@@ -99,11 +99,16 @@ void SceneDrawer::Draw(Engine& engine) {
   SDL_RenderSetClipRect(renderer_, nullptr);
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
+  Clip canvas{PixelBounds(letterbox_.CanvasArea()), false};
+  canvas.rect.w = std::min(canvas.rect.w, ow - canvas.rect.x);
+  canvas.rect.h = std::min(canvas.rect.h, oh - canvas.rect.y);
+  // The letterbox bars are black; when the canvas fills the whole output there are none, and its
+  // own fill below covers every pixel.
+  const bool canvasCoversOutput = letterbox_.scale > 0.0f && canvas.rect.x <= 0 &&
+                                  canvas.rect.y <= 0 && canvas.rect.x + canvas.rect.w >= ow &&
+                                  canvas.rect.y + canvas.rect.h >= oh;
+  if (!canvasCoversOutput) SDL_RenderClear(renderer_);
   if (letterbox_.scale > 0.0f) {
-    Clip canvas{PixelBounds(letterbox_.CanvasArea()), false};
-    canvas.rect.w = std::min(canvas.rect.w, ow - canvas.rect.x);
-    canvas.rect.h = std::min(canvas.rect.h, oh - canvas.rect.y);
     appliedClip_ = {0, 0, -1, -1};
     ApplyClip(canvas);
     SDL_SetRenderDrawColor(renderer_, Channel(background_.r), Channel(background_.g),
@@ -201,6 +206,7 @@ void SceneDrawer::DrawImage(const std::shared_ptr<Texture>& texture, const Rect*
   Rect src{0, 0, 0, 0};
   SDL_Texture* sdl = nullptr;
   bool opaque = false;
+  const std::vector<TextureCache::Level>* levels = nullptr;
   if (texture) {
     // Culled before uploading: a picture that is scrolled out of view costs nothing.
     Rect o = letterbox_.ToOutput(world);
@@ -208,6 +214,7 @@ void SceneDrawer::DrawImage(const std::shared_ptr<Texture>& texture, const Rect*
     TextureCache::Uploaded uploaded = textures_.Get(texture);
     sdl = uploaded.texture;
     opaque = uploaded.opaque;
+    levels = uploaded.levels;
     if (!sdl) return;
     Rect whole{0, 0, float(texture->Width()), float(texture->Height())};
     src = sourceRect ? sourceRect->Intersect(whole) : whole;
@@ -217,6 +224,20 @@ void SceneDrawer::DrawImage(const std::shared_ptr<Texture>& texture, const Rect*
   if (!sdl) {
     FillRect(dst, color);
     return;
+  }
+  // Drawn much smaller than the picture: from the smallest downscaled copy that still has at least
+  // as many pixels as the drawing covers.
+  if (levels && !levels->empty()) {
+    const Rect out = letterbox_.ToOutput(dst);
+    float fullW = float(texture->Width()), fullH = float(texture->Height());
+    for (const TextureCache::Level& level : *levels) {
+      const float kx = float(level.width) / fullW, ky = float(level.height) / fullH;
+      if (src.w * kx < out.w || src.h * ky < out.h) break;
+      sdl = level.texture;
+      src = {src.x * kx, src.y * ky, src.w * kx, src.h * ky};
+      fullW = float(level.width);
+      fullH = float(level.height);
+    }
   }
   SDL_Rect source{int(std::lround(src.x)), int(std::lround(src.y)),
                   std::max(1, int(std::lround(src.w))), std::max(1, int(std::lround(src.h)))};

@@ -1,5 +1,6 @@
 #include "platform/render/TextureCache.h"
 
+#include <algorithm>
 #include <string>
 
 #include "platform/core/Log.h"
@@ -11,6 +12,31 @@ constexpr int kSweepEveryFrames = 30;
 Uint32 SdlFormat(PixelFormat format) {
   return format == PixelFormat::RGB24 ? SDL_PIXELFORMAT_RGB24 : SDL_PIXELFORMAT_RGBA32;
 }
+
+// Halves a picture of `w` x `h` pixels of `bpp` bytes: each pixel the mean of (up to) four.
+std::vector<std::uint8_t> Halve(const std::uint8_t* src, int w, int h, int bpp, int& outW,
+                                int& outH) {
+  outW = std::max(1, w / 2);
+  outH = std::max(1, h / 2);
+  std::vector<std::uint8_t> out(std::size_t(outW) * std::size_t(outH) * std::size_t(bpp));
+  const std::size_t srcPitch = std::size_t(w) * std::size_t(bpp);
+  for (int y = 0; y < outH; ++y) {
+    const std::uint8_t* row0 = src + std::size_t(std::min(2 * y, h - 1)) * srcPitch;
+    const std::uint8_t* row1 = src + std::size_t(std::min(2 * y + 1, h - 1)) * srcPitch;
+    std::uint8_t* dst = out.data() + std::size_t(y) * std::size_t(outW) * std::size_t(bpp);
+    for (int x = 0; x < outW; ++x) {
+      const std::size_t x0 = std::size_t(std::min(2 * x, w - 1)) * std::size_t(bpp);
+      const std::size_t x1 = std::size_t(std::min(2 * x + 1, w - 1)) * std::size_t(bpp);
+      for (int c = 0; c < bpp; ++c) {
+        const unsigned sum = unsigned(row0[x0 + std::size_t(c)]) + row0[x1 + std::size_t(c)] +
+                             row1[x0 + std::size_t(c)] + row1[x1 + std::size_t(c)];
+        dst[std::size_t(x) * std::size_t(bpp) + std::size_t(c)] = std::uint8_t((sum + 2) / 4);
+      }
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 TextureCache::TextureCache(SDL_Renderer* renderer, bool keepReleasedPixels)
@@ -20,8 +46,37 @@ TextureCache::TextureCache(SDL_Renderer* renderer, bool keepReleasedPixels)
 
 TextureCache::~TextureCache() {
   Texture::RemoveReleaseListener(listenerId_);
-  for (auto& [rev, e] : entries_) {
-    if (e.sdl) SDL_DestroyTexture(e.sdl);
+  for (auto& [rev, e] : entries_) DestroyTextures(e);
+}
+
+void TextureCache::DestroyTextures(Entry& entry) {
+  if (entry.sdl) SDL_DestroyTexture(entry.sdl);
+  entry.sdl = nullptr;
+  for (Level& level : entry.levels) SDL_DestroyTexture(level.texture);
+  entry.levels.clear();
+}
+
+void TextureCache::MakeLevels(Entry& entry, const std::uint8_t* pixels) {
+  for (Level& level : entry.levels) SDL_DestroyTexture(level.texture);
+  entry.levels.clear();
+  if (entry.width < kLevelsFrom || entry.height < kLevelsFrom) return;
+  const int bpp = int(BytesPerPixel(entry.format));
+  std::vector<std::uint8_t> current;
+  const std::uint8_t* source = pixels;
+  int w = entry.width, h = entry.height;
+  while (w / 2 >= kSmallestLevel && h / 2 >= kSmallestLevel) {
+    int nw = 0, nh = 0;
+    std::vector<std::uint8_t> next = Halve(source, w, h, bpp, nw, nh);
+    SDL_Texture* t =
+        SDL_CreateTexture(renderer_, SdlFormat(entry.format), SDL_TEXTUREACCESS_STATIC, nw, nh);
+    if (!t) break;  // the full picture still draws; only slower
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    SDL_UpdateTexture(t, nullptr, next.data(), nw * bpp);
+    entry.levels.push_back({t, nw, nh});
+    current = std::move(next);
+    source = current.data();
+    w = nw;
+    h = nh;
   }
 }
 
@@ -51,6 +106,7 @@ SDL_Texture* TextureCache::Upload(Entry& entry, const std::uint8_t* pixels) {
   if (SDL_UpdateTexture(entry.sdl, nullptr, pixels, pitch) != 0) {
     Log::Error(std::string("render: texture upload failed: ") + SDL_GetError());
   }
+  MakeLevels(entry, pixels);
   ++uploadsThisFrame_;
   ++totalUploads_;
   return entry.sdl;
@@ -64,14 +120,14 @@ TextureCache::Uploaded TextureCache::Get(const std::shared_ptr<Texture>& texture
     e.owner = texture;
     e.attached = true;
   }
-  if (e.sdl) return {e.sdl, e.opaque};
+  if (e.sdl) return {e.sdl, e.opaque, &e.levels};
   if (inserted) {
     e.width = texture->Width();
     e.height = texture->Height();
     e.format = texture->Format();
   }
-  if (texture->IsReadable()) return {Upload(e, texture->Pixels().data()), e.opaque};
-  if (!e.reserve.empty()) return {Upload(e, e.reserve.data()), e.opaque};
+  if (texture->IsReadable()) return {Upload(e, texture->Pixels().data()), e.opaque, &e.levels};
+  if (!e.reserve.empty()) return {Upload(e, e.reserve.data()), e.opaque, &e.levels};
   if (!e.warned) {
     Log::Warning("render: a " + std::to_string(e.width) + "x" + std::to_string(e.height) +
                  " texture had its pixels released before it could be uploaded; it is not drawn "
@@ -95,10 +151,7 @@ void TextureCache::OnRelease(const Texture& texture) {
 }
 
 void TextureCache::OnDeviceReset() {
-  for (auto& [rev, e] : entries_) {
-    if (e.sdl) SDL_DestroyTexture(e.sdl);
-    e.sdl = nullptr;
-  }
+  for (auto& [rev, e] : entries_) DestroyTextures(e);
 }
 
 void TextureCache::Sweep() {
@@ -110,7 +163,7 @@ void TextureCache::Sweep() {
       stale = !owner || owner->Revision() != it->first;
     }
     if (stale) {
-      if (e.sdl) SDL_DestroyTexture(e.sdl);
+      DestroyTextures(it->second);
       it = entries_.erase(it);
     } else {
       ++it;

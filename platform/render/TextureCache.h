@@ -10,6 +10,11 @@
 // Hazards handled here:
 // - A texture whose CPU copy is released before it was ever drawn could not be uploaded later;
 //   the cache listens for releases and uploads at that moment.
+// - Scaling a large picture down to a thumbnail on every draw is most of a frame's cost with the
+//   software renderer. Large pictures therefore get downscaled copies at upload time (halving
+//   steps, each a box filter of the one above), made once: the CPU copy may be released right
+//   after the upload. A draw uses the smallest copy still at least as large as the drawn size,
+//   so pixels of a thumbnail differ a little from a scale of the full picture.
 // - After SDL_RENDER_DEVICE_RESET every SDL texture is lost. Readable textures are uploaded again
 //   on their next draw; for released ones the cache keeps its own pixel copy when the renderer can
 //   lose its device (not for the software renderer, whose textures live in main memory anyway).
@@ -33,12 +38,26 @@ class TextureCache {
   TextureCache(const TextureCache&) = delete;
   TextureCache& operator=(const TextureCache&) = delete;
 
+  // One downscaled copy: `width` x `height` pixels standing for the whole picture.
+  struct Level {
+    SDL_Texture* texture = nullptr;
+    int width = 0;
+    int height = 0;
+  };
+
   struct Uploaded {
     SDL_Texture* texture = nullptr;
     // Every pixel is fully opaque (all RGB24 pictures, most JPEG card pictures): it may be drawn
     // without blending, which SDL's software renderer does several times faster.
     bool opaque = false;
+    // Downscaled copies, largest first (halving steps); empty for small pictures. Valid until the
+    // next Get, OnDeviceReset or EndFrame.
+    const std::vector<Level>* levels = nullptr;
   };
+
+  // Pictures at least this large on both sides get downscaled copies, down to this size.
+  static constexpr int kLevelsFrom = 128;
+  static constexpr int kSmallestLevel = 16;
 
   // The SDL texture for `texture`, uploading it when needed. Null when it cannot be drawn (its
   // pixels were released before this cache existed; logged once per picture).
@@ -63,10 +82,13 @@ class TextureCache {
     PixelFormat format = PixelFormat::RGBA32;
     bool opaque = false;
     std::vector<std::uint8_t> reserve;  // pixels kept for a device reset of a released texture
+    std::vector<Level> levels;
     bool warned = false;
   };
 
   SDL_Texture* Upload(Entry& entry, const std::uint8_t* pixels);
+  void MakeLevels(Entry& entry, const std::uint8_t* pixels);
+  static void DestroyTextures(Entry& entry);
   void OnRelease(const Texture& texture);
   void Sweep();
 

@@ -78,6 +78,8 @@ INSTANTIATE_TEST_SUITE_P(
                  {"--dev-google-sign-in", "--data", "d", "--free-draws-per-day", "10"},
                  true},
         FlagCase{"FreeDrawsNotNumber", {"--data", "d", "--free-draws-per-day", "many"}, false},
+        FlagCase{"NetworkThreads", {"--data", "d", "--network-threads", "4"}, true},
+        FlagCase{"NoNetworkThreads", {"--data", "d", "--network-threads", "0"}, false},
         FlagCase{"NoData", {"--port", "8443"}, false},
         FlagCase{"PortTooHigh", {"--data", "d", "--port", "70000"}, false},
         FlagCase{"PortNotNumber", {"--data", "d", "--port", "84a"}, false},
