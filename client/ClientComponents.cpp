@@ -5,6 +5,7 @@
 #include "client/cards/NetworkImageManager.h"
 #include "client/dialogs/DialogComponents.h"
 #include "client/frame/CacheClearInitializer.h"
+#include "client/home/HomeComponents.h"
 #include "client/login/LoginComponents.h"
 #include "client/overlay/OverlayComponents.h"
 
@@ -18,6 +19,7 @@ void RegisterClientComponents(Platform::ComponentRegistry& registry) {
   RegisterDialogComponents(registry);
   RegisterLoginComponents(registry);
   RegisterOverlayComponents(registry);
+  RegisterHomeComponents(registry);
 }
 
 }  // namespace Corvel
