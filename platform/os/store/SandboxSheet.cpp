@@ -130,9 +130,9 @@ SandboxSheet::SandboxSheet(Engine& engine, const Content& content, std::function
   Place(rule, kPad, y, kInnerW, 2);
   rule->AddComponent<Image>()->SetColor(kBorder);
   y += 2 + 24;
-  // Two lines of 40 px titles.
+  // Room for two lines of 40 px; a one-line title sits in the middle of it.
   AddText(engine, panel, "Title", content.title, kPad, y, kInnerW, 112, 40, kNavy, true,
-          Alignment::UpperLeft);
+          Alignment::MiddleLeft);
   y += 112 + 16;
   AddText(engine, panel, "PriceCaption", "価格", kPad, y, kInnerW / 2, 56, 28, kBody, false,
           Alignment::MiddleLeft);
