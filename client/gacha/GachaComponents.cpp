@@ -5,6 +5,7 @@
 #include "client/gacha/GachaInitializer.h"
 #include "client/gacha/GachaResultInitializer.h"
 #include "client/gacha/GachaResultManager.h"
+#include "client/gacha/RareGacha.h"
 #include "client/gacha/TutorialInitializer.h"
 
 namespace Corvel {
@@ -13,6 +14,7 @@ void RegisterGachaComponents(Platform::ComponentRegistry& registry) {
   registry.Register<Application::GachaInitializer>("GachaInitializer");
   registry.Register<Application::Context::GachaContext>("GachaContext");
   registry.Register<Domain::Gacha::CoinGacha>("CoinGacha");
+  registry.Register<Domain::Gacha::RareGacha>("RareGacha");
   registry.Register<Application::GachaResultInitializer>("GachaResultInitializer");
   registry.RegisterPlain<Application::Manager::GachaResultManager>("GachaResultManager");
   registry.Register<Application::TutorialInitializer>("TutorialInitializer");
