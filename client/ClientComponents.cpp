@@ -5,6 +5,7 @@
 #include "client/cards/NetworkImageManager.h"
 #include "client/dialogs/DialogComponents.h"
 #include "client/frame/CacheClearInitializer.h"
+#include "client/gacha/GachaComponents.h"
 #include "client/login/LoginComponents.h"
 #include "client/overlay/OverlayComponents.h"
 
@@ -17,6 +18,7 @@ void RegisterClientComponents(Platform::ComponentRegistry& registry) {
   registry.RegisterPlain<Quivo::Core::Network::Image::NetworkImageManager>("NetworkImageManager");
   RegisterDialogComponents(registry);
   RegisterLoginComponents(registry);
+  RegisterGachaComponents(registry);
   RegisterOverlayComponents(registry);
 }
 
