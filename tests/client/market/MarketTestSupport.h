@@ -93,6 +93,8 @@ class MarketScreensTest : public LoginTest::AppScreensTest {
   // Loads a screen directly and steps until `path` is active.
   void Open(const std::string& scene, const std::string& path) {
     engine->LoadScene(scene, Platform::LoadSceneMode::Replace);
+    // The load takes effect in the next frame: until then the old screen would answer.
+    Step(2);
     ASSERT_TRUE(StepUntil([&] { return Active(path); })) << path;
   }
   Platform::GameObject* Container(const std::string& scene) const {
