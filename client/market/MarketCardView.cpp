@@ -63,10 +63,10 @@ void MarketCardView::FrameThumbnail(Platform::RawImage& image, const CardPtr& ca
     return;
   }
   image.SetBorderColor(rarityColors[static_cast<std::size_t>(card->Rarity())]);
-  if (card->Rarity() >= TopRarity) {
-    image.SetGlowWidth(GlowWidth);
+  // A window's picture shows one card after another: the glow goes with the top rarity only.
+  image.SetGlowWidth(card->Rarity() >= TopRarity ? GlowWidth : 0);
+  if (card->Rarity() >= TopRarity)
     image.SetGlowColor(rarityColors[static_cast<std::size_t>(card->Rarity())]);
-  }
 }
 
 void MarketCardView::ShowStars(Platform::GameObject& item, const CardPtr& card,

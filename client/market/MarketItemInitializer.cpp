@@ -95,6 +95,8 @@ void MarketItemInitializer::BuildList(const std::vector<ListingPtr>& listings) {
 
 void MarketItemInitializer::OnOpenModal(CardPtr card, ListingPtr marketByUser) {
   StartRoutine(LoadImage(cardImage, card));
+  if (Platform::RawImage* image = cardImage.Get())
+    MarketCardView::FrameThumbnail(*image, card, rarityColors);
   if (Platform::Label* price = priceText.Get())
     price->SetText(std::to_string(marketByUser->Price()));
   if (Platform::Label* name = cardNameText.Get())

@@ -164,6 +164,7 @@ Platform::Routine MarketListingInitializer::LoadTexture(CardPtr card) {
   if (Platform::RawImage* image = cardImage.Get()) {
     image->SetTexture(nullptr);
     image->SetTexture(MarketCardView::Picture(card));
+    MarketCardView::FrameThumbnail(*image, card, rarityColors);
   }
   co_await Platform::NextFrame();
 }

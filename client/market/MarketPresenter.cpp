@@ -115,6 +115,8 @@ void MarketPresenter::OpenBuyWindow(ItemPtr item, CardPtr card) {
   }
   if (Platform::Button* cancel = onCancelButton.Get()) cancel->Owner()->SetActive(own);
   if (Platform::GameObject* note = shortageNote.Get()) note->SetActive(!own && after < 0);
+  if (Platform::GameObject* rows = buyerRows.Get()) rows->SetActive(!own);
+  if (Platform::GameObject* note = ownNote.Get()) note->SetActive(own);
 
   Platform::Weak<MarketPresenter> self(this);
   purchaseConnection.Disconnect();
@@ -133,7 +135,10 @@ void MarketPresenter::OpenBuyWindow(ItemPtr item, CardPtr card) {
 }
 
 Platform::Routine MarketPresenter::LoadTexture(CardPtr card) {
-  if (Platform::RawImage* image = cardImage.Get()) image->SetTexture(MarketCardView::Picture(card));
+  if (Platform::RawImage* image = cardImage.Get()) {
+    image->SetTexture(MarketCardView::Picture(card));
+    MarketCardView::FrameThumbnail(*image, card, rarityColors);
+  }
   co_await Platform::NextFrame();
 }
 

@@ -56,6 +56,8 @@ class MarketPresenter : public Platform::Component {
         .Add("listingCancelButton", &MarketPresenter::listingCancelButton)
         .Add("shortageNote", &MarketPresenter::shortageNote)
         .Add("shortageColor", &MarketPresenter::shortageColor)
+        .Add("buyerRows", &MarketPresenter::buyerRows)
+        .Add("ownNote", &MarketPresenter::ownNote)
         .Add("emptyNote", &MarketPresenter::emptyNote)
         .Add("rarityColors", &MarketPresenter::rarityColors);
   }
@@ -94,6 +96,9 @@ class MarketPresenter : public Platform::Component {
   Platform::Weak<Platform::GameObject> shortageNote;
   // The colour of the coins after the purchase when they would be negative.
   Platform::Color shortageColor{0.85f, 0.33f, 0.31f, 1};
+  // Shown only for another user's listing (the coin figures), only for the user's own (optional).
+  Platform::Weak<Platform::GameObject> buyerRows;
+  Platform::Weak<Platform::GameObject> ownNote;
   // Shown once the list has arrived empty (optional).
   Platform::Weak<Platform::GameObject> emptyNote;
   // Thumbnail frame colours by star count, from one star up.

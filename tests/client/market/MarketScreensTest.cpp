@@ -96,8 +96,8 @@ TEST_F(MarketScreens, ThePurchaseWindowSetsThePriceAgainstTheCoins) {
   for (const Case& c : cases) {
     OpenWindowFor(c.price);
     EXPECT_EQ(Window("PriceRow/Value"), std::to_string(c.price)) << c.what;
-    EXPECT_EQ(Window("CoinRow/Value"), std::to_string(coins)) << c.what;
-    EXPECT_EQ(Window("AfterRow/Value"), c.newCoin) << c.what;
+    EXPECT_EQ(Window("BuyerRows/CoinRow/Value"), std::to_string(coins)) << c.what;
+    EXPECT_EQ(Window("BuyerRows/AfterRow/Value"), c.newCoin) << c.what;
     EXPECT_EQ(Active("market/Canvas/BuyWindow/Window/PurchaseButton"), c.buyShown) << c.what;
     if (c.buyShown) {
       EXPECT_EQ(Interactable("market/Canvas/BuyWindow/Window/PurchaseButton"), c.buyInteractable)
