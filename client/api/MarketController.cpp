@@ -97,12 +97,13 @@ void MarketController::BuyMarketRequest(const std::string& marketId, HoldingCall
       std::move(error));
 }
 
-void MarketController::CreateMarketConfirmedRequest(
-    const Data::Entity::IHoldingCard& disposalCard, std::int32_t price, CreatedCallback callback,
-    ErrorCallback refused, ErrorCallback error) {
+void MarketController::CreateMarketConfirmedRequest(const Data::Entity::IHoldingCard& disposalCard,
+                                                    std::int32_t price, CreatedCallback callback,
+                                                    ErrorCallback refused, ErrorCallback error) {
   ControllerRequest::Get<CreateMarketResponse>(
       CreatePath(disposalCard, price),
-      [callback = std::move(callback), refused = std::move(refused)](const CreateMarketResponse& r) {
+      [callback = std::move(callback),
+       refused = std::move(refused)](const CreateMarketResponse& r) {
         if (!r.IsSuccess()) {
           if (refused) refused(RefusalText(r, "the listing was refused"));
           return;
@@ -113,11 +114,12 @@ void MarketController::CreateMarketConfirmedRequest(
 }
 
 void MarketController::DeleteMarketConfirmedRequest(const std::string& marketId,
-                                                    CreatedCallback callback,
-                                                    ErrorCallback refused, ErrorCallback error) {
+                                                    CreatedCallback callback, ErrorCallback refused,
+                                                    ErrorCallback error) {
   ControllerRequest::Get<DeleteMarketResponse>(
       DeletePath(marketId),
-      [callback = std::move(callback), refused = std::move(refused)](const DeleteMarketResponse& r) {
+      [callback = std::move(callback),
+       refused = std::move(refused)](const DeleteMarketResponse& r) {
         if (!r.IsSuccess() || !r.Data()) {
           if (refused) refused(RefusalText(r, "the withdrawal was refused"));
           return;
@@ -128,11 +130,12 @@ void MarketController::DeleteMarketConfirmedRequest(const std::string& marketId,
 }
 
 void MarketController::BuyMarketConfirmedRequest(const std::string& marketId,
-                                                 HoldingCallback callback,
-                                                 ErrorCallback refused, ErrorCallback error) {
+                                                 HoldingCallback callback, ErrorCallback refused,
+                                                 ErrorCallback error) {
   ControllerRequest::Get<MarketBuyItemResponse>(
       BuyPath(marketId),
-      [callback = std::move(callback), refused = std::move(refused)](const MarketBuyItemResponse& r) {
+      [callback = std::move(callback),
+       refused = std::move(refused)](const MarketBuyItemResponse& r) {
         std::shared_ptr<const Data::Entity::IHoldingCard> holding = r.Data();
         if (!r.IsSuccess() || !holding || holding->Id().empty()) {
           if (refused) refused(RefusalText(r, "the purchase was refused"));

@@ -11,9 +11,8 @@ HoldingCardOrder::HoldingList HoldingCardOrder::Sorted(const HoldingList& holdin
                                                        Corvel::Data::Type::SortType sortType) {
   HoldingList sorted = holdings;
   if (sortType == Corvel::Data::Type::SortType::Get) {
-    std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) {
-      return a->UpdatedAt() > b->UpdatedAt();
-    });
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const auto& a, const auto& b) { return a->UpdatedAt() > b->UpdatedAt(); });
     return sorted;
   }
   struct Keyed {

@@ -44,7 +44,9 @@ std::shared_ptr<Platform::Texture> MarketCardView::Picture(const CardPtr& card) 
   return Domain::CardResourceManager::LoadTexture(*card);
 }
 
-int MarketCardView::Stars(const CardPtr& card) { return card ? card->Rarity() + 1 : 0; }
+int MarketCardView::Stars(const CardPtr& card) {
+  return card ? card->Rarity() + 1 : 0;
+}
 
 std::string MarketCardView::ListName(const CardPtr& card, const std::string& cardId) {
   if (!card) return cardId;
@@ -83,6 +85,8 @@ void MarketCardView::ShowStars(Platform::GameObject& item, const CardPtr& card,
   }
 }
 
-void MarketCardView::ResetForTests() { LoggedMissing().clear(); }
+void MarketCardView::ResetForTests() {
+  LoggedMissing().clear();
+}
 
 }  // namespace Corvel::Scripts::Presentation::Presenter::Market

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "client/api/records/ICard.h"
+#include "platform/core/GameObject.h"
 #include "platform/core/Geometry.h"
 #include "platform/media/Texture.h"
-#include "platform/core/GameObject.h"
 #include "platform/ui/RawImage.h"
 
 namespace Corvel::Scripts::Presentation::Presenter::Market {

@@ -30,7 +30,9 @@ void MarketItemInitializer::Awake() {
   cardManager = &CardManager::Instance();
 }
 
-void MarketItemInitializer::Start() { OnStart(); }
+void MarketItemInitializer::Start() {
+  OnStart();
+}
 
 void MarketItemInitializer::OnDestroy() {
   if (catalogueHandlers) MarketScreenSupport::RemoveCatalogueHandlers(*catalogueHandlers);
@@ -55,16 +57,16 @@ void MarketItemInitializer::HoldingCardView() {
   }
   const std::uint64_t generation = ++requestedGeneration;
   Platform::Weak<MarketItemInitializer> self(this);
-  MarketController::GetMarketsByUserRequest(
-      *game->LoginUser(),
-      [self, generation](std::vector<ListingPtr> listings) {
-        MarketItemInitializer* me = self.Get();
-        // An answer older than the list shown would bring back what a later answer replaced.
-        if (!me || generation <= me->builtGeneration) return;
-        me->builtGeneration = generation;
-        me->BuildList(listings);
-      },
-      {});
+  MarketController::GetMarketsByUserRequest(*game->LoginUser(),
+                                            [self, generation](std::vector<ListingPtr> listings) {
+                                              MarketItemInitializer* me = self.Get();
+                                              // An answer older than the list shown would bring
+                                              // back what a later answer replaced.
+                                              if (!me || generation <= me->builtGeneration) return;
+                                              me->builtGeneration = generation;
+                                              me->BuildList(listings);
+                                            },
+                                            {});
 }
 
 void MarketItemInitializer::BuildList(const std::vector<ListingPtr>& listings) {
@@ -129,7 +131,9 @@ void MarketItemInitializer::OnCancel(const std::string& marketId) {
       });
 }
 
-void MarketItemInitializer::OnUndo() { MarketScreenSupport::RefreshUserAndOpenMarket(); }
+void MarketItemInitializer::OnUndo() {
+  MarketScreenSupport::RefreshUserAndOpenMarket();
+}
 
 void MarketItemInitializer::OnCloseModal() {
   if (Platform::GameObject* m = modalWindow.Get()) m->SetActive(false);

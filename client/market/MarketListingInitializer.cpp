@@ -77,7 +77,9 @@ void MarketListingInitializer::OnGetSort() {
   SetSortButtons();
 }
 
-void MarketListingInitializer::OnClear() { MarketScreenSupport::Clear(container.Get()); }
+void MarketListingInitializer::OnClear() {
+  MarketScreenSupport::Clear(container.Get());
+}
 
 Platform::Routine MarketListingInitializer::OnStart() {
   if (cardManager->CardList()->empty() && !catalogueHandlers) {
@@ -201,6 +203,8 @@ void MarketListingInitializer::OnCloseModal() {
   if (Platform::GameObject* m = modalWindow.Get()) m->SetActive(false);
 }
 
-void MarketListingInitializer::OnUndo() { MarketScreenSupport::RefreshUserAndOpenMarket(); }
+void MarketListingInitializer::OnUndo() {
+  MarketScreenSupport::RefreshUserAndOpenMarket();
+}
 
 }  // namespace Corvel::Application

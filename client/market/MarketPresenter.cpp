@@ -68,8 +68,8 @@ Platform::Routine MarketPresenter::CreateMarketItem(ItemPtr item) {
                                                    : nullptr);
   Platform::Weak<Platform::Label> priceText(
       priceObject ? priceObject->GetComponent<Platform::Label>() : nullptr);
-  Platform::Weak<Platform::Label> nameText(
-      nameObject ? nameObject->GetComponent<Platform::Label>() : nullptr);
+  Platform::Weak<Platform::Label> nameText(nameObject ? nameObject->GetComponent<Platform::Label>()
+                                                      : nullptr);
 
   CardPtr card = MarketCardView::Find(item->CardId());
   if (Platform::RawImage* raw = image.Get()) {

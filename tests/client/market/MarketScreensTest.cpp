@@ -119,9 +119,8 @@ TEST_F(MarketScreens, BuyingAfterOpeningAnotherListingBuysOnlyTheOneShown) {
   const int sellerCoins = Coins(seller);
   OpenMarket(2);
   OpenWindowFor(30);
-  EXPECT_EQ(Window("CardName"),
-            CardName(holdings[0]["card_id"]) + " (★" +
-                std::to_string(CardStars(holdings[0]["card_id"])) + ")");
+  EXPECT_EQ(Window("CardName"), CardName(holdings[0]["card_id"]) + " (★" +
+                                    std::to_string(CardStars(holdings[0]["card_id"])) + ")");
   Tap("market/Canvas/BuyWindow/Window/BackButton");
   OpenWindowFor(40);
   Tap("market/Canvas/BuyWindow/Window/PurchaseButton");
@@ -137,9 +136,8 @@ TEST_F(MarketScreens, BuyingAfterOpeningAnotherListingBuysOnlyTheOneShown) {
   EXPECT_TRUE(inCollection);
   Acknowledge();
   // The user and holdings refresh, then the market again with the overlay, the sold one gone.
-  ASSERT_TRUE(StepUntil([&] {
-    return HasScene("OverlayMenu") && HasScene("market") && !HasScene("loading");
-  }));
+  ASSERT_TRUE(StepUntil(
+      [&] { return HasScene("OverlayMenu") && HasScene("market") && !HasScene("loading"); }));
   EXPECT_EQ(GameManager::Instance()->LoginUser()->Coin(), 160);
   OpenMarket(1);
   EXPECT_EQ(ItemText(Items("market")[0], "CardPriceText"), "30");

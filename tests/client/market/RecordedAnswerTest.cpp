@@ -78,13 +78,19 @@ class RecordedAnswers : public MarketTest::MarketScreensTest {
     if (starts("/api/user?")) return {200, Ok("data", kUser)};
     if (starts("/api/cards")) return {200, Ok("data", std::string("[") + kCard + "]")};
     if (starts("/api/markets?page=1")) {
-      return {200, Ok("data", R"([)"
-                              R"({"market_id":"m1","user_id":"8","user_name":"b","short_message":"","card_id":"c1","price":100},)"
-                              R"({"market_id":"m4","user_id":"7","user_name":"a","short_message":"","card_id":"c1","price":20},)"
-                              R"({"market_id":"m2","user_id":"8","user_name":"b","short_message":"","card_id":"zz-missing","price":5}])")};
+      return {
+          200,
+          Ok("data",
+             R"([)"
+             R"({"market_id":"m1","user_id":"8","user_name":"b","short_message":"","card_id":"c1","price":100},)"
+             R"({"market_id":"m4","user_id":"7","user_name":"a","short_message":"","card_id":"c1","price":20},)"
+             R"({"market_id":"m2","user_id":"8","user_name":"b","short_message":"","card_id":"zz-missing","price":5}])")};
     }
     if (starts("/api/markets/7")) {
-      return {200, Ok("data", R"([{"market_id":"m3","holding_card_id":"h1","price":50,"card_id":"c1","created_at":""}])")};
+      return {
+          200,
+          Ok("data",
+             R"([{"market_id":"m3","holding_card_id":"h1","price":50,"card_id":"c1","created_at":""}])")};
     }
     if (starts("/api/user/7/holding_cards")) return {200, Ok("data", "[" + holding + "]")};
     if (starts("/api/user/buy/market/") || starts("/api/delete/market/") ||
