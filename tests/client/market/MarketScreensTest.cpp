@@ -253,6 +253,19 @@ TEST_F(MarketScreens, ASortPressedWhileTheHoldingsArriveOrTheListIsBuiltLeavesOn
   EXPECT_TRUE(Interactable("market_listing/Canvas/Sort/GetButton"));
 }
 
+TEST_F(MarketScreens, TheHeldCardsListGrowsByOneItemAFrame) {
+  PreparedUser(2);  // twenty holdings
+  engine->LoadScene("market_listing", Platform::LoadSceneMode::Replace);
+  ASSERT_TRUE(StepUntil([&] { return Items("market_listing").size() == 1; }));
+  int frames = 0;
+  while (Items("market_listing").size() < 20 && frames < 100) {
+    engine->Frame();
+    ++frames;
+    EXPECT_EQ(Items("market_listing").size(), static_cast<std::size_t>(frames + 1));
+  }
+  EXPECT_EQ(frames, 19);
+}
+
 TEST_F(MarketScreens, ThePriceRuleRefusesWithItsPopupsAndSendsNothing) {
   std::string token = PreparedUser();
   Open("market_listing", "market_listing/Canvas/List");
