@@ -7,6 +7,7 @@
 #include "client/frame/CacheClearInitializer.h"
 #include "client/login/LoginComponents.h"
 #include "client/market/MarketComponents.h"
+#include "client/overlay/OverlayComponents.h"
 
 namespace Corvel {
 
@@ -17,6 +18,7 @@ void RegisterClientComponents(Platform::ComponentRegistry& registry) {
   registry.RegisterPlain<Quivo::Core::Network::Image::NetworkImageManager>("NetworkImageManager");
   RegisterDialogComponents(registry);
   RegisterLoginComponents(registry);
+  RegisterOverlayComponents(registry);
   RegisterMarketComponents(registry);
 }
 
