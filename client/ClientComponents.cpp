@@ -7,6 +7,7 @@
 #include "client/frame/CacheClearInitializer.h"
 #include "client/gacha/GachaComponents.h"
 #include "client/login/LoginComponents.h"
+#include "client/market/MarketComponents.h"
 #include "client/overlay/OverlayComponents.h"
 
 namespace Corvel {
@@ -20,6 +21,7 @@ void RegisterClientComponents(Platform::ComponentRegistry& registry) {
   RegisterLoginComponents(registry);
   RegisterGachaComponents(registry);
   RegisterOverlayComponents(registry);
+  RegisterMarketComponents(registry);
 }
 
 }  // namespace Corvel
