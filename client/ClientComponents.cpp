@@ -6,6 +6,7 @@
 #include "client/dialogs/DialogComponents.h"
 #include "client/frame/CacheClearInitializer.h"
 #include "client/login/LoginComponents.h"
+#include "client/menu/MenuComponents.h"
 
 namespace Corvel {
 
@@ -16,6 +17,7 @@ void RegisterClientComponents(Platform::ComponentRegistry& registry) {
   registry.RegisterPlain<Quivo::Core::Network::Image::NetworkImageManager>("NetworkImageManager");
   RegisterDialogComponents(registry);
   RegisterLoginComponents(registry);
+  RegisterMenuComponents(registry);
 }
 
 }  // namespace Corvel
