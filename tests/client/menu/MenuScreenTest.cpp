@@ -37,7 +37,7 @@ class MenuScreenTest : public LoginTest::AppScreensTest {
 
   // A signed-in, prepared session (or, for Unknown, a prepared one whose user never arrived),
   // a screen below, and the menu over it.
-  void OpenMenu(Account account = Account::Guest) {
+  void OpenMenu(Account account = Account::Guest, bool prepared = true) {
     game = GameManager::Instance();
     token = UserAccessToken::Generate();
     if (account == Account::Google) {
@@ -56,7 +56,7 @@ class MenuScreenTest : public LoginTest::AppScreensTest {
           {});
       ASSERT_TRUE(StepUntil([&] { return got; }));
     }
-    game->SetHasCompletedPreparation(true);
+    game->SetHasCompletedPreparation(prepared);
     engine->LoadScene("loading", Platform::LoadSceneMode::Replace);
     engine->Frame();
     engine->LoadScene("menu", Platform::LoadSceneMode::Additive);
@@ -129,6 +129,39 @@ TEST_F(MenuScreenTest, TheNameAndLinkButtonsAreOfferedAfterTheGuardByAccount) {
     Step(2);
     EXPECT_EQ(Active(kLinkWindow), c.link);
   }
+}
+
+TEST_F(MenuScreenTest, TheGuardRunsBeforeTheFirstFrame) {
+  // Preparation not completed: the restart popup that leads through preparation.
+  OpenMenu(Account::Guest, false);
+  ASSERT_TRUE(StepUntil([&] { return PopupShows("情報の更新のため再起動します。"); }));
+  Tap("popup/Canvas/Window/CloseButton");
+  ASSERT_TRUE(StepUntil([&] { return HasScene("preparation"); }));
+  End();
+  Begin();
+  // Completed: the login is checked with the server and the user record refreshed.
+  OpenMenu();
+  auto before = game->LoginUser();
+  ASSERT_TRUE(StepUntil([&] { return game->LoginUser() != before; }));
+  EXPECT_EQ(ServerCalls("/api/user/is_login"), 1);
+}
+
+TEST_F(MenuScreenTest, TheMyPageRowOpensTheProfilePageWithTheOverlay) {
+  OpenMenu();
+  Tap("menu/Canvas/Sheet/ProfileGroup/MyPageButton");
+  Step(2);
+  EXPECT_THAT(Scenes(), ::testing::ElementsAre("mypage_own", "OverlayMenu"));
+  EXPECT_EQ(TextOf("mypage_own/Canvas/ProfileCard/Name"), UserName());
+  EXPECT_EQ(TextOf("mypage_own/Canvas/ProfileCard/Message"), "ひとことはまだありません");
+  // A refresh of the session that brings a new message is shown on the next frame.
+  bool changed = false;
+  Corvel::Scripts::Controller::UserController::ChangeShortMessageRequest(
+      "よろしく！", [&](bool) { changed = true; }, {});
+  ASSERT_TRUE(StepUntil([&] { return changed; }));
+  game->GetLoginUserRequest();
+  ASSERT_TRUE(StepUntil([&] { return UserMessage() == "よろしく！"; }));
+  Step(1);
+  EXPECT_EQ(TextOf("mypage_own/Canvas/ProfileCard/Message"), "よろしく！");
 }
 
 TEST_F(MenuScreenTest, CloseUnloadsOnlyTheMenu) {
