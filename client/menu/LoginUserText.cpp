@@ -15,18 +15,20 @@ void LoginUserText::Awake() {
 }
 
 void LoginUserText::Apply() {
+  static const std::string kNone;
   auto* game = Application::Manager::GameManager::Instance();
   const auto& user = game ? game->LoginUser() : nullptr;
-  std::string value;
-  if (user && field == "name") value = user->Name();
-  if (user && field == "shortMessage") value = user->ShortMessage();
-  // The record's name can change in memory, so the value is compared, not only the record.
-  if (applied && value == shownValue && shown.lock() == user) return;
+  const std::string* value = &kNone;
+  if (user && field == "name") value = &user->Name();
+  if (user && field == "shortMessage") value = &user->ShortMessage();
+  // Compared in place, so a steady frame copies nothing; the record's name can change in memory,
+  // so the value is compared, not only the record.
+  if (applied && *value == shownValue && shown.lock() == user) return;
   applied = true;
   shown = user;
-  shownValue = value;
+  shownValue = *value;
   if (auto* label = Owner()->GetComponent<Platform::Label>()) {
-    label->SetText(value.empty() ? emptyText : value);
+    label->SetText(value->empty() ? emptyText : *value);
   }
 }
 
