@@ -7,6 +7,7 @@
 #include "client/frame/CacheClearInitializer.h"
 #include "client/login/LoginComponents.h"
 #include "client/menu/MenuComponents.h"
+#include "client/overlay/OverlayComponents.h"
 
 namespace Corvel {
 
@@ -18,6 +19,7 @@ void RegisterClientComponents(Platform::ComponentRegistry& registry) {
   RegisterDialogComponents(registry);
   RegisterLoginComponents(registry);
   RegisterMenuComponents(registry);
+  RegisterOverlayComponents(registry);
 }
 
 }  // namespace Corvel
