@@ -8,6 +8,7 @@
 #include "client/gacha/GachaComponents.h"
 #include "client/login/LoginComponents.h"
 #include "client/market/MarketComponents.h"
+#include "client/menu/MenuComponents.h"
 #include "client/overlay/OverlayComponents.h"
 
 namespace Corvel {
@@ -20,6 +21,7 @@ void RegisterClientComponents(Platform::ComponentRegistry& registry) {
   RegisterDialogComponents(registry);
   RegisterLoginComponents(registry);
   RegisterGachaComponents(registry);
+  RegisterMenuComponents(registry);
   RegisterOverlayComponents(registry);
   RegisterMarketComponents(registry);
 }
