@@ -427,6 +427,7 @@ void AppendItem(std::string& out, bool& first, const nlohmann::json& item) {
 }  // namespace
 
 std::unique_ptr<ChunkSource> GameStore::HoldingsAnswer(std::string_view userId) {
+  Checkpoint("holdings: listing");
   auto id = ParseId(userId);
   std::optional<UserRow> user;
   {
@@ -602,6 +603,7 @@ nlohmann::json GameStore::Draw(std::string_view token, std::string_view seriesId
   }
   auto list = nlohmann::json::array();
   for (auto id : holdingIds) list.push_back(HoldingJson(*db, id, true));
+  Checkpoint("gacha draw: drawn");
   transaction.Commit();
   return list;
 }

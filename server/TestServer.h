@@ -14,6 +14,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -58,7 +59,9 @@ class TestServer {
   void SetNow(std::chrono::system_clock::time_point now);
   std::vector<std::string> LogLines() const;
   // Called at the store's named steps inside transactions (GameStore::Settings::checkpoint); a
-  // test throws from it to fail an operation halfway. An empty function removes it.
+  // test throws from it to fail an operation halfway. Also called as a user's holdings list is
+  // about to be read ("holdings: listing"), where a Refusal thrown is the answer the client gets.
+  // An empty function removes it.
   void SetCheckpoint(std::function<void(std::string_view step)> checkpoint);
 
   // Does what a phone browser and its user do with a sign-in address the app opened: fetches the
@@ -66,7 +69,10 @@ class TestServer {
   // button), submits it as a press would, with its hidden fields (the CSRF token among them) and
   // the cookies the page set. Returns the href of the finished page's <a id="return"> link, the
   // deep link back into the app. Throws std::runtime_error saying which step failed.
-  std::string FollowSignInPage(const std::string& url);
+  // `typed` is what the user types into the form's fields (the development Google page's
+  // "identity"), by field name; it replaces the value the page gave the field.
+  std::string FollowSignInPage(const std::string& url,
+                               const std::map<std::string, std::string>& typed = {});
 
  private:
   std::filesystem::path dataDir_;
