@@ -141,4 +141,38 @@ TEST_F(SandboxSheetTest, TakesEveryTapWhileOpenAndSurvivesAScreenChange) {
   EXPECT_EQ(listener.events.back(), "purchase app.one");
 }
 
+TEST_F(SandboxSheetTest, AnAnswerGivenAfterTheAppInitializedAgainGoesToTheNewListener) {
+  Buy();
+  Frames(2);
+  RecordingListener again;
+  store->Initialize(again, config);  // the app's screen came back while the sheet was open
+  Frames(2);
+  ASSERT_TRUE(store->SheetOpen());
+  Tap("/Panel/BuyButton");
+  Frames(2);
+  EXPECT_EQ(again.events, (std::vector<std::string>{"initialized", "purchase app.one"}));
+  EXPECT_EQ(listener.events, std::vector<std::string>{"initialized"});
+}
+
+TEST_F(SandboxSheetTest, TheAutomationCanAskForTheSheetOutsideTheWindow) {
+  SandboxStore::Options options;
+  options.stateFile = (dir / "automatic.json").string();
+  options.products.Add("GooglePlay", "and.one", {"Starter pack", "¥160"});
+  store = std::make_unique<SandboxStore>(engine, std::move(options));
+  RecordingListener headless;
+  store->Initialize(headless, config);
+  Frames(1);
+  ASSERT_EQ(store->SetNextPurchase("sheet"), "");
+  headless.controller->InitiatePurchase(*headless.controller->Products().WithId("app.one"));
+  ASSERT_TRUE(store->SheetOpen());
+  Tap("/Panel/CancelButton");
+  Frames(2);
+  EXPECT_EQ(headless.events.back(), "failed app.one user_cancelled");
+  // Without the automation's word, headless purchases complete without a sheet.
+  headless.controller->InitiatePurchase(*headless.controller->Products().WithId("app.one"));
+  EXPECT_FALSE(store->SheetOpen());
+  Frames(3);
+  EXPECT_EQ(headless.events.back(), "purchase app.one");
+}
+
 }  // namespace
