@@ -146,8 +146,15 @@ int AppHost::Run(const Application::CommandLine& cl) {
     // Browser and deep links: the window opens URLs on the desktop, other modes record them.
     Platform::Browser::SetMode(window && !cl.automation ? Platform::Browser::Mode::Launch
                                                         : Platform::Browser::Mode::Record);
-    // The store: its own purchase sheet in the window, the automation's "store" op otherwise.
-    std::shared_ptr<Platform::SandboxStore> store = InstallStore(engine, window && !cl.automation);
+    // The store: its own purchase sheet in the window, the automation's "store" op otherwise. It
+    // is uninstalled and dropped before the engine it pumps with, on every way out of this block.
+    struct InstalledStore {
+      std::shared_ptr<Platform::SandboxStore> store;
+      ~InstalledStore() {
+        Platform::Purchasing::Install(nullptr);
+        store.reset();  // finishes its file writes
+      }
+    } installedStore{InstallStore(engine, window && !cl.automation)};
     std::unique_ptr<Platform::DeepLinkListener> links = ListenForLinks();
     AddLinkPump(engine, links.get(), cl.link);
     std::unique_ptr<Platform::SdlWindow> sdlWindow;
@@ -187,9 +194,6 @@ int AppHost::Run(const Application::CommandLine& cl) {
       }
     }
     engine.SendQuit();
-    // The store goes before the engine it pumps with (it finishes its file writes first).
-    Platform::Purchasing::Install(nullptr);
-    store.reset();
     engine.SetRenderer(nullptr);
     // The clock must stop reading this engine's time before the engine goes.
     Platform::LocalClock::SetTimeSource(nullptr);

@@ -7,6 +7,8 @@
 #include "client/frame/CacheClearInitializer.h"
 #include "client/gacha/GachaComponents.h"
 #include "client/login/LoginComponents.h"
+#include "client/market/MarketComponents.h"
+#include "client/menu/MenuComponents.h"
 #include "client/overlay/OverlayComponents.h"
 
 namespace Corvel {
@@ -19,7 +21,9 @@ void RegisterClientComponents(Platform::ComponentRegistry& registry) {
   RegisterDialogComponents(registry);
   RegisterLoginComponents(registry);
   RegisterGachaComponents(registry);
+  RegisterMenuComponents(registry);
   RegisterOverlayComponents(registry);
+  RegisterMarketComponents(registry);
 }
 
 }  // namespace Corvel

@@ -14,10 +14,10 @@
 //
 // Unfinished purchases (paid but not yet answered Complete or confirmed, and purchases the store
 // left pending) are kept in a file (Options::stateFile, written atomically) and delivered again
-// through ProcessPurchase after each later initialization, as real stores do: a purchase is lost
-// only once the app has said it is done with it. A damaged file is kept aside (beside it, named
-// "*.damaged-N.json") with an error in the log, and every purchase that can still be read from it
-// is kept.
+// through ProcessPurchase after each later initialization, as real stores do: a purchase is
+// forgotten only once the app has said it is done with it. A damaged file is moved aside
+// ("*.damaged-N.json", beside it) with an error in the log, and every purchase that can still be
+// read from it is kept.
 //
 // Outcomes arrive on a frame after the call that caused them (through an engine pump), never
 // inside it. The file is written on a thread of its own (a flush to disk can take long on a busy

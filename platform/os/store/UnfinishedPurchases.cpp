@@ -1,9 +1,9 @@
 #include "platform/os/store/UnfinishedPurchases.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <system_error>
 
 #include "platform/os/AtomicFile.h"

@@ -13,8 +13,9 @@
 // cache clearing, which spares JSON files.
 //
 // Not thread-safe: the frame thread owns it; Text() gives what a writer thread may write.
-#include <optional>
+#include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Platform {

@@ -1,5 +1,6 @@
 # Installs the build into a fresh prefix and checks what the desktop needs: the client, its
-# screens, the sandbox store's product setup, and a desktop entry that hands links of the scheme to `corvel %u`.
+# screens, the sandbox store's product setup, and a desktop entry that hands links of the scheme
+# to `corvel %u`.
 # -DBUILD_DIR=... -DPREFIX=... -DSCHEME=...
 file(REMOVE_RECURSE ${PREFIX})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX}
