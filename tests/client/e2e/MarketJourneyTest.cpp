@@ -247,7 +247,8 @@ TEST_F(MarketJourneyTest, TwoUsersListBuyAndWithdrawOnTheMarket) {
     auto source = server.Store().MarketsByUserAnswer(UserId(tokenA));
     std::string all, piece;
     while (source->Next(piece)) all += piece;
-    for (const json& m : json::parse(all)["data"]) onSale.insert(m["holding_card_id"]);
+    const json listings = json::parse(all)["data"];
+    for (const json& m : listings) onSale.insert(m["holding_card_id"]);
     for (const json& h : Holdings(tokenA)) {
       if (!onSale.count(h["id"])) free.push_back(h["id"]);
     }
