@@ -37,6 +37,10 @@ class AuthPages {
   bool Handle(const httplib::Request& request, httplib::Response& response);
   static void NotFound(httplib::Response& response);
   static std::string EscapeHtml(std::string_view text);
+  // A phone-sized page in the app's look: `title` (escaped) as the heading over `body` (HTML as
+  // given), not cached, not framed, no referrer, no scripts.
+  static void Page(httplib::Response& response, int status, const std::string& title,
+                   const std::string& body, const std::string& head = {});
 
  private:
   void GuestForm(const httplib::Request& request, httplib::Response& response);
@@ -49,8 +53,6 @@ class AuthPages {
   bool CheckForm(const httplib::Request& request, httplib::Response& response,
                  std::string_view purpose);
   void Finish(httplib::Response& response, const char* link, const char* heading);
-  static void Page(httplib::Response& response, int status, const std::string& title,
-                   const std::string& body, const std::string& head = {});
 
   GameStore& store_;
   Settings settings_;

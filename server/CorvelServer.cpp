@@ -9,6 +9,7 @@
 #include "server/AccessLog.h"
 #include "server/CardPainter.h"
 #include "server/CatalogueSeeder.h"
+#include "server/InfoPages.h"
 #include "server/LineWriter.h"
 #include "server/PrivateFiles.h"
 #include "server/Timestamp.h"
@@ -110,6 +111,8 @@ void CorvelServer::Route(const httplib::Request& request, HttpReply& reply) {
     }
   } else if (path.substr(0, 6) == "/auth/") {
     if (!auth_->Handle(request, response)) auth_->NotFound(response);
+  } else if (path.substr(0, 6) == "/info/") {
+    if (!InfoPages::Handle(request, response)) InfoPages::NotFound(response);
   } else if (get) {
     pictures_->Serve(request, reply);
   } else {

@@ -6,7 +6,8 @@
 // Life cycle: construct (does the first-start work), Bind (takes the port), Run on one thread
 // (blocks), Stop from any thread (Run returns once the open requests are answered). Stop before
 // destroying; the destructor stops a server still running. HttpServer holds the connections;
-// this class routes each request to the API, the sign-in pages or the pictures.
+// this class routes each request to the API, the sign-in pages, the information pages or the
+// pictures.
 #include <memory>
 #include <string>
 #include <vector>

@@ -61,7 +61,8 @@ std::string CookieHeader(const std::map<std::string, std::string>& jar) {
 
 }  // namespace
 
-std::string TestServer::FollowSignInPage(const std::string& url) {
+std::string TestServer::FollowSignInPage(const std::string& url,
+                                         const std::map<std::string, std::string>& typed) {
   static const std::regex kUrl(R"(https://([^/:]+|\[[^\]]+\]):(\d+)(/.*))");
   std::smatch parts;
   if (!std::regex_match(url, parts, kUrl)) {
@@ -106,7 +107,9 @@ std::string TestServer::FollowSignInPage(const std::string& url) {
     for (std::sregex_iterator it(inputs.begin(), inputs.end(), kInput), end; it != end; ++it) {
       std::string tag = it->str();
       std::string name = Attribute(tag, "name");
-      if (!name.empty()) fields.emplace(name, Attribute(tag, "value"));
+      if (name.empty()) continue;
+      auto entry = typed.find(name);
+      fields.emplace(name, entry != typed.end() ? entry->second : Attribute(tag, "value"));
     }
     httplib::Headers headers;
     if (!cookies.empty()) headers.emplace("Cookie", CookieHeader(cookies));

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -66,7 +67,10 @@ class TestServer {
   // button), submits it as a press would, with its hidden fields (the CSRF token among them) and
   // the cookies the page set. Returns the href of the finished page's <a id="return"> link, the
   // deep link back into the app. Throws std::runtime_error saying which step failed.
-  std::string FollowSignInPage(const std::string& url);
+  // `typed` is what the user types into the form's fields (the development Google page's
+  // "identity"), by field name; it replaces the value the page gave the field.
+  std::string FollowSignInPage(const std::string& url,
+                               const std::map<std::string, std::string>& typed = {});
 
  private:
   std::filesystem::path dataDir_;

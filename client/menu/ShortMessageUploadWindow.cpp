@@ -1,0 +1,53 @@
+#include "client/menu/ShortMessageUploadWindow.h"
+
+#include "client/api/UserController.h"
+#include "client/dialogs/AlertUtil.h"
+#include "client/login/GameManager.h"
+#include "client/menu/ProfileTextCounter.h"
+
+namespace Corvel::Presentation::UI::Menu {
+
+using Application::Manager::GameManager;
+
+void ShortMessageUploadWindow::Awake() {
+  if (Platform::Label* counter = textCounter.Get()) counterColor = counter->Color();
+  if (Platform::Button* button = updateButton.Get()) {
+    Own(button->onClick.Connect([this] { UpdateMessage(); }));
+  }
+}
+
+void ShortMessageUploadWindow::OnEnable() {
+  if (Platform::InputField* field = textField.Get()) {
+    GameManager* game = GameManager::Instance();
+    const auto& user = game ? game->LoginUser() : nullptr;
+    field->SetText(user ? user->ShortMessage() : std::string());
+  }
+  Recount();
+}
+
+void ShortMessageUploadWindow::Update() {
+  Recount();
+}
+
+void ShortMessageUploadWindow::Recount() {
+  Platform::InputField* field = textField.Get();
+  ProfileTextCounter::Refresh(field ? field->Text() : std::string(), MaxLength, indexes,
+                              textCounter.Get(), counterColor, overLimitColor);
+}
+
+void ShortMessageUploadWindow::UpdateMessage() {
+  Recount();
+  if (Length() > MaxLength) {
+    Utility::AlertUtil::Popup(OverLimitMessage);
+    return;
+  }
+  Platform::InputField* field = textField.Get();
+  Scripts::Controller::UserController::ChangeShortMessageRequest(
+      field ? field->Text() : std::string(),
+      [](bool) {
+        if (GameManager* game = GameManager::Instance()) game->GetLoginUserRequest();
+      },
+      {});
+}
+
+}  // namespace Corvel::Presentation::UI::Menu
