@@ -285,6 +285,12 @@ TEST_F(MarketJourneyTest, TwoUsersListBuyAndWithdrawOnTheMarket) {
   UntilMarketItems(*b, 5);
   EXPECT_EQ(Coins(tokenB), 299);
   EXPECT_EQ(Coins(tokenA), 201);
+  // The reloaded market's header shows the refreshed coins.
+  Ok(*b, {{"op", "until"},
+          {"ref", "OverlayMenuContext.coinText"},
+          {"text", "299"},
+          {"timeout_s", 60},
+          {"max_frames", 100000000}});
   bool inCollection = false;
   for (const json& h : Holdings(tokenB)) inCollection |= h["card_id"] == cheapCard;
   EXPECT_TRUE(inCollection) << "the bought card is B's";
