@@ -9,6 +9,7 @@
 
 #include "client/ClientComponents.h"
 #include "platform/automation/Driver.h"
+#include "platform/automation/StoreOperation.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Settings.h"
@@ -19,6 +20,8 @@
 #include "platform/os/DeepLinkReceiver.h"
 #include "platform/os/DeepLinkSocket.h"
 #include "platform/os/LocalClock.h"
+#include "platform/os/store/Purchasing.h"
+#include "platform/os/store/SandboxStore.h"
 #include "platform/render/headless/Screenshot.h"
 #include "platform/render/sdl/SdlWindow.h"
 #include "platform/render/sdl/WindowLoop.h"
@@ -39,7 +42,34 @@ void AppHost::Configure(Platform::Engine& engine) {
   }
 }
 
+std::shared_ptr<Platform::SandboxStore> AppHost::InstallStore(Platform::Engine& engine,
+                                                              bool window) {
+  const auto mode = window ? Platform::SandboxStore::Mode::Sheet
+                           : Platform::SandboxStore::Mode::Automatic;
+  Platform::SandboxStore::Options options;
+  try {
+    options = Platform::SandboxStore::OptionsFromSettings(mode);
+  } catch (const std::exception& e) {
+    // Without a cache directory nothing can be kept; the store still runs for this session.
+    Platform::Log::Error(std::string("store: unfinished purchases are not kept: ") + e.what());
+    options.mode = mode;
+    if (std::string store = Platform::Settings::Get("store"); !store.empty()) {
+      options.storeName = store;
+    }
+  }
+  if (!Platform::SandboxStore::IsKnownStore(options.storeName)) {
+    Platform::Log::Error("store: the sandbox cannot play \"" + options.storeName +
+                         "\"; set --store to GooglePlay or AppleAppStore (initialization fails "
+                         "until then)");
+  }
+  auto store = std::make_shared<Platform::SandboxStore>(engine, std::move(options));
+  Platform::Purchasing::Install(store);
+  return store;
+}
+
 void AppHost::ConfigureDriver(Platform::Driver& driver) {
+  auto store = std::dynamic_pointer_cast<Platform::SandboxStore>(Platform::Purchasing::Service());
+  if (store) driver.AddOperation("store", Platform::StoreOperation(store));
   driver.AddOperation("screenshot", [](const nlohmann::json& cmd) -> nlohmann::json {
     auto file = cmd.find("file");
     if (file == cmd.end() || !file->is_string() || file->get<std::string>().empty()) {
@@ -116,6 +146,15 @@ int AppHost::Run(const Application::CommandLine& cl) {
     // Browser and deep links: the window opens URLs on the desktop, other modes record them.
     Platform::Browser::SetMode(window && !cl.automation ? Platform::Browser::Mode::Launch
                                                         : Platform::Browser::Mode::Record);
+    // The store: its own purchase sheet in the window, the automation's "store" op otherwise. It
+    // is uninstalled and dropped before the engine it pumps with, on every way out of this block.
+    struct InstalledStore {
+      std::shared_ptr<Platform::SandboxStore> store;
+      ~InstalledStore() {
+        Platform::Purchasing::Install(nullptr);
+        store.reset();  // finishes its file writes
+      }
+    } installedStore{InstallStore(engine, window && !cl.automation)};
     std::unique_ptr<Platform::DeepLinkListener> links = ListenForLinks();
     AddLinkPump(engine, links.get(), cl.link);
     std::unique_ptr<Platform::SdlWindow> sdlWindow;

@@ -5,7 +5,9 @@
 #include "client/cards/NetworkImageManager.h"
 #include "client/dialogs/DialogComponents.h"
 #include "client/frame/CacheClearInitializer.h"
+#include "client/gacha/GachaComponents.h"
 #include "client/login/LoginComponents.h"
+#include "client/market/MarketComponents.h"
 #include "client/menu/MenuComponents.h"
 #include "client/overlay/OverlayComponents.h"
 
@@ -18,8 +20,10 @@ void RegisterClientComponents(Platform::ComponentRegistry& registry) {
   registry.RegisterPlain<Quivo::Core::Network::Image::NetworkImageManager>("NetworkImageManager");
   RegisterDialogComponents(registry);
   RegisterLoginComponents(registry);
+  RegisterGachaComponents(registry);
   RegisterMenuComponents(registry);
   RegisterOverlayComponents(registry);
+  RegisterMarketComponents(registry);
 }
 
 }  // namespace Corvel

@@ -602,6 +602,7 @@ nlohmann::json GameStore::Draw(std::string_view token, std::string_view seriesId
   }
   auto list = nlohmann::json::array();
   for (auto id : holdingIds) list.push_back(HoldingJson(*db, id, true));
+  Checkpoint("gacha draw: drawn");
   transaction.Commit();
   return list;
 }

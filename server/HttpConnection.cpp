@@ -1,6 +1,9 @@
 #include "server/HttpConnection.h"
 
 #include <fmt/format.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
 
 #include <array>
 #include <boost/asio/post.hpp>
@@ -198,9 +201,12 @@ void HttpConnection::Send(std::shared_ptr<HttpReply> reply) {
     whole->append(*reply->shared);
     bytes_ = reply->shared->size();
     writing_ = whole;
-    net::async_write(
-        stream_, net::buffer(*whole),
-        [self = shared_from_this()](beast::error_code error, std::size_t) { self->Finish(error); });
+    Cork(true);
+    net::async_write(stream_, net::buffer(*whole),
+                     [self = shared_from_this()](beast::error_code error, std::size_t) {
+                       self->Cork(false);
+                       self->Finish(error);
+                     });
     return;
   }
   auto message = std::make_shared<http::response<http::string_body>>();
@@ -215,9 +221,22 @@ void HttpConnection::Send(std::shared_ptr<HttpReply> reply) {
     message->prepare_payload();
   }
   writing_ = message;
-  http::async_write(
-      stream_, *message,
-      [self = shared_from_this()](beast::error_code error, std::size_t) { self->Finish(error); });
+  Cork(true);
+  http::async_write(stream_, *message,
+                    [self = shared_from_this()](beast::error_code error, std::size_t) {
+                      self->Cork(false);
+                      self->Finish(error);
+                    });
+}
+
+void HttpConnection::Cork(bool on) {
+  // TLS leaves an answer in records of at most 16 KiB, each written on its own. Corked, the
+  // records of one answer leave the socket together when it is uncorked: one packet train and
+  // one wake-up of the client instead of one per record. Uncorked at the end of every write, so
+  // nothing waits for the kernel's 200 ms cork limit.
+  int value = on ? 1 : 0;
+  ::setsockopt(beast::get_lowest_layer(stream_).socket().native_handle(), IPPROTO_TCP, TCP_CORK,
+               &value, sizeof value);
 }
 
 void HttpConnection::NextChunk(std::shared_ptr<HttpReply> reply) {

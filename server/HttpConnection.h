@@ -40,6 +40,7 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
   void SendChunk(std::shared_ptr<HttpReply> reply, std::shared_ptr<std::string> chunk, bool last);
   void NextChunk(std::shared_ptr<HttpReply> reply);
   void Finish(boost::beast::error_code error);
+  void Cork(bool on);
   void Close();
   void Shutdown();
   void Linger(std::size_t discarded);

@@ -104,14 +104,15 @@ void BM_Grid500AllVisible(benchmark::State& state) {
   RunFrames(state, 25, 30, 42, false);
 }
 
-void BM_Grid500AllVisibleFloor(benchmark::State& state) {
+// Draws 500 opaque `w` x `h` pictures into the grid's 26 x 38 cells onto the filled canvas, with
+// SDL's software renderer and nothing else in the way.
+void DrawPictures(benchmark::State& state, int w, int h) {
   const int width = int(Letterbox::CanvasWidth), height = int(Letterbox::CanvasHeight);
   SDL_Surface* surface =
       SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
   SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
-  constexpr int w = 40, h = 56;
   std::vector<SDL_Texture*> textures;
-  std::vector<std::uint8_t> pixels(std::size_t(w) * h * 4);
+  std::vector<std::uint8_t> pixels(std::size_t(w) * std::size_t(h) * 4);
   for (int i = 0; i < kCards; ++i) {
     for (std::size_t p = 0; p < pixels.size(); p += 4) {
       pixels[p] = std::uint8_t(i * 7 + p);
@@ -138,6 +139,19 @@ void BM_Grid500AllVisibleFloor(benchmark::State& state) {
   SDL_DestroyRenderer(renderer);
   SDL_FreeSurface(surface);
 }
+
+// The floor: the pictures already scaled to their drawn size (26 x 38, the cell less its margin),
+// so SDL copies them without scaling.
+void BM_Grid500AllVisibleFloor(benchmark::State& state) {
+  DrawPictures(state, 26, 38);
+}
+
+// Not a floor, a breakdown: the same with 40 x 56 pictures (the size of the downscaled copy the
+// grid draws its thumbnails from) scaled by SDL at draw time. The gap between this and the floor is
+// SDL's scaling; the gap between the grid and this is the drawer's own cost.
+void BM_Grid500AllVisibleFromLevel(benchmark::State& state) {
+  DrawPictures(state, 40, 56);
+}
 void BM_Grid500InScrollView(benchmark::State& state) {
   RunFrames(state, 5, 150, 209, true);
 }
@@ -147,5 +161,6 @@ void BM_Grid500InScrollView(benchmark::State& state) {
 BENCHMARK(BM_EmptyCanvas)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Grid500AllVisible)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Grid500AllVisibleFloor)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Grid500AllVisibleFromLevel)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Grid500InScrollView)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

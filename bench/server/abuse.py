@@ -8,7 +8,8 @@ runs the chosen scenarios and prints one block of figures each, then stops the s
 
 Scenarios (all by default):
   slow       1,000 connections each send one header line every 3 s while a normal client makes
-             100 requests one after another: how many are answered, and the slowest
+             100 requests one after another: how many are answered, and the slowest; then when
+             the server closes the slow ones (its deadline for a whole request)
   keepalive  500 keep-alive clients, 3 requests each, 1 s apart: answers within 2 s each
   headers    one connection sends 2 million header lines (about 102 MiB): is it refused, and the
              server's resident memory before, at its peak and 3 s after
@@ -139,22 +140,37 @@ async def sign_in_guest(server, token):
 async def slow(server, connections=1000, requests=100):
     stop = asyncio.Event()
     opened = 0
+    closed_after = []  # seconds from connecting to the server closing the connection
 
     async def slow_one(i):
         nonlocal opened
         try:
             reader, writer = await connect(server)
-            opened += 1
+        except Exception:
+            return
+        opened += 1
+        connected = time.monotonic()
+
+        async def watch():
+            try:
+                await reader.read()  # the server sends nothing, then closes at its deadline
+            except Exception:
+                pass
+            closed_after.append(time.monotonic() - connected)
+
+        watcher = asyncio.create_task(watch())
+        try:
             writer.write(b"GET /api/master HTTP/1.1\r\n")
-            while not stop.is_set():
+            while not stop.is_set() and not watcher.done():
                 await writer.drain()
                 try:
                     await asyncio.wait_for(stop.wait(), 3)
                 except asyncio.TimeoutError:
                     writer.write(f"X-Slow-{i}: x\r\n".encode())
-            writer.close()
         except Exception:
             pass
+        writer.close()
+        watcher.cancel()
 
     tasks = [asyncio.create_task(slow_one(i)) for i in range(connections)]
     await asyncio.sleep(5)  # every slow connection has connected and started its headers
@@ -171,10 +187,20 @@ async def slow(server, connections=1000, requests=100):
         except Exception as error:
             failures[type(error).__name__] = failures.get(type(error).__name__, 0) + 1
         slowest = max(slowest, time.monotonic() - started)
+    still_open = opened - len(closed_after)
+    # Let the server's request deadline close the rest: one line every 3 s never completes a
+    # request, so a deadline per read alone would keep them open for ever.
+    wait_until = time.monotonic() + 20
+    while len(closed_after) < opened and time.monotonic() < wait_until:
+        await asyncio.sleep(0.5)
     stop.set()
     await asyncio.gather(*tasks)
-    print(f"slow: {opened} of {connections} slow connections open; normal requests answered "
-          f"{answered} of {requests}; slowest {slowest * 1000:.0f} ms; failures {failures}")
+    closed = sorted(closed_after)
+    median = f"{closed[len(closed) // 2]:.1f} s" if closed else "-"
+    print(f"slow: {opened} of {connections} slow connections open, {still_open} of them still open "
+          f"when the normal client finished; normal requests answered {answered} of {requests}; "
+          f"slowest {slowest * 1000:.0f} ms; failures {failures}; the server closed "
+          f"{len(closed)} slow connections, median {median} after connecting")
 
 
 async def keepalive(server, clients=500, each=3):

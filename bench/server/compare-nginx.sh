@@ -47,7 +47,9 @@ cleanup() {
 trap cleanup EXIT INT TERM
 
 threads_flag=()
-if "$server" --help 2>&1 | grep -q -- --network-threads; then
+# Its usage line (after an unknown flag, which makes it exit non-zero) names the flags it knows.
+usage=$("$server" --help 2>&1 || true)
+if grep -q -- --network-threads <<<"$usage"; then
   threads_flag=(--network-threads "$workers")
 fi
 "$server" --data "$work/data" --port 0 "${threads_flag[@]}" >"$work/addresses" 2>"$work/corvel.log" &

@@ -10,6 +10,33 @@
 
 namespace Corvel::Scripts::Controller {
 
+namespace {
+
+std::string CreatePath(const Data::Entity::IHoldingCard& disposalCard, std::int32_t price) {
+  return "user/create/market?access_token=" + Core::ControllerRequest::EncodedToken() +
+         "&holding_card_id=" + Core::ControllerRequest::Encode(disposalCard.Id()) +
+         "&price=" + Core::ControllerRequest::Encode(price);
+}
+
+std::string DeletePath(const std::string& marketId) {
+  return "delete/market/" + Core::ControllerRequest::Encode(marketId) +
+         "?access_token=" + Core::ControllerRequest::EncodedToken();
+}
+
+std::string BuyPath(const std::string& marketId) {
+  return "user/buy/market/" + Core::ControllerRequest::Encode(marketId) +
+         "?access_token=" + Core::ControllerRequest::EncodedToken();
+}
+
+// The text a refusal carries on: the envelope's status and the server's message.
+std::string RefusalText(const Data::Response::ApiResponseBase& r, const char* what) {
+  std::string text = std::string(what) + " (status \"" + r.Status() + "\"";
+  if (!r.ErrorMessage().empty()) text += ", message \"" + r.ErrorMessage() + "\"";
+  return text + ")";
+}
+
+}  // namespace
+
 using Core::APIURIConst;
 using Core::ControllerRequest;
 using Data::Response::CreateMarketResponse;
@@ -43,9 +70,7 @@ void MarketController::CreateMarketRequest(const Data::Entity::IHoldingCard& dis
                                            std::int32_t price, CreatedCallback callback,
                                            ErrorCallback error) {
   ControllerRequest::Get<CreateMarketResponse>(
-      "user/create/market?access_token=" + ControllerRequest::EncodedToken() +
-          "&holding_card_id=" + ControllerRequest::Encode(disposalCard.Id()) +
-          "&price=" + ControllerRequest::Encode(price),
+      CreatePath(disposalCard, price),
       [callback = std::move(callback)](const CreateMarketResponse&) {
         if (callback) callback();
       },
@@ -55,8 +80,7 @@ void MarketController::CreateMarketRequest(const Data::Entity::IHoldingCard& dis
 void MarketController::DeleteMarketRequest(const std::string& marketId, BoolCallback callback,
                                            ErrorCallback error) {
   ControllerRequest::Get<DeleteMarketResponse>(
-      "delete/market/" + ControllerRequest::Encode(marketId) +
-          "?access_token=" + ControllerRequest::EncodedToken(),
+      DeletePath(marketId),
       [callback = std::move(callback)](const DeleteMarketResponse& r) {
         if (callback) callback(r.Data());
       },
@@ -66,10 +90,58 @@ void MarketController::DeleteMarketRequest(const std::string& marketId, BoolCall
 void MarketController::BuyMarketRequest(const std::string& marketId, HoldingCallback callback,
                                         ErrorCallback error) {
   ControllerRequest::Get<MarketBuyItemResponse>(
-      "user/buy/market/" + ControllerRequest::Encode(marketId) +
-          "?access_token=" + ControllerRequest::EncodedToken(),
+      BuyPath(marketId),
       [callback = std::move(callback)](const MarketBuyItemResponse& r) {
         if (callback) callback(r.Data());
+      },
+      std::move(error));
+}
+
+void MarketController::CreateMarketConfirmedRequest(const Data::Entity::IHoldingCard& disposalCard,
+                                                    std::int32_t price, CreatedCallback callback,
+                                                    ErrorCallback refused, ErrorCallback error) {
+  ControllerRequest::Get<CreateMarketResponse>(
+      CreatePath(disposalCard, price),
+      [callback = std::move(callback),
+       refused = std::move(refused)](const CreateMarketResponse& r) {
+        if (!r.IsSuccess()) {
+          if (refused) refused(RefusalText(r, "the listing was refused"));
+          return;
+        }
+        if (callback) callback();
+      },
+      std::move(error));
+}
+
+void MarketController::DeleteMarketConfirmedRequest(const std::string& marketId,
+                                                    CreatedCallback callback, ErrorCallback refused,
+                                                    ErrorCallback error) {
+  ControllerRequest::Get<DeleteMarketResponse>(
+      DeletePath(marketId),
+      [callback = std::move(callback),
+       refused = std::move(refused)](const DeleteMarketResponse& r) {
+        if (!r.IsSuccess() || !r.Data()) {
+          if (refused) refused(RefusalText(r, "the withdrawal was refused"));
+          return;
+        }
+        if (callback) callback();
+      },
+      std::move(error));
+}
+
+void MarketController::BuyMarketConfirmedRequest(const std::string& marketId,
+                                                 HoldingCallback callback, ErrorCallback refused,
+                                                 ErrorCallback error) {
+  ControllerRequest::Get<MarketBuyItemResponse>(
+      BuyPath(marketId),
+      [callback = std::move(callback),
+       refused = std::move(refused)](const MarketBuyItemResponse& r) {
+        std::shared_ptr<const Data::Entity::IHoldingCard> holding = r.Data();
+        if (!r.IsSuccess() || !holding || holding->Id().empty()) {
+          if (refused) refused(RefusalText(r, "the purchase was refused"));
+          return;
+        }
+        if (callback) callback(std::move(holding));
       },
       std::move(error));
 }

@@ -39,6 +39,21 @@ class MarketController {
                                   ErrorCallback error);
   static void BuyMarketRequest(const std::string& marketId, HoldingCallback callback,
                                ErrorCallback error);
+
+  // The three acting calls as the market screens use them: `callback` runs only when the server
+  // confirms the action. The plain wrappers above hand a 200 answer on whatever its envelope says
+  // (a refusal then looks like a success with default values); these look at it: a "status" other
+  // than "OK", a buy answer without a holding or a withdrawal whose "result" is false goes to
+  // `refused` with a text saying what the server answered, without the server-failure popup.
+  // Network and HTTP failures are handled as by the plain wrappers: the server-failure popup,
+  // then `error` with the failure text. Any callback may be empty.
+  static void CreateMarketConfirmedRequest(const Data::Entity::IHoldingCard& disposalCard,
+                                           std::int32_t price, CreatedCallback callback,
+                                           ErrorCallback refused, ErrorCallback error);
+  static void DeleteMarketConfirmedRequest(const std::string& marketId, CreatedCallback callback,
+                                           ErrorCallback refused, ErrorCallback error);
+  static void BuyMarketConfirmedRequest(const std::string& marketId, HoldingCallback callback,
+                                        ErrorCallback refused, ErrorCallback error);
 };
 
 }  // namespace Corvel::Scripts::Controller

@@ -28,6 +28,8 @@ constexpr Option kOptions[] = {
     {"--font", "CORVEL_FONT", "font"},
     {"--deep-link-scheme", "CORVEL_DEEP_LINK_SCHEME", "deep_link_scheme"},
     {"--browser-opener", "CORVEL_BROWSER_OPENER", "browser_opener"},
+    {"--store", "CORVEL_STORE", "store"},
+    {"--store-products", "CORVEL_STORE_PRODUCTS", "store_products"},
 };
 
 std::string DefaultCacheDir() {
@@ -38,15 +40,16 @@ std::string DefaultCacheDir() {
   return "/tmp/corvel-cache";
 }
 
-// The screens installed beside the binary (<prefix>/share/corvel/screens), else the source tree's.
-std::string DefaultScreens() {
+// What is installed beside the binary (<prefix>/share/corvel/<name>), else the source tree's
+// `source` (relative to the source directory).
+std::string DefaultData(const char* name, const char* source) {
   std::error_code error;
   std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
   if (!error) {
-    std::filesystem::path installed = exe.parent_path().parent_path() / "share/corvel/screens";
-    if (std::filesystem::is_directory(installed, error)) return installed.string();
+    std::filesystem::path installed = exe.parent_path().parent_path() / "share/corvel" / name;
+    if (std::filesystem::exists(installed, error)) return installed.string();
   }
-  return CORVEL_SOURCE_DIR "/screens";
+  return std::string(CORVEL_SOURCE_DIR "/") + source;
 }
 
 std::string DefaultFor(const std::string& setting) {
@@ -54,10 +57,14 @@ std::string DefaultFor(const std::string& setting) {
   if (setting == "web_host") return "https://127.0.0.1:8443/";
   if (setting == "image_host") return "127.0.0.1:8443";
   if (setting == "cache_dir") return DefaultCacheDir();
-  if (setting == "screens") return DefaultScreens();
+  if (setting == "screens") return DefaultData("screens", "screens");
   if (setting == "font") return "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
   if (setting == "deep_link_scheme") return "corvel";
   if (setting == "browser_opener") return "xdg-open";
+  if (setting == "store") return "GooglePlay";
+  if (setting == "store_products") {
+    return DefaultData("sandbox-store-products.json", "config/sandbox-store-products.json");
+  }
   return "";
 }
 

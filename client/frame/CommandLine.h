@@ -1,8 +1,10 @@
 #pragma once
 // The client's command line. Settings come from flags, else environment variables, else
 // defaults, and end up in Platform::Settings under the names api_base, web_host, image_host,
-// ca_file, cache_dir, screens, font, deep_link_scheme and browser_opener. The first argument that
-// is not a flag is a deep link.
+// ca_file, cache_dir, screens, font, deep_link_scheme, browser_opener, store (the store the
+// sandbox plays: "GooglePlay", the default, or "AppleAppStore") and store_products (the sandbox
+// store's product setup, default config/sandbox-store-products.json). The first argument that is
+// not a flag is a deep link.
 #include <string>
 #include <vector>
 

@@ -27,6 +27,11 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
   return text.str();
 }
 
+std::string NotPem(const std::string& file) {
+  return fmt::format("the CA file \"{}\" holds no PEM certificate: give --ca-file a PEM file",
+                     file);
+}
+
 // The system bundle libcurl was built to trust, as libcurl itself reports it.
 std::string SystemBundlePath() {
   std::string path;
@@ -36,6 +41,19 @@ std::string SystemBundlePath() {
     curl_easy_cleanup(probe);
   }
   return path;
+}
+
+// Why the extra CA file cannot be used, as far as can be told without parsing it (empty when it
+// may be): read at once, so that a wrong --ca-file fails the very first request at once.
+std::string CheckExtraCaFile(const std::string& extra) {
+  if (extra.empty()) return {};
+  std::optional<std::string> extraPem = ReadWholeFile(extra);
+  if (!extraPem) {
+    return fmt::format("cannot read the CA file \"{}\": check the path given with --ca-file",
+                       extra);
+  }
+  if (extraPem->find("-----BEGIN CERTIFICATE-----") == std::string::npos) return NotPem(extra);
+  return {};
 }
 
 // Builds the trust store: the system bundle (or `systemCaFile`) plus the extra CA file. Runs on a
@@ -66,17 +84,9 @@ TrustLoad LoadTrust(const std::string& system, const std::string& extra) {
   }
 
   if (extra.empty()) return out;
-  std::optional<std::string> extraPem = ReadWholeFile(extra);
-  if (!extraPem) {
-    out.error =
-        fmt::format("cannot read the CA file \"{}\": check the path given with --ca-file", extra);
-    return out;
-  }
-  if (extraPem->find("-----BEGIN CERTIFICATE-----") == std::string::npos ||
-      X509_STORE_load_file(store, extra.c_str()) != 1) {
-    out.error = fmt::format(
-        "the CA file \"{}\" holds no PEM certificate: give --ca-file a PEM file", extra);
-    return out;
+  out.error = CheckExtraCaFile(extra);
+  if (out.error.empty() && X509_STORE_load_file(store, extra.c_str()) != 1) {
+    out.error = NotPem(extra);
   }
   return out;
 }
@@ -96,6 +106,8 @@ HttpClient::HttpClient(HttpClientOptions options) : core_(std::make_shared<Core>
   }
   curl_multi_setopt(core_->multi, CURLMOPT_PIPELINING, CURLPIPE_MULTIPLEX);
 
+  core_->setupError = CheckExtraCaFile(core_->options.caFile);
+  if (!core_->setupError.empty()) return;
   core_->pendingTrust =
       std::async(std::launch::async, LoadTrust, core_->options.systemCaFile, core_->options.caFile);
 }
@@ -103,6 +115,7 @@ HttpClient::HttpClient(HttpClientOptions options) : core_(std::make_shared<Core>
 HttpClient::~HttpClient() {
   // Requests may outlive the client; they must not wait for steps that will never come.
   std::vector<HttpRequest*> active = core_->active;
+  active.insert(active.end(), core_->waitingForTrust.begin(), core_->waitingForTrust.end());
   for (HttpRequest* request : active) {
     request->Fail("the HTTP client was shut down before the request finished");
   }
@@ -130,28 +143,49 @@ std::shared_ptr<HttpRequest> HttpClient::Send(std::string method, std::string ur
                                               HttpHeaders headers, std::string body) {
   std::shared_ptr<HttpRequest> request(
       new HttpRequest(std::move(method), std::move(url), std::move(headers), std::move(body)));
-  core_->AwaitTrust();
-  if (!core_->setupError.empty()) {
-    request->Fail(core_->setupError);
+  if (core_->setupError.empty() && core_->TrustLoading()) {
+    request->core_ = core_;
+    core_->waitingForTrust.push_back(request.get());
     return request;
   }
-  std::string error = request->Prepare(*core_);
+  core_->TakeTrust();
+  Start(*request);
+  return request;
+}
+
+void HttpClient::Start(HttpRequest& request) {
+  if (!core_->setupError.empty()) {
+    request.Fail(core_->setupError);
+    return;
+  }
+  std::string error = request.Prepare(*core_);
   if (error.empty()) {
-    CURLMcode added = curl_multi_add_handle(core_->multi, static_cast<CURL*>(request->easy_));
+    CURLMcode added = curl_multi_add_handle(core_->multi, static_cast<CURL*>(request.easy_));
     if (added != CURLM_OK) error = curl_multi_strerror(added);
   }
   if (!error.empty()) {
-    request->Fail(std::move(error));
-    return request;
+    request.Fail(std::move(error));
+    return;
   }
-  request->core_ = core_;
-  request->lastActivity_ = core_->options.clock();
-  core_->active.push_back(request.get());
-  return request;
+  request.core_ = core_;
+  request.lastActivity_ = core_->options.clock();
+  core_->active.push_back(&request);
+}
+
+void HttpClient::StartWaitingRequests() {
+  if (core_->waitingForTrust.empty() || core_->TrustLoading()) return;
+  core_->TakeTrust();
+  std::vector<HttpRequest*> waiting;
+  waiting.swap(core_->waitingForTrust);
+  for (HttpRequest* request : waiting) {
+    request->core_.reset();
+    Start(*request);
+  }
 }
 
 void HttpClient::Step() {
   if (!core_->multi) return;
+  StartWaitingRequests();
   int running = 0;
   curl_multi_perform(core_->multi, &running);
 
@@ -177,6 +211,10 @@ void HttpClient::Step() {
 }
 
 void HttpClient::Wait(std::chrono::milliseconds max) {
+  if (!core_->waitingForTrust.empty() && core_->TrustLoading()) {
+    core_->pendingTrust.wait_for(max);
+    return;
+  }
   if (core_->multi && !core_->active.empty()) {
     int ready = 0;
     curl_multi_poll(core_->multi, nullptr, 0, static_cast<int>(max.count()), &ready);
@@ -189,7 +227,7 @@ void HttpClient::Poll(std::chrono::milliseconds max) {
 }
 
 std::size_t HttpClient::ActiveCount() const {
-  return core_->active.size();
+  return core_->active.size() + core_->waitingForTrust.size();
 }
 
 const HttpClientOptions& HttpClient::Options() const {

@@ -47,7 +47,10 @@ class HttpClient {
   static HttpClient& Default();
 
   // Queues a request; the returned request is never done inside this call unless it could not
-  // be set up at all (bad CA file, libcurl out of memory), in which case its Error() says why.
+  // be set up at all (an unreadable CA file or one without a certificate, libcurl out of memory),
+  // in which case its Error() says why. A request sent while the trust store is still being
+  // parsed is handed to libcurl by the first Step after the parse (a CA file that turns out not
+  // to parse fails it there).
   // A non-empty body is sent as the request body (for example a form for "POST").
   std::shared_ptr<HttpRequest> Send(std::string method, std::string url, HttpHeaders headers = {},
                                     std::string body = {});
@@ -70,6 +73,10 @@ class HttpClient {
  private:
   friend class HttpRequest;
   struct Core;
+  // Hands a request to libcurl, or fails it with the reason it cannot be.
+  void Start(HttpRequest& request);
+  // Starts the requests sent while the trust store was loading, once it is ready.
+  void StartWaitingRequests();
   std::shared_ptr<Core> core_;
 };
 

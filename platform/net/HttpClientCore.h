@@ -26,15 +26,19 @@ struct HttpClient::Core {
   // The trust anchors: the system bundle plus the extra CA file, parsed once. Every new
   // connection's TLS context shares it; parsing the system's 144 certificates for each
   // connection, as libcurl otherwise does, costs about 28 ms, two frames, every time.
-  // Parsing them takes about 19 ms, so a worker thread started with the client does it, and the
-  // first Send waits for it (AwaitTrust): start-up and the first frame do not. The worker only
-  // parses; its result is taken over on the client's own thread.
+  // Parsing them takes about 19 ms, so a worker thread started with the client does it. Requests
+  // sent before it is done wait in `waitingForTrust` and start in the first Step after it is
+  // (TakeTrust): neither start-up nor a frame waits for the parse. The worker only parses; its
+  // result is taken over on the client's own thread.
   X509_STORE* trust = nullptr;
   std::future<TrustLoad> pendingTrust;
   // Why no request can be sent (the CA file is unusable); every Send fails with it.
   std::string setupError;
   // Unfinished requests. Raw pointers: a request takes itself out when it finishes or dies.
   std::vector<HttpRequest*> active;
+  // Sent while the trust store was loading, in the order sent; not yet handed to libcurl. Raw
+  // pointers, taken out by the request as for `active`.
+  std::vector<HttpRequest*> waitingForTrust;
 
   Core() = default;
   Core(const Core&) = delete;
@@ -43,8 +47,13 @@ struct HttpClient::Core {
     if (pendingTrust.valid()) pendingTrust.wait();
     if (trust) X509_STORE_free(trust);
   }
+  // Whether the trust store is still being parsed.
+  bool TrustLoading() const {
+    return pendingTrust.valid() &&
+           pendingTrust.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
+  }
   // Takes over the worker's trust store, waiting for it if it is not ready yet.
-  void AwaitTrust() {
+  void TakeTrust() {
     if (!pendingTrust.valid()) return;
     TrustLoad loaded = pendingTrust.get();
     trust = loaded.store.release();

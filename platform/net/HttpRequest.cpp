@@ -230,6 +230,8 @@ void HttpRequest::ReleaseHandle() {
   if (std::shared_ptr<HttpClient::Core> core = core_.lock()) {
     auto& active = core->active;
     active.erase(std::remove(active.begin(), active.end(), this), active.end());
+    auto& waiting = core->waitingForTrust;
+    waiting.erase(std::remove(waiting.begin(), waiting.end(), this), waiting.end());
     if (easy_ && core->multi) curl_multi_remove_handle(core->multi, static_cast<CURL*>(easy_));
   }
   core_.reset();

@@ -107,6 +107,20 @@ TEST_F(CoinsAndGachaTest, CoinDrawNeedsEnoughCoins) {
   EXPECT_EQ(Coins(token), 0);
 }
 
+TEST_F(CoinsAndGachaTest, ADrawThatFailsHalfwayChangesNothing) {
+  std::string token = SignInGuest();
+  const std::string id = Me(token)["id"].get<std::string>();
+  server.SetCheckpoint([](std::string_view step) {
+    if (step == "gacha draw: drawn") throw std::runtime_error("injected failure");
+  });
+  auto failed = Api("gacha?access_token=" + token + "&series_id=coin&count=10");
+  server.SetCheckpoint({});
+  EXPECT_EQ(failed.status, 500) << failed.text;
+  EXPECT_EQ(Coins(token), GameStore::kStartingCoins);
+  EXPECT_TRUE(Api("user/" + id + "/holding_cards").body["data"].empty());
+  EXPECT_EQ(Draw(token, "coin", 10).size(), 10u);
+}
+
 TEST_F(CoinsAndGachaTest, TutorialOnlyOnceAndOnlyWithoutHoldings) {
   std::string fresh = SignInGuest();
   EXPECT_EQ(Draw(fresh, "tutorial", 7).size(), 7u);

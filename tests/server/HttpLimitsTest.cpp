@@ -1,6 +1,8 @@
 // The HTTPS layer holds against slow and abusive clients: caps on headers, URL and body, a
 // deadline for a whole request, an idle time-out, and a limit on open connections.
+#include <future>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "RawTlsConnection.h"
@@ -121,6 +123,45 @@ TEST_F(ShortLimitsTest, SlowConnectionsHoldNoThread) {
   std::string token = SignInGuest();
   EXPECT_EQ(Api("user?access_token=" + token).status, 200);
   EXPECT_EQ(Api("cards").status, 200);
+}
+
+TEST_F(ShortLimitsTest, AnAnswerWaitingForTheDatabaseHoldsNoNetworkThread) {
+  HttpServer::Limits limits;
+  limits.networkThreads = 1;
+  Start(limits);
+  std::string seller = SignInGuest();
+  std::string holding = Draw(seller, "coin", 1)[0]["id"].get<std::string>();
+  auto listed = Api("user/create/market?access_token=" + seller + "&holding_card_id=" + holding +
+                    "&price=10");
+  ASSERT_EQ(listed.status, 200) << listed.text;
+  std::string market = listed.body["data"]["id"].get<std::string>();
+  std::string buyer = SignInGuest();
+
+  // The buy stops inside its transaction until the other requests have been answered.
+  std::promise<void> entered;
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  server.SetCheckpoint([&entered, released](std::string_view step) {
+    if (step != "market buy: paid") return;
+    entered.set_value();
+    released.wait();
+  });
+  int bought = 0;
+  std::thread buy(
+      [&] { bought = Api("user/buy/market/" + market + "?access_token=" + buyer).status; });
+  entered.get_future().wait();
+  for (const char* path : {"/api/master", "/api/cards"}) {
+    auto client = NewClient();
+    // A network thread held by the buy would leave these unanswered: the client gives up.
+    client->set_connection_timeout(5);
+    client->set_read_timeout(5);
+    auto result = client->Get(path);
+    EXPECT_TRUE(result && result->status == 200) << path;
+  }
+  release.set_value();
+  buy.join();
+  server.SetCheckpoint({});
+  EXPECT_EQ(bought, 200);
 }
 
 }  // namespace

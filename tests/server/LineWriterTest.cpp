@@ -12,7 +12,8 @@ namespace Corvel::Server::Testing {
 namespace {
 
 TEST(LineWriterTest, ConcurrentLinesNeverInterleave) {
-  auto file = std::filesystem::temp_directory_path() / ("corvel-log-" + NewToken());
+  auto root = MakeTempDirectory("corvel-log");
+  auto file = root / "log";
   int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
   ASSERT_GE(fd, 0);
   LineWriter writer(fd);
@@ -37,7 +38,7 @@ TEST(LineWriterTest, ConcurrentLinesNeverInterleave) {
     ASSERT_EQ(line.find_first_not_of(line[0]), std::string::npos) << "line " << count;
   }
   EXPECT_EQ(count, kThreads * kLines);
-  std::filesystem::remove(file);
+  std::filesystem::remove_all(root);
 }
 
 }  // namespace

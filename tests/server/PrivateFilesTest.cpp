@@ -25,7 +25,7 @@ class UmaskScope {
 
 TEST(PrivateFilesTest, FreshDataDirectoryIsOwnerOnlyUnderUmask022) {
   UmaskScope mask(022);
-  auto root = std::filesystem::temp_directory_path() / ("corvel-modes-" + NewToken());
+  auto root = MakeTempDirectory("corvel-modes");
   auto data = root / "nested" / "data";
   {
     TestServer server;
@@ -50,7 +50,8 @@ TEST(PrivateFilesTest, FreshDataDirectoryIsOwnerOnlyUnderUmask022) {
 }
 
 TEST(PrivateFilesTest, WritingNeverFollowsOrReusesAPlantedName) {
-  auto dir = std::filesystem::temp_directory_path() / ("corvel-write-" + NewToken());
+  auto root = MakeTempDirectory("corvel-write");
+  auto dir = root / "keys";
   PrivateFiles::CreateFolder(dir);
   auto target = dir / "key.pem";
   // A symlink planted where the old fixed temporary name was.
@@ -58,7 +59,7 @@ TEST(PrivateFilesTest, WritingNeverFollowsOrReusesAPlantedName) {
   PrivateFiles::WriteAtomically(target, "secret", 0600);
   EXPECT_EQ(ModeOf(target), 0600u);
   EXPECT_FALSE(std::filesystem::exists(dir / "elsewhere"));
-  std::filesystem::remove_all(dir);
+  std::filesystem::remove_all(root);
 }
 
 }  // namespace

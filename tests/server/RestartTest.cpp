@@ -16,7 +16,7 @@ std::string ReadFile(const std::filesystem::path& file) {
 class RestartTest : public ServerFixture {
  protected:
   void SetUp() override {
-    dir = std::filesystem::temp_directory_path() / ("corvel-restart-" + NewToken());
+    dir = MakeTempDirectory("corvel-restart");
     server.Start(dir);
   }
   void TearDown() override {

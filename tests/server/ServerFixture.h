@@ -2,13 +2,16 @@
 // Shared by the server tests: a TestServer on loopback HTTPS and a real HTTPS client that trusts
 // only the server's own CA, plus helpers to sign in and to check record shapes.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <httplib.h>
 
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <random>
 #include <regex>
+#include <stdexcept>
 #include <string>
 
 #include "server/TestServer.h"
@@ -136,6 +139,17 @@ inline std::string NewToken() {
   std::string token;
   for (int i = 0; i < 32; ++i) token.push_back(digits[random() % 16]);
   return token;
+}
+
+// A fresh directory of this user's only (mkdtemp), so that runs of the suite from several
+// checkouts at once, or a run after one that stopped halfway, never share files.
+inline std::filesystem::path MakeTempDirectory(const std::string& prefix) {
+  std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
+  if (::mkdtemp(pattern.data()) == nullptr) {
+    throw std::runtime_error("cannot create a temporary directory from " + pattern +
+                             ": check that the temporary directory is writable");
+  }
+  return pattern;
 }
 
 // A sign-in page with a form: its CSRF field and the session cookie it handed out.

@@ -26,6 +26,7 @@
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <span>
 #include <string>
@@ -62,10 +63,12 @@ class JsonRecordReader {
     std::size_t hint = 0;
     std::size_t baseHint = 0;
     for (auto member : object) {
-      simdjson::ondemand::field field;
-      if (auto error = std::move(member).get(field)) {
+      // The field is used where it lies: copying it out (get) stored it in two halves and read
+      // it back whole, a store-forwarding stall that cost more per member than the walk itself.
+      if (auto error = member.error()) {
         return SyntaxFailure(error, context);
       }
+      simdjson::ondemand::field& field = member.value_unsafe();
       JsonValue value(field.value());
       std::string_view matched;  // the table's key, once found
       if (!StoreField(field, value, record, hint, baseHint, matched, context)) {
@@ -261,9 +264,37 @@ class JsonRecordReader {
 
   // Whether a table key equals a key as written in the JSON text, escapes and all (table keys
   // have none, so a key written with escapes never matches here).
+  // The compare is written out: keys are short, and a call to memcmp for each member cost more
+  // than the compare itself.
   struct RawKey {
     simdjson::ondemand::raw_json_string raw;
-    bool Matches(std::string_view tableKey) const { return raw.unsafe_is_equal(tableKey); }
+    bool Matches(std::string_view tableKey) const {
+      const char* text = raw.raw();
+      const std::size_t size = tableKey.size();
+      // The raw key ends at its closing quote; the parser's input has padding after the text.
+      if (text[size] != '"') {
+        return false;
+      }
+      const char* want = tableKey.data();
+      if (size >= 8 && size <= 16) {
+        // Two overlapping 8-byte words cover the key.
+        return Word(text) == Word(want) && Word(text + size - 8) == Word(want + size - 8);
+      }
+      if (size > 16) {
+        return std::memcmp(text, want, size) == 0;
+      }
+      for (std::size_t i = 0; i < size; ++i) {
+        if (text[i] != want[i]) {
+          return false;
+        }
+      }
+      return true;
+    }
+    static std::uint64_t Word(const char* at) {
+      std::uint64_t word;
+      std::memcpy(&word, at, sizeof word);
+      return word;
+    }
   };
   // Whether a table key equals an unescaped key.
   struct PlainKey {

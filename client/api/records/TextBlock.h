@@ -3,6 +3,7 @@
 // with thousands of texts costs a few allocations instead of one per text. Records whose texts
 // live here hold the block (shared), so the texts stay valid as long as any such record lives.
 #include <cstddef>
+#include <cstring>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -15,9 +16,24 @@ class TextBlock {
   explicit TextBlock(std::size_t expected) : chunkSize_(expected < 4096 ? 4096 : expected) {}
 
   // A lasting copy of `text`.
-  std::string_view Keep(std::string_view text);
+  std::string_view Keep(std::string_view text) {
+    if (text.empty()) {
+      return {};
+    }
+    if (text.size() > room_) {
+      Grow(text.size());
+    }
+    char* at = next_;
+    std::memcpy(at, text.data(), text.size());
+    next_ += text.size();
+    room_ -= text.size();
+    return {at, text.size()};
+  }
 
  private:
+  // Starts a new chunk with room for at least `size` bytes.
+  void Grow(std::size_t size);
+
   std::size_t chunkSize_;
   std::vector<std::unique_ptr<char[]>> chunks_;
   char* next_ = nullptr;

@@ -69,11 +69,16 @@ class RequestLayerTest : public ::testing::Test {
   }
 
   // Steps frames until `done` holds; false if it still does not after `maxFrames`.
-  bool StepUntil(const std::function<bool()>& done, int maxFrames = 2000) {
-    for (int i = 0; i < maxFrames; ++i) {
-      if (done()) return true;
-      engine->Frame();
+  // Steps frames until `done`. Given a frame count, that bounds the wait (for what the virtual
+  // clock decides); without one, the wait is for the server and is bounded by 60 s of real time,
+  // since a frame with nothing to do is so short that any frame count runs out on a busy machine.
+  bool StepUntil(const std::function<bool()>& done, int maxFrames = 0) {
+    if (maxFrames > 0) {
+      for (int i = 0; i < maxFrames && !done(); ++i) engine->Frame();
+      return done();
     }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!done() && std::chrono::steady_clock::now() < deadline) engine->Frame();
     return done();
   }
 

@@ -1,5 +1,6 @@
 # Installs the build into a fresh prefix and checks what the desktop needs: the client, its
-# screens, and a desktop entry that hands links of the scheme to `corvel %u`.
+# screens, the sandbox store's product setup, and a desktop entry that hands links of the scheme
+# to `corvel %u`.
 # -DBUILD_DIR=... -DPREFIX=... -DSCHEME=...
 file(REMOVE_RECURSE ${PREFIX})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX}
@@ -7,7 +8,8 @@ execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFI
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "cmake --install failed: ${result}")
 endif()
-foreach(path bin/corvel share/corvel/screens/login.json share/applications/corvel.desktop)
+foreach(path bin/corvel share/corvel/screens/login.json share/corvel/sandbox-store-products.json
+             share/applications/corvel.desktop)
   if(NOT EXISTS ${PREFIX}/${path})
     message(FATAL_ERROR "not installed: ${path}")
   endif()

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -160,8 +161,16 @@ class CardsFixture : public ::testing::Test {
   void Steps(int count) {
     for (int i = 0; i < count; ++i) Step();
   }
-  bool StepUntil(const std::function<bool()>& done, int maxFrames = 3000) {
-    for (int i = 0; i < maxFrames && !done(); ++i) Step();
+  // Steps frames until `done`. Given a frame count, that bounds the wait (for what the virtual
+  // clock decides); without one, the wait is for the server and is bounded by 60 s of real time,
+  // since a frame with nothing to do is so short that any frame count runs out on a busy machine.
+  bool StepUntil(const std::function<bool()>& done, int maxFrames = 0) {
+    if (maxFrames > 0) {
+      for (int i = 0; i < maxFrames && !done(); ++i) Step();
+      return done();
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!done() && std::chrono::steady_clock::now() < deadline) Step();
     return done();
   }
 

@@ -5,6 +5,7 @@
 // local clock runs on the engine's virtual clock, so days can be crossed exactly.
 #include <gmock/gmock.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -107,8 +108,16 @@ class AppScreensTest : public ::testing::Test {
 
   // Picture decoding runs on a worker thread, so the frames a download takes vary with the load of
   // the machine: the bound is generous.
-  bool StepUntil(const std::function<bool()>& done, int maxFrames = 200000) {
-    for (int i = 0; i < maxFrames && !done(); ++i) engine->Frame();
+  // Steps frames until `done`. Given a frame count, that bounds the wait (for what the virtual
+  // clock decides); without one, the wait is for the server and is bounded by 60 s of real time:
+  // a frame with nothing to do takes microseconds, so any frame count runs out on a loaded machine.
+  bool StepUntil(const std::function<bool()>& done, int maxFrames = 0) {
+    if (maxFrames > 0) {
+      for (int i = 0; i < maxFrames && !done(); ++i) engine->Frame();
+      return done();
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!done() && std::chrono::steady_clock::now() < deadline) engine->Frame();
     return done();
   }
   void Step(int frames) { engine->RunFrames(frames); }

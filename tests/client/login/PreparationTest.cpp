@@ -24,7 +24,7 @@ class PreparationTest : public LoginTest::AppScreensTest {
   }
   float Progress() const { return Fill("preparation/Canvas/Progress/Bar/Fill"); }
   // Steps until the progress bar shows `value`, recording every value it passes through.
-  bool UntilProgress(float value, int maxFrames = 200000) {
+  bool UntilProgress(float value, int maxFrames = 0) {
     return StepUntil(
         [&] {
           if (!HasScene("preparation") || !Find("preparation/Canvas")) return false;

@@ -1,6 +1,8 @@
 // The shipped theme (screens/theme.json) and prefabs (screens/prefabs) drawn: every style applies
 // to its widget type, every prefab places, and the button looks (pressed darker, not interactable
 // faded) reach the pixels.
+#include <stdlib.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -18,11 +20,10 @@ namespace fs = std::filesystem;
 class ThemeLookTest : public testing::Test {
  protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() /
-          ("corvel-theme-look-" +
-           std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    // A directory of its own, so that runs from several checkouts at once never share it.
+    std::string pattern = (fs::temp_directory_path() / "corvel-theme-look-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr) << "cannot create " << pattern;
+    dir = pattern;
     fs::copy_file(fs::path(CORVEL_SOURCE_DIR) / "screens/theme.json", dir / "theme.json");
     fs::copy(fs::path(CORVEL_SOURCE_DIR) / "screens/prefabs", dir / "prefabs");
     RegisterWidgets(engine.Registry());

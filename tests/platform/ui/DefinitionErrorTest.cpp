@@ -1,3 +1,5 @@
+#include <stdlib.h>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -14,10 +16,10 @@ class DefinitionErrorTest : public UiTest::UiFixture {
  protected:
   void SetUp() override {
     UiFixture::SetUp();
-    dir = fs::temp_directory_path() /
-          ("corvel-ui-defs-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-           "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir);
+    // A directory of its own, so that runs from several checkouts at once never share it.
+    std::string pattern = (fs::temp_directory_path() / "corvel-ui-defs-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr) << "cannot create " << pattern;
+    dir = pattern;
     engine->SetScreensDirectory(dir.string());
   }
   void TearDown() override {

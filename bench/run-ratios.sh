@@ -1,0 +1,106 @@
+#!/usr/bin/env bash
+# The client's five speed figures, each beside its floor, in one run: decoding the card list,
+# an idle frame, cold start, drawing the card grid and loading a wide screen. Builds nothing: build
+# the release preset first (cmake --build --preset release). Prints the machine's load average
+# before and after, then one line per figure: now, floor, now/floor, and the goal.
+#
+#   bench/run-ratios.sh [build-dir] [repetitions] [min-time-seconds]
+#
+# Each benchmark and its floor run in one process, interleaved in random order and repeated, so
+# that load from other work on the machine falls on both alike. The ratio is taken of the medians
+# over the repetitions; the ratio of the minimums is printed beside it as a check (the two differ
+# noticeably only when the machine was busy).
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$here/build/release}
+reps=${2:-7}
+min_time=${3:-0.3}
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
+
+run() {  # run <name> <binary> <filter>
+  local name=$1 binary=$build/bench/$2 filter=$3
+  if [ ! -x "$binary" ]; then
+    echo "no $binary: build the release preset first" >&2
+    exit 1
+  fi
+  SDL_VIDEODRIVER=dummy "$binary" --benchmark_filter="$filter" \
+    --benchmark_repetitions="$reps" --benchmark_min_time="$min_time" \
+    --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=false \
+    --benchmark_format=json >"$out/$name.json" 2>"$out/$name.log" || {
+    echo "$binary failed:" >&2
+    cat "$out/$name.log" >&2
+    exit 1
+  }
+}
+
+echo "load before: $(cut -d' ' -f1-3 /proc/loadavg)"
+run records records/corvel_records_bench '^(DecodeCards|BareParseCards)$'
+run frame core/corvel_frame_bench '^(BM_IdleFrame|BM_IdleFrameFloor)$'
+run coldstart client/corvel_cold_start_bench '^(BM_ColdStartToFirstFrame|BM_EmptyMainFloor)'
+run render render/corvel_render_bench '^(BM_Grid500AllVisible|BM_Grid500AllVisibleFloor)$'
+run sceneload core/corvel_scene_load_bench '^(BM_LoadScreenWithReferences|BM_LoadScreenFlatFloor)/'
+echo "load after:  $(cut -d' ' -f1-3 /proc/loadavg)"
+
+python3 - "$out" "$reps" <<'EOF'
+import json, statistics, sys
+
+out, reps = sys.argv[1], sys.argv[2]
+
+def runs(name):
+    with open(f"{out}/{name}.json") as f:
+        data = json.load(f)
+    by = {}
+    for b in data["benchmarks"]:
+        if b.get("run_type") != "iteration":
+            continue
+        by.setdefault(b["run_name"], []).append(b)
+    return by
+
+def times(entries):
+    unit = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
+    return [e["real_time"] * unit[e["time_unit"]] for e in entries]
+
+def fmt_ms(ms):
+    return f"{ms * 1000:.2f} us" if ms < 1 else f"{ms:.2f} ms"
+
+rows = []
+def row(label, name, now, floor, goal, extra=""):
+    by = runs(name)
+    if now not in by or floor not in by:
+        raise SystemExit(f"{name}: missing {now} or {floor} in the results")
+    a, b = times(by[now]), times(by[floor])
+    med = statistics.median(a) / statistics.median(b)
+    low = min(a) / min(b)
+    rows.append((label, fmt_ms(statistics.median(a)), fmt_ms(statistics.median(b)),
+                 f"{med:.2f}x", f"{low:.2f}x", goal, extra(by) if callable(extra) else extra))
+    return by
+
+def allocs(by):
+    v = max(e.get("allocs_per_frame", 0.0) for e in by["BM_IdleFrame"])
+    return f"allocations/frame {v:g}"
+
+def linear(by):
+    t1 = statistics.median(times(by["BM_LoadScreenWithReferences/1000"]))
+    t4 = statistics.median(times(by["BM_LoadScreenWithReferences/4000"]))
+    f1 = statistics.median(times(by["BM_LoadScreenFlatFloor/1000"]))
+    f4 = statistics.median(times(by["BM_LoadScreenFlatFloor/4000"]))
+    return f"4000/1000 items: {t4 / t1:.2f} (floor {f4 / f1:.2f}); ratio at 1000: {t1 / f1:.2f}x"
+
+row("decode 10,000 cards", "records", "DecodeCards", "BareParseCards", "<= 1.5x")
+row("idle frame, 1,000 objects", "frame", "BM_IdleFrame", "BM_IdleFrameFloor", "<= 2x, 0 allocs",
+    allocs)
+row("cold start to first frame", "coldstart", "BM_ColdStartToFirstFrame/manual_time",
+    "BM_EmptyMainFloor/manual_time", "<= 1.5x")
+row("draw 500 thumbnails", "render", "BM_Grid500AllVisible", "BM_Grid500AllVisibleFloor",
+    "<= 1.3x")
+row("load 4,000-item screen", "sceneload", "BM_LoadScreenWithReferences/4000",
+    "BM_LoadScreenFlatFloor/4000", "<= 1.5x, linear", linear)
+
+head = ("what", "now", "floor", "ratio", "min ratio", "goal", "")
+widths = [max(len(r[i]) for r in rows + [head]) for i in range(len(head))]
+print(f"medians of {reps} repetitions")
+for r in [head] + rows:
+    print("  ".join(c.ljust(w) for c, w in zip(r, widths)).rstrip())
+EOF

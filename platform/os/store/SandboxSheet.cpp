@@ -1,0 +1,165 @@
+#include "platform/os/store/SandboxSheet.h"
+
+#include <algorithm>
+
+#include "platform/core/Engine.h"
+#include "platform/ui/AlphaGroup.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Label.h"
+
+namespace Platform {
+namespace {
+
+constexpr Color Rgb(int r, int g, int b, float a = 1.0f) {
+  return {float(r) / 255.0f, float(g) / 255.0f, float(b) / 255.0f, a};
+}
+constexpr Color kNavy = Rgb(0x1f, 0x3a, 0x5f);
+constexpr Color kBody = Rgb(0x33, 0x33, 0x33);
+constexpr Color kSecondary = Rgb(0x77, 0x77, 0x77);
+constexpr Color kAccent = Rgb(0x2f, 0x7b, 0xe0);
+constexpr Color kBorder = Rgb(0xd9, 0xd2, 0xc3);
+constexpr Color kWhite{1, 1, 1, 1};
+
+constexpr float kCanvasW = 750, kCanvasH = 1334;
+constexpr float kMargin = 30, kPad = 30;
+constexpr float kPanelH = 594;
+constexpr float kInnerW = kCanvasW - 2 * kMargin - 2 * kPad;
+constexpr std::int64_t kOpenMicros = 200'000;
+
+// Places `o` at (x, y) with size (w, h) inside its parent's rectangle, from the top left.
+void Place(GameObject* o, float x, float y, float w, float h) {
+  RectTransform& r = o->Rect();
+  r.anchorMin = r.anchorMax = {0, 0};
+  r.pivot = {0, 0};
+  r.anchoredPosition = {x, y};
+  r.sizeDelta = {w, h};
+}
+
+Label* AddText(Engine& engine, GameObject* parent, const char* name, std::string text,
+               float x, float y, float w, float h, int size, Color color, bool bold,
+               Alignment alignment) {
+  GameObject* o = engine.CreateObject(name, parent);
+  Place(o, x, y, w, h);
+  Label* label = o->AddComponent<Label>();
+  label->SetText(std::move(text));
+  label->SetRichTextEnabled(false);  // product titles are shown as the store has them
+  label->SetFontSize(size);
+  label->SetColor(color);
+  label->SetFontStyle(bold ? FontStyle::Bold : FontStyle::Normal);
+  label->SetAlignment(alignment);
+  return label;
+}
+
+Button* AddButton(Engine& engine, GameObject* parent, const char* name, const char* text,
+                  float y, bool primary) {
+  GameObject* o = engine.CreateObject(name, parent);
+  Place(o, kPad, y, kInnerW, 88);
+  Image* face = o->AddComponent<Image>();
+  face->SetColor(primary ? kAccent : kWhite);
+  face->SetCornerRadius(20);
+  if (!primary) {
+    face->SetBorderWidth(2);
+    face->SetBorderColor(kAccent);
+  }
+  Button* button = o->AddComponent<Button>();
+  button->SetTargetGraphic(face);
+  AddText(engine, o, "Text", text, 0, 0, kInnerW, 88, 32, primary ? kWhite : kAccent, true,
+          Alignment::MiddleCenter);
+  return button;
+}
+
+}  // namespace
+
+std::string SandboxSheet::DisplayName(const std::string& store) {
+  if (store == "GooglePlay") return "Google Play";
+  if (store == "AppleAppStore") return "App Store";
+  return store;
+}
+
+SandboxSheet::SandboxSheet(Engine& engine, const Content& content, std::function<void()> onBuy,
+                           std::function<void()> onCancel)
+    : engine_(engine), openedMicros_(engine.TimeMicros()) {
+  GameObject* root = engine.CreateObject("SandboxStoreSheet");
+  engine.MarkPersistent(root);
+  RectTransform& full = root->Rect();
+  full.anchorMin = {0, 0};
+  full.anchorMax = {1, 1};
+  full.sizeDelta = {0, 0};
+  root_ = root;
+  fade_ = root->AddComponent<AlphaGroup>();
+  fade_->SetAlpha(0);
+
+  // Each handler answers once: the first tap decides, a second one in the same frame is dropped.
+  auto once = [answered = answered_](std::function<void()> fn) {
+    return [answered, fn = std::move(fn)] {
+      if (*answered) return;
+      *answered = true;
+      if (fn) fn();
+    };
+  };
+
+  GameObject* dim = engine.CreateObject("Dim", root);
+  Place(dim, 0, 0, kCanvasW, kCanvasH);
+  Image* shade = dim->AddComponent<Image>();
+  shade->SetColor({0, 0, 0, 0.5f});
+  Button* outside = dim->AddComponent<Button>();
+  outside->SetTargetGraphic(nullptr);
+  outside->onClick.Connect(once(onCancel));
+
+  GameObject* panel = engine.CreateObject("Panel", root);
+  Place(panel, kMargin, kCanvasH - kMargin - kPanelH, kCanvasW - 2 * kMargin, kPanelH);
+  panel->Rect().pivot = {0.5f, 0.5f};
+  panel->Rect().anchoredPosition = {kMargin + (kCanvasW - 2 * kMargin) / 2,
+                                    kCanvasH - kMargin - kPanelH / 2};
+  panel->Rect().localScale = {0.95f, 0.95f};
+  panel_ = panel;
+  Image* surface = panel->AddComponent<Image>();
+  surface->SetColor(kWhite);
+  surface->SetCornerRadius(24);
+  surface->SetBorderWidth(2);
+  surface->SetBorderColor(kBorder);
+
+  float y = kPad;
+  AddText(engine, panel, "Store", DisplayName(content.store), kPad, y, kInnerW / 2, 34, 24,
+          kSecondary, true, Alignment::MiddleLeft);
+  AddText(engine, panel, "Sandbox", "サンドボックス", kPad + kInnerW / 2, y, kInnerW / 2, 34, 24,
+          kSecondary, false, Alignment::MiddleRight);
+  y += 34 + 20;
+  GameObject* rule = engine.CreateObject("Rule", panel);
+  Place(rule, kPad, y, kInnerW, 2);
+  rule->AddComponent<Image>()->SetColor(kBorder);
+  y += 2 + 24;
+  // Room for two lines of 40 px; a one-line title sits in the middle of it.
+  AddText(engine, panel, "Title", content.title, kPad, y, kInnerW, 112, 40, kNavy, true,
+          Alignment::MiddleLeft);
+  y += 112 + 16;
+  AddText(engine, panel, "PriceCaption", "価格", kPad, y, kInnerW / 2, 56, 28, kBody, false,
+          Alignment::MiddleLeft);
+  AddText(engine, panel, "Price", content.price, kPad + kInnerW / 2, y, kInnerW / 2, 56, 40, kBody,
+          true, Alignment::MiddleRight);
+  y += 56 + 12;
+  AddText(engine, panel, "Note", "テスト用のストアです。実際の支払いは発生しません。", kPad, y,
+          kInnerW, 34, 24, kSecondary, false, Alignment::MiddleLeft);
+  y += 34 + 28;
+  AddButton(engine, panel, "BuyButton", "購入", y, true)->onClick.Connect(once(onBuy));
+  y += 88 + 20;
+  AddButton(engine, panel, "CancelButton", "キャンセル", y, false)
+      ->onClick.Connect(once(onCancel));
+}
+
+SandboxSheet::~SandboxSheet() {
+  if (GameObject* root = root_.Get(); root && !root->IsDestroying()) Destroy(root);
+}
+
+void SandboxSheet::Animate() {
+  float t = std::clamp(float(engine_.TimeMicros() - openedMicros_) / float(kOpenMicros), 0.0f,
+                       1.0f);
+  if (AlphaGroup* fade = fade_.Get()) fade->SetAlpha(t);
+  if (GameObject* panel = panel_.Get()) {
+    float s = 0.95f + 0.05f * t;
+    panel->Rect().localScale = {s, s};
+  }
+}
+
+}  // namespace Platform

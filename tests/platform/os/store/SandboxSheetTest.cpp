@@ -1,0 +1,144 @@
+// The sandbox store's purchase sheet, tapped through the engine's real input path: it shows the
+// product, decides the purchase with its buttons, takes every tap while open, and goes away.
+#include <gmock/gmock.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/Engine.h"
+#include "platform/os/store/SandboxStore.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Label.h"
+#include "tests/platform/os/store/RecordingListener.h"
+
+namespace fs = std::filesystem;
+using Platform::SandboxStore;
+using Platform::Testing::RecordingListener;
+
+namespace {
+
+class SandboxSheetTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "corvel-sheet-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir = pattern;
+    SandboxStore::Options options;
+    options.stateFile = (dir / SandboxStore::StateFileName).string();
+    options.mode = SandboxStore::Mode::Sheet;
+    options.products.Add("GooglePlay", "and.one", {"Starter pack", "¥160"});
+    store = std::make_unique<SandboxStore>(engine, std::move(options));
+    config.AddProduct("app.one", Platform::ProductType::Consumable, {{"GooglePlay", "and.one"}});
+    store->Initialize(listener, config);
+    Frames(1);
+    ASSERT_TRUE(listener.controller);
+  }
+  void TearDown() override {
+    store.reset();
+    fs::remove_all(dir);
+  }
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) {
+      store->FinishWrites();
+      engine.Frame();
+    }
+  }
+  void Buy() {
+    listener.controller->InitiatePurchase(*listener.controller->Products().WithId("app.one"));
+  }
+  Platform::GameObject* Sheet(const std::string& path = "") {
+    return engine.FindObject("/SandboxStoreSheet" + path);
+  }
+  std::string TextOf(const std::string& path) {
+    Platform::GameObject* o = Sheet(path);
+    return o && o->GetComponent<Platform::Label>() ? o->GetComponent<Platform::Label>()->Text()
+                                                   : "(none)";
+  }
+  void TapAt(Platform::Vec2 p) {
+    engine.Input().PointerDown(p);
+    engine.Input().PointerUp(p);
+    Frames(1);
+  }
+  void Tap(const std::string& path) {
+    Platform::GameObject* o = Sheet(path);
+    ASSERT_NE(o, nullptr) << path;
+    TapAt(o->WorldRect().Center());
+  }
+
+  Platform::Engine engine;
+  fs::path dir;
+  Platform::ConfigurationBuilder config;
+  RecordingListener listener;
+  std::unique_ptr<SandboxStore> store;
+};
+
+TEST_F(SandboxSheetTest, ShowsTheProductAndOpensWithAFade) {
+  EXPECT_EQ(Sheet(), nullptr);
+  Buy();
+  ASSERT_NE(Sheet(), nullptr);
+  EXPECT_TRUE(store->SheetOpen());
+  EXPECT_EQ(TextOf("/Panel/Store"), "Google Play");
+  EXPECT_EQ(TextOf("/Panel/Title"), "Starter pack");
+  EXPECT_EQ(TextOf("/Panel/Price"), "¥160");
+  EXPECT_EQ(TextOf("/Panel/BuyButton/Text"), "購入");
+  EXPECT_EQ(TextOf("/Panel/CancelButton/Text"), "キャンセル");
+  // Over the whole canvas, the panel inside it with the look's margins.
+  EXPECT_EQ(Sheet("/Dim")->WorldRect().w, 750);
+  EXPECT_EQ(Sheet("/Dim")->WorldRect().h, 1334);
+  const Platform::Rect panel = Sheet("/Panel")->LocalRect();
+  EXPECT_FLOAT_EQ(panel.x, 30);
+  EXPECT_FLOAT_EQ(panel.y + panel.h, 1334 - 30);
+  // 0.2 s: 12 frames of the virtual clock.
+  EXPECT_LT(Sheet("/Panel")->Rect().localScale.x, 1.0f);
+  Frames(12);
+  EXPECT_FLOAT_EQ(Sheet("/Panel")->Rect().localScale.x, 1.0f);
+}
+
+TEST_F(SandboxSheetTest, ItsButtonsDecideThePurchase) {
+  struct Case {
+    const char* tap;
+    const char* event;
+  };
+  const Case cases[] = {
+      {"/Panel/BuyButton", "purchase app.one"},
+      {"/Panel/CancelButton", "failed app.one user_cancelled"},
+      {"/Dim", "failed app.one user_cancelled"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tap);
+    Buy();
+    Frames(12);
+    listener.events.clear();
+    Tap(c.tap);
+    Frames(2);
+    EXPECT_EQ(listener.events, std::vector<std::string>{c.event});
+    EXPECT_FALSE(store->SheetOpen());
+    EXPECT_EQ(Sheet(), nullptr) << "the sheet's objects are gone";
+  }
+}
+
+TEST_F(SandboxSheetTest, TakesEveryTapWhileOpenAndSurvivesAScreenChange) {
+  // A button of the app's where the sheet's buy button will be.
+  Platform::GameObject* appButton = engine.CreateObject("AppButton");
+  appButton->Rect().sizeDelta = {750, 1334};
+  appButton->AddComponent<Platform::Image>();
+  int appTaps = 0;
+  appButton->AddComponent<Platform::Button>()->onClick.Connect([&] { ++appTaps; });
+  Buy();
+  Frames(12);
+  TapAt({375, 100});  // on the dimmed area: the sheet cancels, the app hears nothing
+  EXPECT_EQ(appTaps, 0);
+  Buy();
+  Destroy(appButton);
+  Frames(2);
+  ASSERT_TRUE(store->SheetOpen()) << "the sheet outlives the app's objects";
+  Tap("/Panel/BuyButton");
+  Frames(2);
+  EXPECT_EQ(listener.events.back(), "purchase app.one");
+}
+
+}  // namespace
