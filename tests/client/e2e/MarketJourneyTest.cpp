@@ -104,7 +104,10 @@ class MarketJourneyTest : public ::testing::Test {
     std::ofstream(Cache(user) / "Corvel.Corvel.sd.json", std::ios::binary | std::ios::trunc)
         << "\xEF\xBB\xBF" << store.dump() << "\n";
     for (std::size_t i = 0; i < store["keys"].size(); ++i) {
-      if (store["keys"][i] == "UserLogin_AccessToken") return store["values"][i];
+      if (store["keys"][i] != "UserLogin_AccessToken") continue;
+      // Today's login bonus (kLoginBonus coins) taken, so home shows no notice over the footer.
+      server.Store().LoginBonus(store["values"][i].get<std::string>());
+      return store["values"][i];
     }
     ADD_FAILURE() << "no token stored for " << user;
     return {};
@@ -160,6 +163,7 @@ class MarketJourneyTest : public ::testing::Test {
   std::string UserId(const std::string& token) {
     return server.Store().OwnUser(token)["id"].get<std::string>();
   }
+  static constexpr int kLoginBonus = Corvel::Server::GameStore::kLoginBonusCoins;
   int Coins(const std::string& token) { return server.Store().OwnUser(token)["coin"].get<int>(); }
   std::string MarketIdOfPrice(int price) {
     for (const json& m : server.Store().Markets("1")) {
@@ -189,8 +193,8 @@ TEST_F(MarketJourneyTest, TwoUsersListBuyAndWithdrawOnTheMarket) {
   const std::string tokenA = NewPhone("a");
   const std::string tokenB = NewPhone("b");
   server.Store().Draw(tokenA, "coin", "10");
-  ASSERT_EQ(Coins(tokenA), 200);
-  ASSERT_EQ(Coins(tokenB), 300);
+  ASSERT_EQ(Coins(tokenA), 200 + kLoginBonus);
+  ASSERT_EQ(Coins(tokenB), 300 + kLoginBonus);
 
   // --- A lists two cards through the price window ---------------------------------------
   auto a = Launch("a");
@@ -277,28 +281,28 @@ TEST_F(MarketJourneyTest, TwoUsersListBuyAndWithdrawOnTheMarket) {
   }
   OpenWindow(*b, cheap);
   EXPECT_EQ(Text(*b, "ref", "MarketPresenter.cardName"), Names(cheap).second);
-  EXPECT_EQ(Text(*b, "ref", "MarketPresenter.oldCoin"), "300");
-  EXPECT_EQ(Text(*b, "ref", "MarketPresenter.newCoin"), "299");
+  EXPECT_EQ(Text(*b, "ref", "MarketPresenter.oldCoin"), std::to_string(300 + kLoginBonus));
+  EXPECT_EQ(Text(*b, "ref", "MarketPresenter.newCoin"), std::to_string(299 + kLoginBonus));
   Tap(*b, "ref", "MarketPresenter.purchaseButton");
   Acknowledge(*b, "購入完了しました。");
   Until(*b, "path", "loading/Canvas", false);
   UntilMarketItems(*b, 5);
-  EXPECT_EQ(Coins(tokenB), 299);
-  EXPECT_EQ(Coins(tokenA), 201);
+  EXPECT_EQ(Coins(tokenB), 299 + kLoginBonus);
+  EXPECT_EQ(Coins(tokenA), 201 + kLoginBonus);
   // The reloaded market's header shows the refreshed coins.
   Ok(*b, {{"op", "until"},
           {"ref", "OverlayMenuContext.coinText"},
-          {"text", "299"},
+          {"text", std::to_string(299 + kLoginBonus)},
           {"timeout_s", 60},
           {"max_frames", 100000000}});
   bool inCollection = false;
   for (const json& h : Holdings(tokenB)) inCollection |= h["card_id"] == cheapCard;
   EXPECT_TRUE(inCollection) << "the bought card is B's";
 
-  // The 9999 listing: shown, but not to be bought with 299 coins.
+  // The 9999 listing: shown, but not to be bought with 309 coins.
   OpenWindow(*b, expensive);
   EXPECT_EQ(Text(*b, "ref", "MarketPresenter.cardName"), Names(expensive).second);
-  EXPECT_EQ(Text(*b, "ref", "MarketPresenter.newCoin"), "-9700");
+  EXPECT_EQ(Text(*b, "ref", "MarketPresenter.newCoin"), std::to_string(-9700 + kLoginBonus));
   EXPECT_EQ(Get(*b, "ref", "MarketPresenter.purchaseButton")["interactable"], false);
   EXPECT_EQ(Get(*b, "ref", "MarketPresenter.shortageNote")["active"], true);
   Tap(*b, "ref", "MarketPresenter.purchaseButton");
@@ -332,7 +336,7 @@ TEST_F(MarketJourneyTest, TwoUsersListBuyAndWithdrawOnTheMarket) {
   Acknowledge(*b, "購入に失敗しました。");
   EXPECT_EQ(Get(*b, "ref", "MarketPresenter.modal")["active"], true) << "the window stays open";
   EXPECT_EQ(Get(*b, "ref", "MarketPresenter.purchaseButton")["interactable"], true);
-  EXPECT_EQ(Coins(tokenB), 199);
+  EXPECT_EQ(Coins(tokenB), 199 + kLoginBonus);
   EXPECT_EQ(b->Quit(), 0);
 
   // --- A withdraws one listing from the own listings and one from the purchase window ------
