@@ -177,7 +177,7 @@ void HttpClient::StartWaitingRequests() {
   // A step waits a little for the parse, never the whole of it: a frame is held up by at most
   // this, and a loop of frames that has nothing else to do (a virtual clock) does not spin
   // through thousands of empty frames while the parse runs.
-  constexpr auto kWaitPerStep = std::chrono::milliseconds(2);
+  constexpr auto kWaitPerStep = std::chrono::microseconds(500);
   if (core_->TrustLoading() &&
       core_->pendingTrust.wait_for(kWaitPerStep) != std::future_status::ready) {
     return;
