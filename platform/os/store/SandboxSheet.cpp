@@ -69,7 +69,48 @@ Button* AddButton(Engine& engine, GameObject* parent, const char* name, const ch
   return button;
 }
 
+// Roughly how many 1-em cells `text` takes: CJK and other wide characters one each, ASCII about
+// half. Good enough to choose a size; the renderer breaks the lines.
+float Ems(const std::string& text) {
+  float ems = 0;
+  for (unsigned char c : text) {
+    if (c < 0x80) {
+      ems += 0.55f;
+    } else if (c >= 0xC0) {
+      ems += 1.0f;  // the lead byte of a wider character
+    }
+  }
+  return ems;
+}
+
 }  // namespace
+
+int SandboxSheet::TitleFontSize(const std::string& title) {
+  // Two lines of the title box, with a little room for where the line breaks fall.
+  for (int size : {40, 34, 28}) {
+    if (Ems(title) <= 2.0f * kInnerW / float(size) - 2.0f) return size;
+  }
+  return 24;
+}
+
+std::string SandboxSheet::FitTitle(const std::string& title) {
+  const float room = 2.0f * kInnerW / 24.0f - 3.0f;
+  if (Ems(title) <= room) return title;
+  std::string out;
+  float ems = 0;
+  for (std::size_t i = 0; i < title.size();) {
+    std::size_t len = 1;
+    unsigned char c = static_cast<unsigned char>(title[i]);
+    if (c >= 0xF0) len = 4;
+    else if (c >= 0xE0) len = 3;
+    else if (c >= 0xC0) len = 2;
+    ems += c < 0x80 ? 0.55f : 1.0f;
+    if (ems > room) break;
+    out.append(title, i, len);
+    i += len;
+  }
+  return out + "…";
+}
 
 std::string SandboxSheet::DisplayName(const std::string& store) {
   if (store == "GooglePlay") return "Google Play";
@@ -130,9 +171,9 @@ SandboxSheet::SandboxSheet(Engine& engine, const Content& content, std::function
   Place(rule, kPad, y, kInnerW, 2);
   rule->AddComponent<Image>()->SetColor(kBorder);
   y += 2 + 24;
-  // Room for two lines of 40 px; a one-line title sits in the middle of it.
-  AddText(engine, panel, "Title", content.title, kPad, y, kInnerW, 112, 40, kNavy, true,
-          Alignment::MiddleLeft);
+  // Room for two lines of 40 px (smaller for long titles); a one-line title sits in the middle.
+  AddText(engine, panel, "Title", FitTitle(content.title), kPad, y, kInnerW, 112,
+          TitleFontSize(content.title), kNavy, true, Alignment::MiddleLeft);
   y += 112 + 16;
   AddText(engine, panel, "PriceCaption", "価格", kPad, y, kInnerW / 2, 56, 28, kBody, false,
           Alignment::MiddleLeft);

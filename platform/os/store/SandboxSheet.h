@@ -44,6 +44,10 @@ class SandboxSheet {
 
   // How the sheet writes a store's name ("GooglePlay" -> "Google Play").
   static std::string DisplayName(const std::string& store);
+  // The title in two lines of its box: a smaller size for a long title (40 down to 24 px), and
+  // one too long even for 24 px cut with "…".
+  static int TitleFontSize(const std::string& title);
+  static std::string FitTitle(const std::string& title);
 
  private:
   Engine& engine_;

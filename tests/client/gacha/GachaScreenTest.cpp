@@ -123,12 +123,13 @@ TEST_F(GachaScreenTest, AFailedHoldingsFetchShowsTheErrorAndLeavesTheTabsDead) {
   ASSERT_TRUE(StepUntil([&] { return HasScene("popup") && Active("popup/Canvas/Window"); }));
   EXPECT_THAT(PopupText(), ::testing::HasSubstr("127.0.0.1"));
   EXPECT_FALSE(Initializer()->IsReady());
-  // The pages stay as the definition has them, and a tab tap changes nothing.
+  // The pages stay hidden as the definition has them, and a tab tap changes nothing.
   ClosePopup();
   Step(5);
   Tap("gacha/Canvas/Tabs/RareTab");
   EXPECT_EQ(TabAlpha("RareTab"), 1.0f) << "the definition's highlight, untouched";
-  EXPECT_TRUE(Active("gacha/Canvas/CoinPage"));
+  EXPECT_FALSE(Active("gacha/Canvas/CoinPage"));
+  EXPECT_FALSE(Active("gacha/Canvas/RarePage"));
   EXPECT_EQ(RateText("RareInfo"), "読み込み中…");
 }
 

@@ -127,6 +127,7 @@ TEST_F(MarketScreens, BuyingAfterOpeningAnotherListingBuysOnlyTheOneShown) {
   EXPECT_FALSE(Interactable("market/Canvas/BuyWindow/Window/PurchaseButton"))
       << "not pressable while the purchase is on its way";
   ASSERT_TRUE(UntilPopup(MarketPresenter::PurchasedMessage));
+  EXPECT_TRUE(UntilServerCalls("/api/user/buy/market/", 1));
   EXPECT_EQ(ServerCalls("/api/user/buy/market/"), 1);
   EXPECT_EQ(ServerCalls("/api/user/buy/market/" + second + "?"), 1);
   EXPECT_EQ(Coins(token), 160);
@@ -184,6 +185,8 @@ TEST_F(MarketScreens, AWithdrawalAfterOpeningAnotherListingWithdrawsOnlyTheOneSh
     TapObject(screen == "market" ? items[0]->FindChild("RawImage") : items[0]);
     Tap(c.withdraw);
     ASSERT_TRUE(UntilPopup(c.message));
+    // The server logs a request after its answer has gone out.
+    EXPECT_TRUE(UntilServerCalls("/api/delete/market/", before + 1));
     EXPECT_EQ(ServerCalls("/api/delete/market/"), before + 1);
     EXPECT_EQ(ServerCalls("/api/delete/market/" + second + "?"), secondBefore + 1);
     EXPECT_EQ(ServerCalls("/api/delete/market/" + first + "?"), firstBefore);
@@ -215,6 +218,26 @@ TEST_F(MarketScreens, AnOwnListingsListBuiltAgainWhenTheCatalogueArrivesIsNeverD
   Step(30);
   EXPECT_EQ(Items("market_item").size(), 3u);
   EXPECT_EQ(ItemText(Items("market_item")[0], "PriceText"), "33");
+}
+
+TEST_F(MarketScreens, AHeldCardsListBuiltAgainWhenTheCatalogueArrivesIsNeverDoubled) {
+  PreparedUser(1, false);
+  ASSERT_TRUE(CardManager::Instance().CardList()->empty());
+  engine->LoadScene("market_listing", Platform::LoadSceneMode::Replace);
+  std::size_t most = 0;
+  bool done = StepUntil([&] {
+    auto items = Items("market_listing");
+    most = std::max(most, items.size());
+    if (items.size() != 10 || CardManager::Instance().CardList()->empty()) return false;
+    for (auto* item : items) {
+      if (ItemText(item, "Stars").empty()) return false;
+    }
+    return true;
+  });
+  EXPECT_TRUE(done) << "built again with the catalogue's cards";
+  EXPECT_LE(most, 10u) << "never more items than holdings";
+  Step(30);
+  EXPECT_EQ(Items("market_listing").size(), 10u);
 }
 
 TEST_F(MarketScreens, ASortPressedWhileTheHoldingsArriveOrTheListIsBuiltLeavesOneList) {

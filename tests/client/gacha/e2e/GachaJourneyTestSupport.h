@@ -5,7 +5,9 @@
 #include <gmock/gmock.h>
 #include <httplib.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -21,6 +23,25 @@ namespace GachaJourney {
 using Corvel::Testing::AutomationProcess;
 using Corvel::Testing::TempDirectory;
 using nlohmann::json;
+
+// The reveal states a draw of cards of these rarities (counted from 0, in the server's order)
+// plays: "StartAnim", the first card's state, then each later card's, four-star and other cards
+// each alternating "...2", "...1" on their own counter.
+inline std::vector<std::string> ExpectedReveal(const std::vector<int>& rarities) {
+  std::vector<std::string> states{"StartAnim"};
+  int rare = 0, normal = 0;
+  for (std::size_t i = 0; i < rarities.size(); ++i) {
+    const bool top = rarities[i] > 2;
+    if (i == 0) {
+      states.push_back(top ? "RareAnim" : "NormalAnim");
+    } else if (top) {
+      states.push_back(++rare % 2 ? "RareResult2" : "RareResult1");
+    } else {
+      states.push_back(++normal % 2 ? "NormalResult2" : "NormalResult1");
+    }
+  }
+  return states;
+}
 
 class GachaJourneyTest : public ::testing::Test {
  protected:
@@ -90,6 +111,59 @@ class GachaJourneyTest : public ::testing::Test {
     Tap(app, "label", "ダウンロード");
     Until(app, "ref", "TutorialInitializer.t1");
   }
+  // The first free draw marked as made in the preference file, as the tutorial records it, so the
+  // next start goes to home.
+  void MarkFirstDrawMade() {
+    std::filesystem::path file = dir.Path() / "cache" / "Corvel.Corvel.sd.json";
+    json store = SavedPrefs();
+    store["keys"].push_back("FirstGacha");
+    store["values"].push_back("already");
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << "\xEF\xBB\xBF" << store.dump() << "\n";
+  }
+  // From the title screen of a signed-in user through home to the gacha screen, ready to buy.
+  void OpenGachaFromTitle(AutomationProcess& app) {
+    Until(app, "ref", "LoginPresenterContext.tapObject");
+    Ok(app, {{"op", "press"}, {"x", 375}, {"y", 300}});
+    Until(app, "label", "ガチャ");
+    Tap(app, "label", "ガチャ");
+    Until(app, "ref", "GachaInitializer.gacha1Window");
+    Until(app, "label", "1枚引く");
+  }
+  // A new account (the tutorial skipped, so it holds nothing and has its 300 coins) on the gacha
+  // screen. `beforeStart` runs while the app is stopped.
+  std::unique_ptr<AutomationProcess> SignUpToGacha(const std::function<void()>& beforeStart = {}) {
+    auto app = Launch();
+    SignUpToTutorial(*app);
+    EXPECT_EQ(app->Quit(), 0);
+    MarkFirstDrawMade();
+    if (beforeStart) beforeStart();
+    app = Launch();
+    OpenGachaFromTitle(*app);
+    return app;
+  }
+  std::string HeaderCoins(AutomationProcess& app) {
+    return Text(app, "ref", "OverlayMenuContext.coinText");
+  }
+  // Steps until the popup shows `message`, then closes it.
+  void AcknowledgePopup(AutomationProcess& app, const std::string& message) {
+    Until(app, "label", message);
+    Tap(app, "label", "閉じる");
+    Until(app, "label", message, false);
+  }
+  // Taps option n (1, 2, ...) of the open confirm dialog, once it shows `label` there.
+  static void ChooseOption(AutomationProcess& app, int n, const std::string& label) {
+    Until(app, "label", label);
+    Tap(app, "path", "confirm/Canvas/Window/Options/Option" + std::to_string(n) + "/Button");
+  }
+  static std::string ServerFailedMessage() {
+    return "サーバーとの通信に失敗しました。\n再度時間をおいて試してください。";
+  }
+  // The sandbox store's state (and, with `next`/`init`, how it answers next).
+  static json Store(AutomationProcess& app, json settings = json::object()) {
+    settings["op"] = "store";
+    return Ok(app, settings);
+  }
+
   // Reveals every card of the result screen with start and next, and returns the reveal states
   // played, in order, as the log reports them.
   std::vector<std::string> RevealAll(AutomationProcess& app) {
@@ -108,6 +182,21 @@ class GachaJourneyTest : public ::testing::Test {
   }
   // The account's balance and holdings as the server keeps them.
   std::int64_t ServerCoins() { return server.Store().OwnUser(token)["coin"].get<std::int64_t>(); }
+  // The rarities of the account's newest `count` holdings, oldest first: the cards of its last
+  // draw in the order the server drew them.
+  std::vector<int> LastDrawRarities(std::size_t count) {
+    json holdings = ServerHoldings();
+    std::vector<std::pair<long long, int>> byId;
+    for (const auto& h : holdings) {
+      byId.emplace_back(std::stoll(h["id"].get<std::string>()), h["card"]["rarity"].get<int>());
+    }
+    std::sort(byId.begin(), byId.end());
+    std::vector<int> rarities;
+    for (std::size_t i = byId.size() > count ? byId.size() - count : 0; i < byId.size(); ++i) {
+      rarities.push_back(byId[i].second);
+    }
+    return rarities;
+  }
   json ServerHoldings() {
     const std::string id = server.Store().OwnUser(token)["id"].get<std::string>();
     httplib::SSLClient client("127.0.0.1", server.Port());

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/core/Engine.h"
+#include "platform/os/store/SandboxSheet.h"
 #include "platform/os/store/SandboxStore.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
@@ -139,6 +140,79 @@ TEST_F(SandboxSheetTest, TakesEveryTapWhileOpenAndSurvivesAScreenChange) {
   Tap("/Panel/BuyButton");
   Frames(2);
   EXPECT_EQ(listener.events.back(), "purchase app.one");
+}
+
+TEST_F(SandboxSheetTest, AnAnswerGivenAfterTheAppInitializedAgainGoesToTheNewListener) {
+  Buy();
+  Frames(2);
+  RecordingListener again;
+  store->Initialize(again, config);  // the app's screen came back while the sheet was open
+  Frames(2);
+  ASSERT_TRUE(store->SheetOpen());
+  Tap("/Panel/BuyButton");
+  Frames(2);
+  EXPECT_EQ(again.events, (std::vector<std::string>{"initialized", "purchase app.one"}));
+  EXPECT_EQ(listener.events, std::vector<std::string>{"initialized"});
+}
+
+TEST_F(SandboxSheetTest, TheAutomationCanAskForTheSheetOutsideTheWindow) {
+  SandboxStore::Options options;
+  options.stateFile = (dir / "automatic.json").string();
+  options.products.Add("GooglePlay", "and.one", {"Starter pack", "¥160"});
+  store = std::make_unique<SandboxStore>(engine, std::move(options));
+  RecordingListener headless;
+  store->Initialize(headless, config);
+  Frames(1);
+  ASSERT_EQ(store->SetNextPurchase("sheet"), "");
+  headless.controller->InitiatePurchase(*headless.controller->Products().WithId("app.one"));
+  ASSERT_TRUE(store->SheetOpen());
+  Tap("/Panel/CancelButton");
+  Frames(2);
+  EXPECT_EQ(headless.events.back(), "failed app.one user_cancelled");
+  // Without the automation's word, headless purchases complete without a sheet.
+  headless.controller->InitiatePurchase(*headless.controller->Products().WithId("app.one"));
+  EXPECT_FALSE(store->SheetOpen());
+  Frames(3);
+  EXPECT_EQ(headless.events.back(), "purchase app.one");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SandboxSheetTitle, LongTitlesGetSmallerAndTheLongestAreCutToTwoLines) {
+  struct Case {
+    std::string title;
+    int size;
+    bool cut;
+  };
+  auto repeat = [](const std::string& s, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += s;
+    return out;
+  };
+  const Case cases[] = {
+      {"レアガチャ 7枚パック", 40, false},
+      {repeat("あ", 29), 40, false},
+      {repeat("あ", 32), 34, false},
+      {repeat("a", 60), 34, false},
+      {repeat("あ", 40), 28, false},
+      {repeat("あ", 45), 24, false},
+      {repeat("あ", 60), 24, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    EXPECT_EQ(Platform::SandboxSheet::TitleFontSize(c.title), c.size);
+    std::string fitted = Platform::SandboxSheet::FitTitle(c.title);
+    if (!c.cut) {
+      EXPECT_EQ(fitted, c.title);
+      continue;
+    }
+    EXPECT_LT(fitted.size(), c.title.size());
+    EXPECT_EQ(fitted.substr(fitted.size() - 3), "…");
+    EXPECT_EQ(c.title.compare(0, fitted.size() - 3, fitted, 0, fitted.size() - 3), 0)
+        << "cut between whole characters";
+  }
 }
 
 }  // namespace

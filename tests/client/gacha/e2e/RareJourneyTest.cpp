@@ -1,0 +1,154 @@
+// The paid rare pack driven through the client binary, the sandbox store and the reference
+// server: a purchase confirmed to the store only after its draw, a purchase whose draw fails
+// drawn again at the next start with its pack's count, the store's refusals, and a store that
+// is not available.
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <regex>
+
+#include "GachaJourneyTestSupport.h"
+
+using namespace GachaJourney;
+
+namespace {
+
+class RareJourneyTest : public GachaJourneyTest {
+ protected:
+  void OpenRareTab(AutomationProcess& app) {
+    Tap(app, "ref", "GachaInitializer.g2OpenButton");
+    Until(app, "label", "4枚パック");
+  }
+  // The purchase record as the app saved it: {"products":[{"receipt":...},...]}.
+  json PurchaseRecord() const {
+    const std::string text = SavedValue("PurchaseProducts");
+    return text == "<absent>" ? json::object() : json::parse(text);
+  }
+  static std::vector<std::string> Unfinished(AutomationProcess& app) {
+    std::vector<std::string> ids;
+    const json state = Store(app);
+    for (const auto& p : state["unfinished"]) ids.push_back(p["product_id"].get<std::string>());
+    return ids;
+  }
+};
+
+TEST_F(RareJourneyTest, AFourCardPackIsRecordedDrawnAndConfirmedToTheStoreOnlyAfterTheDraw) {
+  auto app = SignUpToGacha();
+  OpenRareTab(*app);
+  // The server holds the draw until the test has looked at the store.
+  std::mutex m;
+  std::condition_variable cv;
+  std::atomic<bool> reached{false};
+  bool release = false;
+  server.SetCheckpoint([&](std::string_view step) {
+    if (step != "gacha draw: drawn") return;
+    reached = true;
+    std::unique_lock<std::mutex> lock(m);
+    cv.wait_for(lock, std::chrono::seconds(30), [&] { return release; });
+  });
+  Tap(*app, "label", "4枚パック");
+  for (int i = 0; i < 4000 && !reached; ++i) Ok(*app, {{"op", "step"}, {"frames", 2}});
+  ASSERT_TRUE(reached);
+  EXPECT_THAT(Unfinished(*app), ::testing::ElementsAre("com.tolvarin.rare.4mai"))
+      << "paid, recorded, not yet confirmed while the draw is in flight";
+  {
+    std::lock_guard<std::mutex> lock(m);
+    release = true;
+  }
+  cv.notify_all();
+  std::vector<std::string> states = RevealAll(*app);
+  server.SetCheckpoint({});
+  EXPECT_EQ(states, ExpectedReveal(LastDrawRarities(4)));
+  EXPECT_EQ(ServerCalls("count=4&series_id=rare"), 1);
+  EXPECT_TRUE(Unfinished(*app).empty()) << "confirmed once the cards were drawn";
+  EXPECT_EQ(app->Quit(), 0);
+  json record = PurchaseRecord();
+  ASSERT_EQ(record["products"].size(), 1u) << record.dump();
+  EXPECT_THAT(record["products"][0]["receipt"].get<std::string>(),
+              ::testing::HasSubstr("com.tolvarin.and.rare.4mai"));
+  EXPECT_THAT(SavedValue("PurchaseProductsHash"), ::testing::MatchesRegex("[0-9A-F]{64}"));
+}
+
+TEST_F(RareJourneyTest, APurchaseWhoseDrawFailsIsDrawnAtTheNextStartWithItsPacksCount) {
+  auto app = SignUpToGacha();
+  OpenRareTab(*app);
+  server.SetCheckpoint([](std::string_view step) {
+    if (step == "gacha draw: drawn") throw std::runtime_error("injected failure");
+  });
+  Tap(*app, "label", "4枚パック");
+  AcknowledgePopup(*app, ServerFailedMessage());
+  AcknowledgePopup(*app, "エラーが発生しました。");
+  EXPECT_THAT(Scenes(*app), ::testing::ElementsAre("gacha", "OverlayMenu"));
+  EXPECT_THAT(Unfinished(*app), ::testing::ElementsAre("com.tolvarin.rare.4mai"));
+  EXPECT_EQ(ServerHoldings().size(), 0u);
+  EXPECT_EQ(app->Quit(), 0);
+  server.SetCheckpoint({});
+
+  // The next start: the store delivers the purchase when the gacha screen initializes it, and it
+  // is drawn without a tap, four cards.
+  app = Launch();
+  Until(*app, "ref", "LoginPresenterContext.tapObject");
+  Ok(*app, {{"op", "press"}, {"x", 375}, {"y", 300}});
+  Until(*app, "label", "ガチャ");
+  Tap(*app, "label", "ガチャ");
+  std::vector<std::string> states = RevealAll(*app);
+  EXPECT_EQ(states, ExpectedReveal(LastDrawRarities(4)));
+  EXPECT_EQ(ServerHoldings().size(), 4u);
+  EXPECT_EQ(ServerCalls("count=4&series_id=rare"), 2) << "the failed draw and the one now";
+  EXPECT_TRUE(Unfinished(*app).empty());
+  EXPECT_EQ(app->Quit(), 0);
+  EXPECT_EQ(PurchaseRecord()["products"].size(), 1u) << "one purchase, recorded once";
+}
+
+TEST_F(RareJourneyTest, TheStoresRefusalsSpeakAsTheStoreSaid) {
+  auto app = SignUpToGacha();
+  OpenRareTab(*app);
+  Store(*app, {{"next", "user_cancelled"}});
+  Tap(*app, "label", "1枚パック");
+  AcknowledgePopup(*app, "購入をキャンセルしました。");
+  EXPECT_THAT(Scenes(*app), ::testing::ElementsAre("gacha", "OverlayMenu"));
+
+  // A duplicate transaction says nothing.
+  Store(*app, {{"next", "duplicate_transaction"}});
+  Tap(*app, "label", "1枚パック");
+  Ok(*app, {{"op", "step"}, {"frames", 120}});
+  EXPECT_THAT(Scenes(*app), ::testing::ElementsAre("gacha", "OverlayMenu"));
+
+  // An unknown reason: one error line with the store's code and message, then one popup.
+  LogLines(*app, "");
+  Store(*app, {{"next", "unknown"}});
+  Tap(*app, "label", "1枚パック");
+  AcknowledgePopup(*app, "購入に失敗しました。");
+  std::vector<std::string> lines = LogLines(*app, "Purchase of ");
+  ASSERT_EQ(lines.size(), 1u) << ::testing::PrintToString(lines);
+  EXPECT_THAT(lines[0], ::testing::StartsWith(
+                            "error: Purchase of 'com.tolvarin.rare.1mai' failed (Reason-unknown; "
+                            "StoreError-"));
+  EXPECT_TRUE(std::regex_match(lines[0], std::regex(R"(.*StoreError-[^;)]+\): '.+')")))
+      << lines[0];
+  EXPECT_EQ(ServerCalls("&series_id=rare"), 0);
+  EXPECT_EQ(app->Quit(), 0);
+  EXPECT_EQ(SavedValue("PurchaseProducts"), "<absent>");
+}
+
+TEST_F(RareJourneyTest, APackTappedWhenTheStoreFailedToInitializeSaysPurchasesAreNotAvailable) {
+  auto app = Launch();
+  SignUpToTutorial(*app);
+  EXPECT_EQ(app->Quit(), 0);
+  MarkFirstDrawMade();
+  app = Launch();
+  Store(*app, {{"init", "purchasing_unavailable"}});
+  Until(*app, "ref", "LoginPresenterContext.tapObject");
+  Ok(*app, {{"op", "press"}, {"x", 375}, {"y", 300}});
+  Until(*app, "label", "ガチャ");
+  Tap(*app, "label", "ガチャ");
+  AcknowledgePopup(*app, "端末の購入が許可されていません。");
+  OpenRareTab(*app);
+  Tap(*app, "label", "7枚パック");
+  AcknowledgePopup(*app, "ただいま購入できません。\nしばらくしてからもう一度お試しください。");
+  EXPECT_EQ(ServerCalls("&series_id=rare"), 0);
+  EXPECT_EQ(app->Quit(), 0);
+}
+
+}  // namespace
