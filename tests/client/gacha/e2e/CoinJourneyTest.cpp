@@ -8,7 +8,8 @@ namespace {
 
 TEST_F(GachaJourneyTest, OneCardThenTenCardsForCoins) {
   auto app = SignUpToGacha();
-  Ok(*app, {{"op", "until"}, {"ref", "OverlayMenuContext.coinText"}, {"text", "300"}, {"timeout_s", 60}});
+  Ok(*app,
+     {{"op", "until"}, {"ref", "OverlayMenuContext.coinText"}, {"text", "300"}, {"timeout_s", 60}});
 
   Tap(*app, "label", "1枚引く");
   Until(*app, "label", "購入確認");
@@ -16,14 +17,17 @@ TEST_F(GachaJourneyTest, OneCardThenTenCardsForCoins) {
   ChooseOption(*app, 1, "購入する(10コイン)");
   std::vector<std::string> states = RevealAll(*app);
   EXPECT_EQ(states, ExpectedReveal(LastDrawRarities(1)));
-  EXPECT_EQ(Ok(*app, {{"op", "get"}, {"ref", "GachaResultInitializer.container"}})["children"].size(), 1u);
+  EXPECT_EQ(
+      Ok(*app, {{"op", "get"}, {"ref", "GachaResultInitializer.container"}})["children"].size(),
+      1u);
   EXPECT_EQ(ServerCoins(), 290);
   EXPECT_EQ(ServerHoldings().size(), 1u);
   EXPECT_EQ(app->Quit(), 0);
 
   app = Launch();
   OpenGachaFromTitle(*app);
-  Ok(*app, {{"op", "until"}, {"ref", "OverlayMenuContext.coinText"}, {"text", "290"}, {"timeout_s", 60}});
+  Ok(*app,
+     {{"op", "until"}, {"ref", "OverlayMenuContext.coinText"}, {"text", "290"}, {"timeout_s", 60}});
   // Declined first: the button is free again and nothing is drawn.
   Tap(*app, "label", "10枚引く");
   Until(*app, "label", "カードを10枚購入を実行します。よろしいですか？");
@@ -37,7 +41,9 @@ TEST_F(GachaJourneyTest, OneCardThenTenCardsForCoins) {
   ChooseOption(*app, 1, "購入する(100コイン)");
   states = RevealAll(*app);
   EXPECT_EQ(states, ExpectedReveal(LastDrawRarities(10)));
-  EXPECT_EQ(Ok(*app, {{"op", "get"}, {"ref", "GachaResultInitializer.container"}})["children"].size(), 10u);
+  EXPECT_EQ(
+      Ok(*app, {{"op", "get"}, {"ref", "GachaResultInitializer.container"}})["children"].size(),
+      10u);
   EXPECT_EQ(ServerCoins(), 190);
   // The collection afterwards: the server holds all eleven cards for the account.
   EXPECT_EQ(ServerHoldings().size(), 11u);
@@ -50,7 +56,8 @@ TEST_F(GachaJourneyTest, TooFewCoinsShowThePopupAndDrawNothing) {
   auto app = SignUpToGacha([&] {
     for (int i = 0; i < 3; ++i) server.Store().Draw(token, "coin", "10");
   });
-  Ok(*app, {{"op", "until"}, {"ref", "OverlayMenuContext.coinText"}, {"text", "0"}, {"timeout_s", 60}});
+  Ok(*app,
+     {{"op", "until"}, {"ref", "OverlayMenuContext.coinText"}, {"text", "0"}, {"timeout_s", 60}});
   const int draws = ServerCalls("/api/gacha?");
   for (const char* offer : {"1枚引く", "10枚引く"}) {
     Tap(*app, "label", offer);

@@ -7,8 +7,8 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -49,10 +49,10 @@ class GachaJourneyTest : public ::testing::Test {
   void TearDown() override { server.Stop(); }
 
   std::unique_ptr<AutomationProcess> Launch() {
-    return std::make_unique<AutomationProcess>(std::vector<std::string>{
-        "--cache-dir", dir / "cache", "--api-base", server.ApiBase(), "--web-host",
-        server.WebHost(), "--image-host", server.ImageHost(), "--ca-file",
-        server.CaFile().string()});
+    return std::make_unique<AutomationProcess>(
+        std::vector<std::string>{"--cache-dir", dir / "cache", "--api-base", server.ApiBase(),
+                                 "--web-host", server.WebHost(), "--image-host", server.ImageHost(),
+                                 "--ca-file", server.CaFile().string()});
   }
   static json Ok(AutomationProcess& app, json command) {
     json answer = app.Send(command);
@@ -63,7 +63,10 @@ class GachaJourneyTest : public ::testing::Test {
   // frames run far faster than pictures download: the bound is real time.
   static void Until(AutomationProcess& app, const char* key, const std::string& name,
                     bool active = true) {
-    Ok(app, {{"op", "until"}, {key, name}, {"active", active}, {"timeout_s", 120},
+    Ok(app, {{"op", "until"},
+             {key, name},
+             {"active", active},
+             {"timeout_s", 120},
              {"max_frames", 100000000}});
   }
   static bool Shown(AutomationProcess& app, const char* key, const std::string& name) {
@@ -118,7 +121,8 @@ class GachaJourneyTest : public ::testing::Test {
     json store = SavedPrefs();
     store["keys"].push_back("FirstGacha");
     store["values"].push_back("already");
-    std::ofstream(file, std::ios::binary | std::ios::trunc) << "\xEF\xBB\xBF" << store.dump() << "\n";
+    std::ofstream(file, std::ios::binary | std::ios::trunc)
+        << "\xEF\xBB\xBF" << store.dump() << "\n";
   }
   // From the title screen of a signed-in user through home to the gacha screen, ready to buy.
   void OpenGachaFromTitle(AutomationProcess& app) {
