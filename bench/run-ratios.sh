@@ -39,7 +39,8 @@ echo "load before: $(cut -d' ' -f1-3 /proc/loadavg)"
 run records records/corvel_records_bench '^(DecodeCards|BareParseCards)$'
 run frame core/corvel_frame_bench '^(BM_IdleFrame|BM_IdleFrameFloor)$'
 run coldstart client/corvel_cold_start_bench '^(BM_ColdStartToFirstFrame|BM_EmptyMainFloor)'
-run render render/corvel_render_bench '^(BM_Grid500AllVisible|BM_Grid500AllVisibleFloor)$'
+run render render/corvel_render_bench \
+  '^(BM_Grid500AllVisible|BM_Grid500AllVisibleFloor|BM_Grid500AllVisibleFromLevel)$'
 run sceneload core/corvel_scene_load_bench '^(BM_LoadScreenWithReferences|BM_LoadScreenFlatFloor)/'
 echo "load after:  $(cut -d' ' -f1-3 /proc/loadavg)"
 
@@ -95,6 +96,10 @@ row("cold start to first frame", "coldstart", "BM_ColdStartToFirstFrame/manual_t
     "BM_EmptyMainFloor/manual_time", "<= 1.5x")
 row("draw 500 thumbnails", "render", "BM_Grid500AllVisible", "BM_Grid500AllVisibleFloor",
     "<= 1.3x")
+by = runs("render")
+if "BM_Grid500AllVisibleFromLevel" in by:
+    row("  of which SDL scaling", "render", "BM_Grid500AllVisibleFromLevel",
+        "BM_Grid500AllVisibleFloor", "(breakdown)")
 row("load 4,000-item screen", "sceneload", "BM_LoadScreenWithReferences/4000",
     "BM_LoadScreenFlatFloor/4000", "<= 1.5x, linear", linear)
 

@@ -6,6 +6,7 @@
 #include "client/dialogs/DialogComponents.h"
 #include "client/frame/CacheClearInitializer.h"
 #include "client/gacha/GachaComponents.h"
+#include "client/home/HomeComponents.h"
 #include "client/login/LoginComponents.h"
 #include "client/market/MarketComponents.h"
 #include "client/menu/MenuComponents.h"
@@ -24,6 +25,7 @@ void RegisterClientComponents(Platform::ComponentRegistry& registry) {
   RegisterMenuComponents(registry);
   RegisterOverlayComponents(registry);
   RegisterMarketComponents(registry);
+  RegisterHomeComponents(registry);
 }
 
 }  // namespace Corvel

@@ -18,6 +18,8 @@ namespace http = boost::beast::http;
 
 namespace {
 
+constexpr std::size_t kTlsRecordBytes = 16 * 1024;
+
 bool StartsWith(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
 }
@@ -201,7 +203,7 @@ void HttpConnection::Send(std::shared_ptr<HttpReply> reply) {
     whole->append(*reply->shared);
     bytes_ = reply->shared->size();
     writing_ = whole;
-    Cork(true);
+    Cork(whole->size() > kTlsRecordBytes);
     net::async_write(stream_, net::buffer(*whole),
                      [self = shared_from_this()](beast::error_code error, std::size_t) {
                        self->Cork(false);
@@ -221,7 +223,8 @@ void HttpConnection::Send(std::shared_ptr<HttpReply> reply) {
     message->prepare_payload();
   }
   writing_ = message;
-  Cork(true);
+  // The header is not written yet: allow for it.
+  Cork(bytes_ + 1024 > kTlsRecordBytes);
   http::async_write(stream_, *message,
                     [self = shared_from_this()](beast::error_code error, std::size_t) {
                       self->Cork(false);
@@ -233,7 +236,10 @@ void HttpConnection::Cork(bool on) {
   // TLS leaves an answer in records of at most 16 KiB, each written on its own. Corked, the
   // records of one answer leave the socket together when it is uncorked: one packet train and
   // one wake-up of the client instead of one per record. Uncorked at the end of every write, so
-  // nothing waits for the kernel's 200 ms cork limit.
+  // nothing waits for the kernel's 200 ms cork limit. An answer of one record is not corked: it
+  // would only cost two system calls.
+  if (on == corked_) return;
+  corked_ = on;
   int value = on ? 1 : 0;
   ::setsockopt(beast::get_lowest_layer(stream_).socket().native_handle(), IPPROTO_TCP, TCP_CORK,
                &value, sizeof value);

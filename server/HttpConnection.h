@@ -54,6 +54,7 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
   bool keepAlive_ = false;
   bool busy_ = false;
   bool linger_ = false;
+  bool corked_ = false;
   // The request being answered, for the access log.
   httplib::Request request_;
   int status_ = 0;

@@ -125,11 +125,11 @@ Platform::Routine MarketListingInitializer::HoldingCardView() {
       Scripts::Controller::Core::ControllerError::DisconnectedServer();
       co_return;
     }
-    response = decoded.Value().Data();
+    response = decoded.Value();
   }
 
   OnClear();
-  HoldingList ordered = HoldingCardOrder::Sorted(*response, sortType);
+  HoldingList ordered = HoldingCardOrder::Sorted(response->Data(), sortType);
   if (Platform::GameObject* note = emptyNote.Get()) note->SetActive(ordered.empty());
   Platform::Weak<MarketListingInitializer> self(this);
   for (const HoldingPtr& holding : ordered) {

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "client/api/records/ICard.h"
+#include "client/api/records/GachaResponse.h"
 #include "client/api/records/IHoldingCard.h"
 #include "client/market/MarketScreenSupport.h"
 #include "client/market/SortType.h"
@@ -104,7 +105,7 @@ class MarketListingInitializer : public Platform::Component {
   Manager::CardManager* cardManager = nullptr;
 
   // The holdings answer; empty until the first successful fetch.
-  std::optional<HoldingList> response;
+  std::optional<Scripts::Data::Response::GachaResponse> response;
   HoldingPtr listingTargetHoldingCard;
 
   // The holdings request in flight, shared by every build that waits for it.

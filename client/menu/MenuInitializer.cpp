@@ -38,6 +38,7 @@ void MenuInitializer::Awake() {
 
 void MenuInitializer::Start() {
   Manager::GameManager* game = Manager::GameManager::Instance();
+  if (!game) return;  // the app is quitting
   game->GamePreparation();
   const auto& user = game->LoginUser();
   if (user && !user->IsGoogleAuth()) {

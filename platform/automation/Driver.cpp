@@ -1,5 +1,6 @@
 #include "platform/automation/Driver.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <istream>
@@ -132,6 +133,7 @@ json Driver::Dispatch(const json& cmd) {
   }
   if (op == "tap") return Tap(cmd);
   if (op == "press") return Press(cmd);
+  if (op == "drag") return Drag(cmd);
   if (op == "type") return Type(cmd);
   if (op == "app") return App(cmd);
   if (op == "clock") return ClockOp(cmd);
@@ -239,6 +241,22 @@ json Driver::Press(const json& cmd) {
   Vec2 p{cmd.value("x", 375.0f), cmd.value("y", 667.0f)};
   engine_.Input().PointerDown(p);
   engine_.Input().PointerUp(p);
+  RunFrame();
+  return json{{"ok", true}, {"frame", engine_.FrameCount()}};
+}
+
+json Driver::Drag(const json& cmd) {
+  Vec2 from{cmd.value("x", 375.0f), cmd.value("y", 667.0f)};
+  Vec2 to{cmd.value("to_x", from.x), cmd.value("to_y", from.y)};
+  int frames = std::max(1, cmd.value("frames", 10));
+  engine_.Input().PointerDown(from);
+  RunFrame();
+  for (int i = 1; i <= frames; ++i) {
+    float t = float(i) / float(frames);
+    engine_.Input().PointerMove({from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t});
+    RunFrame();
+  }
+  engine_.Input().PointerUp(to);
   RunFrame();
   return json{{"ok", true}, {"frame", engine_.FrameCount()}};
 }

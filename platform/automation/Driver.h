@@ -47,6 +47,8 @@ class Driver {
   nlohmann::json Until(const nlohmann::json& cmd);
   nlohmann::json Tap(const nlohmann::json& cmd);
   nlohmann::json Press(const nlohmann::json& cmd);
+  // A press at (x, y), moves to (to_x, to_y) over `frames` frames, and the release there.
+  nlohmann::json Drag(const nlohmann::json& cmd);
   nlohmann::json Type(const nlohmann::json& cmd);
   nlohmann::json App(const nlohmann::json& cmd);
   nlohmann::json ClockOp(const nlohmann::json& cmd);

@@ -81,11 +81,13 @@ class FieldList {
                          T& self = static_cast<T&>(c);
                          if constexpr (detail::IsReference<M>) {
                            // Targets may be defined later in the file: resolve once all exist.
-                           nlohmann::json copy = j;
+                           // The value is a node of the definition being built, which outlives
+                           // the build's deferred steps, so it is not copied.
+                           const nlohmann::json* value = &j;
                            Weak<T> weakSelf(&self);
-                           ctx.Defer([weakSelf, member, copy, &ctx]() {
+                           ctx.Defer([weakSelf, member, value, &ctx]() {
                              if (T* s = weakSelf.Get()) {
-                               detail::FieldCodec<M>::Load(s->*member, copy, ctx);
+                               detail::FieldCodec<M>::Load(s->*member, *value, ctx);
                              }
                            });
                          } else {

@@ -112,7 +112,7 @@ struct FieldCodec<Weak<C>> {
     if (!j.is_object() || !j.contains("ref") || !j["ref"].is_string()) {
       FieldTypeError("{\"ref\": \"Root/Child\"} or null", j);
     }
-    GameObject* target = ctx.ResolveObject(j["ref"].get<std::string>());
+    GameObject* target = ctx.ResolveObject(j["ref"].get_ref<const std::string&>());
     if constexpr (std::is_same_v<C, GameObject>) {
       out = Weak<GameObject>(target);
     } else {

@@ -76,9 +76,11 @@ void GameObject::ChildrenChanged() const {
 
 GameObject* GameObject::FindChildByScan(std::string_view name) const {
   for (auto& c : children_) {
+    ++nameCompares_;
     if (c->name_ == name && !c->destroying_) return c.get();
   }
   for (auto& c : children_) {
+    ++nameCompares_;
     if (c->name_ == name) return c.get();
   }
   return nullptr;
@@ -99,13 +101,20 @@ GameObject* GameObject::FindChild(std::string_view name) const {
     for (std::size_t i = 0; i < children_.size(); ++i) {
       nameIndex_.emplace_back(children_[i]->name_, std::uint32_t(i));
     }
-    std::sort(nameIndex_.begin(), nameIndex_.end());
+    std::sort(nameIndex_.begin(), nameIndex_.end(), [](const auto& a, const auto& b) {
+      ++nameCompares_;
+      return a < b;
+    });
     nameIndexValid_ = true;
   }
   auto it = std::lower_bound(nameIndex_.begin(), nameIndex_.end(), name,
-                             [](const auto& entry, std::string_view n) { return entry.first < n; });
+                             [](const auto& entry, std::string_view n) {
+                               ++nameCompares_;
+                               return entry.first < n;
+                             });
   GameObject* first = nullptr;
   for (; it != nameIndex_.end() && it->first == name; ++it) {
+    ++nameCompares_;
     GameObject* c = children_[it->second].get();
     if (!c->destroying_) return c;
     if (!first) first = c;

@@ -121,6 +121,10 @@ class GameObject : public Lifetime {
   // since the process started: lets a test check that a frame's cost follows the tree's size.
   static std::uint64_t TreeSteps() { return treeSteps_; }
   static void CountTreeSteps(std::uint64_t n) { treeSteps_ += n; }
+  // Child names compared by FindChild (scanning, building or searching the name index), counted
+  // since the process started: lets a test check that resolving a screen's references costs
+  // time in proportion to the references, not to references times siblings.
+  static std::uint64_t NameCompares() { return nameCompares_; }
   static void TouchStructure() { ++structureVersion_; }
 
  private:
@@ -136,6 +140,7 @@ class GameObject : public Lifetime {
 
   static inline std::uint64_t structureVersion_ = 1;
   static inline std::uint64_t treeSteps_ = 0;
+  static inline std::uint64_t nameCompares_ = 0;
 
   std::string name_;
   bool activeSelf_ = true;

@@ -25,7 +25,8 @@ class LoadContext {
   virtual TemplateRef ResolveTemplate(const std::string& name) = 0;
   // A colour named in the theme ("navy"); throws DefinitionError for an unknown name.
   virtual Color ResolveColor(const std::string& name) = 0;
-  // Runs after the whole tree exists (references are resolved this way).
+  // Runs after the whole tree exists (references are resolved this way), while the definition's
+  // JSON is still alive: a deferred step may keep pointers to the nodes it was given.
   virtual void Defer(std::function<void()> fn) = 0;
   // ${name} settings replaced by their values; throws for an unknown setting.
   virtual std::string Expand(const std::string& text) = 0;

@@ -23,6 +23,13 @@ TEST_F(InfoPagesTest, EveryPageAnswersWithItsHeading) {
     EXPECT_NE(page.text.find(std::string("<h1>") + c.heading + "</h1>"), std::string::npos)
         << c.path << ": " << page.text;
   }
+  auto head = NewClient()->Head("/info/terms");
+  ASSERT_TRUE(head);
+  EXPECT_EQ(head->status, 200);
+  EXPECT_TRUE(head->body.empty());
+  auto post = NewClient()->Post("/info/terms", "", "text/plain");
+  ASSERT_TRUE(post);
+  EXPECT_EQ(post->status, 404) << "pages are only read";
 }
 
 TEST_F(InfoPagesTest, OtherAddressesBelowInfoAreNotFound) {

@@ -247,7 +247,8 @@ TEST_F(MarketJourneyTest, TwoUsersListBuyAndWithdrawOnTheMarket) {
     auto source = server.Store().MarketsByUserAnswer(UserId(tokenA));
     std::string all, piece;
     while (source->Next(piece)) all += piece;
-    for (const json& m : json::parse(all)["data"]) onSale.insert(m["holding_card_id"]);
+    const json listings = json::parse(all)["data"];
+    for (const json& m : listings) onSale.insert(m["holding_card_id"]);
     for (const json& h : Holdings(tokenA)) {
       if (!onSale.count(h["id"])) free.push_back(h["id"]);
     }
@@ -284,6 +285,12 @@ TEST_F(MarketJourneyTest, TwoUsersListBuyAndWithdrawOnTheMarket) {
   UntilMarketItems(*b, 5);
   EXPECT_EQ(Coins(tokenB), 299);
   EXPECT_EQ(Coins(tokenA), 201);
+  // The reloaded market's header shows the refreshed coins.
+  Ok(*b, {{"op", "until"},
+          {"ref", "OverlayMenuContext.coinText"},
+          {"text", "299"},
+          {"timeout_s", 60},
+          {"max_frames", 100000000}});
   bool inCollection = false;
   for (const json& h : Holdings(tokenB)) inCollection |= h["card_id"] == cheapCard;
   EXPECT_TRUE(inCollection) << "the bought card is B's";

@@ -145,6 +145,12 @@ TEST_F(SignInJourneyTest, TheResumeRuleOnTheSameDayAndOnTheNextDay) {
   Until(*app, "ref", "PreparationInitializer.modal");
   Ok(*app, {{"op", "tap"}, {"label", "ダウンロード"}});
   Until(*app, "path", "home/Canvas");
+  // The first visit of the day brings the login bonus notice; its close button reloads home.
+  Until(*app, "label", "[ログインボーナス]\n10コルベルコインを手に入れました！");
+  Ok(*app, {{"op", "tap"}, {"label", "閉じる"}});
+  Until(*app, "label", "[ログインボーナス]\n10コルベルコインを手に入れました！", false);
+  Until(*app, "ref", "OverlayMenuContext.userNameText");
+  Ok(*app, {{"op", "step"}, {"frames", 60}});
 
   // Same day: the login is checked again, no popup.
   const int checks = ServerCalls("/api/user/is_login");

@@ -217,6 +217,26 @@ TEST_F(MarketScreens, AnOwnListingsListBuiltAgainWhenTheCatalogueArrivesIsNeverD
   EXPECT_EQ(ItemText(Items("market_item")[0], "PriceText"), "33");
 }
 
+TEST_F(MarketScreens, AHeldCardsListBuiltAgainWhenTheCatalogueArrivesIsNeverDoubled) {
+  PreparedUser(1, false);
+  ASSERT_TRUE(CardManager::Instance().CardList()->empty());
+  engine->LoadScene("market_listing", Platform::LoadSceneMode::Replace);
+  std::size_t most = 0;
+  bool done = StepUntil([&] {
+    auto items = Items("market_listing");
+    most = std::max(most, items.size());
+    if (items.size() != 10 || CardManager::Instance().CardList()->empty()) return false;
+    for (auto* item : items) {
+      if (ItemText(item, "Stars").empty()) return false;
+    }
+    return true;
+  });
+  EXPECT_TRUE(done) << "built again with the catalogue's cards";
+  EXPECT_LE(most, 10u) << "never more items than holdings";
+  Step(30);
+  EXPECT_EQ(Items("market_listing").size(), 10u);
+}
+
 TEST_F(MarketScreens, ASortPressedWhileTheHoldingsArriveOrTheListIsBuiltLeavesOneList) {
   PreparedUser(2);  // twenty holdings
   const int holdingsBefore = ServerCalls("/holding_cards");

@@ -8,6 +8,7 @@
 #include <string>
 
 #include <httplib.h>
+#include <sqlite3.h>
 
 #include "client/api/UserController.h"
 #include "client/frame/SceneLoadRequest.h"
@@ -62,11 +63,46 @@ class MainScreensTest : public LoginTest::AppScreensTest {
     ASSERT_EQ(answer->status, 200) << answer->body;
   }
 
+  // Runs SQL on the server's own database (tests shape the data a real server would hold).
+  void Sql(const std::string& statement) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((server.DataDir() / "corvel.sqlite3").c_str(), &db), SQLITE_OK);
+    sqlite3_busy_timeout(db, 5000);
+    char* error = nullptr;
+    int rc = sqlite3_exec(db, statement.c_str(), nullptr, nullptr, &error);
+    std::string message = error ? error : "";
+    sqlite3_free(error);
+    sqlite3_close(db);
+    ASSERT_EQ(rc, SQLITE_OK) << message << " in " << statement;
+  }
+  // `count` more timeline lines "news <n>", numbered on from the earlier ones.
+  void AddTimeline(int count) {
+    for (int i = 0; i < count; ++i) {
+      Sql("INSERT INTO timeline(message, user_name, thumbnail_url, card_id, created_at) VALUES("
+          "'news " + std::to_string(++timelineLines) + "', 'u', '', '1', '2027-01-01 00:00:00')");
+    }
+  }
+  // Gives the signed-in user a holding of the card, acquired at `updatedAt`.
+  void Give(const std::string& cardId, const std::string& updatedAt = "2027-01-01 00:00:00") {
+    auto user = Corvel::Application::Manager::GameManager::Instance()->LoginUser();
+    ASSERT_TRUE(user);
+    Sql("INSERT INTO holdings(user_id, card_id, created_at, updated_at) VALUES(" + user->Id() +
+        ", '" + cardId + "', '" + updatedAt + "', '" + updatedAt + "')");
+  }
+  int ServerCalls(const std::string& path) const {
+    int n = 0;
+    for (const std::string& line : server.LogLines()) n += line.find(path) != std::string::npos;
+    return n;
+  }
+
   // Loads `option` as the app does (loading screen, then the screen with the overlay) and steps
   // until the overlay has filled its header.
   void Open(Corvel::Scripts::Data::Definition::LoadableSceneOption option) {
+    using Corvel::Presentation::Presenter::OverlayMenu::OverlayMenuPresenterInitializer;
+    Platform::Weak<OverlayMenuPresenterInitializer> before(
+        engine->FindComponent<OverlayMenuPresenterInitializer>());
     Corvel::Scripts::Domain::SceneLoadRequest(option, true).LoadScene();
-    ASSERT_TRUE(StepUntil([&] { return OverlayReady(option); }, 600));
+    ASSERT_TRUE(StepUntil([&] { return !before.Get() && OverlayReady(option); }, 600));
   }
   bool OverlayReady(Corvel::Scripts::Data::Definition::LoadableSceneOption option) const {
     auto names = engine->LoadedSceneNames();
@@ -96,6 +132,7 @@ class MainScreensTest : public LoginTest::AppScreensTest {
   Corvel::Testing::TempDirectory screens{"main-screens"};
   Corvel::Server::TestServer::Config config;
   std::string token;
+  int timelineLines = 0;
 };
 
 }  // namespace MainScreensTest

@@ -47,6 +47,7 @@ class OverlayMenuTest : public MainScreensTest::MainScreensTest {
 
 TEST_F(OverlayMenuTest, TheHeaderShowsTheSignedInUsersNameAndCoins) {
   SignedInAndPrepared();
+  ClaimTodaysBonus();
   Open(LoadableSceneOption::Home);
   auto user = GameManager::Instance()->LoginUser();
   EXPECT_EQ(Overlay()->UserNameText()->Text(), user->Name());
@@ -56,6 +57,7 @@ TEST_F(OverlayMenuTest, TheHeaderShowsTheSignedInUsersNameAndCoins) {
 
 TEST_F(OverlayMenuTest, EachFooterButtonLoadsItsScreenWithAFreshOverlayMarkedForIt) {
   SignedInAndPrepared();
+  ClaimTodaysBonus();
   Open(LoadableSceneOption::Home);
   EXPECT_THAT(MarkedScenes(), ::testing::ElementsAre("home"));
   // Home again from home reloads both; then every main screen in turn.
@@ -76,6 +78,7 @@ TEST_F(OverlayMenuTest, EachFooterButtonLoadsItsScreenWithAFreshOverlayMarkedFor
 
 TEST_F(OverlayMenuTest, TheMenuButtonAddsTheMenuOnTopOnceAndKeepsTheMark) {
   SignedInAndPrepared();
+  ClaimTodaysBonus();
   Open(LoadableSceneOption::Home);
   Platform::Weak<OverlayMenuInitializer> overlay(engine->FindComponent<OverlayMenuInitializer>());
   TapObject(Overlay()->MenuButton()->Owner());

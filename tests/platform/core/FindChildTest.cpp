@@ -1,7 +1,11 @@
 // FindChild on objects wide enough to answer from the name index: the same answers as a scan of
 // the children in order, whatever happened to the children since the last lookup.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "TestSupport.h"
@@ -75,4 +79,59 @@ TEST_F(EngineTest, FindChildOnAWideObjectPrefersTheFirstChildNotBeingDestroyed) 
   EXPECT_EQ(Find(parent, "Twin"), a);  // all going: the first still answers until removed
   engine->Frame();
   EXPECT_EQ(Find(parent, "Twin"), nullptr);
+}
+
+namespace {
+
+// Writes screens/<name>.json in `dir`: Screen/List/Item0..Item<n-1>, item i referring to item
+// (i * 7919) % n, so that the lookups land all over the list.
+std::string WriteReferringScreen(const std::filesystem::path& dir, int items) {
+  const std::string name = "referring" + std::to_string(items);
+  std::string json = R"({"objects":[{"name":"Screen","children":[{"name":"List","children":[)";
+  for (int i = 0; i < items; ++i) {
+    if (i > 0) json += ',';
+    json += R"({"name":"Item)" + std::to_string(i) +
+            R"(","components":[{"type":"Recorder","peer":{"ref":"Screen/List/Item)" +
+            std::to_string((i * 7919) % items) + R"("}}]})";
+  }
+  json += "]}]}]}";
+  std::ofstream(dir / (name + ".json")) << json;
+  return name;
+}
+
+// Child names compared while loading a screen of `items` items with one reference each.
+std::uint64_t NameComparesOfLoading(Engine& engine, const std::filesystem::path& dir, int items) {
+  const std::string name = WriteReferringScreen(dir, items);
+  auto op = engine.LoadScene(name, LoadSceneMode::Replace);
+  const std::uint64_t before = GameObject::NameCompares();
+  engine.Frame();
+  const std::uint64_t compares = GameObject::NameCompares() - before;
+  EXPECT_TRUE(op->Error().empty()) << op->Error();
+  // The references are right: the last item's points where the screen says.
+  const std::string list = name + "/Screen/List/Item";
+  GameObject* last = engine.FindObject(list + std::to_string(items - 1));
+  EXPECT_NE(last, nullptr);
+  if (last) {
+    EXPECT_EQ(last->GetComponent<Recorder>()->peer.Get(),
+              engine.FindObject(list + std::to_string(((items - 1) * 7919) % items)));
+  }
+  return compares;
+}
+
+}  // namespace
+
+TEST_F(EngineTest, LoadingAScreenOfReferencesCostsInProportionToItsSize) {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() /
+      ("corvel-find-child-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  engine->SetScreensDirectory(dir.string());
+  const std::uint64_t small = NameComparesOfLoading(*engine, dir, 1000);
+  const std::uint64_t large = NameComparesOfLoading(*engine, dir, 4000);
+  std::filesystem::remove_all(dir);
+  // Sorting the index and searching it grow as n log n (about 4.8 times from 1,000 to 4,000
+  // items); scanning the siblings for every reference would grow 16 times.
+  EXPECT_GT(small, 0u);
+  EXPECT_LE(large, 6 * small) << small << " compares for 1,000 items, " << large << " for 4,000";
+  EXPECT_LE(large, std::uint64_t(4000) * 40);
 }

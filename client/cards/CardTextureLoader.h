@@ -1,0 +1,74 @@
+#pragma once
+// Front pictures for screens that show many cards at once (the home carousel, the collection
+// grid), without a long frame. A picture already decoded is handed out at once and shared by
+// every widget that shows the same card; one that must be read from the cache directory is
+// decoded on this loader's own worker thread while the widget shows the card placeholder, and
+// set on the frame thread as it arrives (a few per frame, so uploading them never piles up).
+//
+// Hazards and guarantees:
+// - A widget that is asked for another card before the first one has arrived gets only the
+//   latest card; a widget that died meanwhile is skipped.
+// - Decoded pictures are kept while anything shows them, and the most recently used ones are kept
+//   besides (RecentCapacity), so moving between home and the collection decodes nothing again.
+// - A cached file that is missing or does not decode leaves the placeholder, is deleted and
+//   logged, exactly as CardResourceManager::LoadTexture treats it (the next preparation fetches
+//   it again); a card path outside the cache directory is refused and never read.
+// - A persistent client singleton on the frame thread; the worker touches only its own job's
+//   data. Destroying the loader (the end of the run) waits for the job in progress.
+#include <cstddef>
+#include <deque>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "client/api/records/ICard.h"
+#include "client/frame/SingletonBehaviour.h"
+#include "platform/core/BackgroundWorker.h"
+#include "platform/media/Texture.h"
+#include "platform/ui/RawImage.h"
+
+namespace Corvel::Scripts::Domain {
+
+class CardTextureLoader : public Utility::SingletonBehaviour<CardTextureLoader> {
+ public:
+  static constexpr const char* kQualifiedName = "Corvel.Scripts.Domain.CardTextureLoader";
+  static constexpr std::size_t RecentCapacity = 64;
+  // Finished pictures set on widgets in one frame at most.
+  static constexpr int DeliveriesPerFrame = 8;
+
+  // Shows the card's front picture on `image`: at once when decoded already, else the
+  // placeholder now and the picture on a later frame. A null card shows the placeholder for good.
+  void SetFront(const Data::Entity::ICard* card, Platform::RawImage* image);
+  // The decoded front picture of the card, or null when it is not in memory.
+  std::shared_ptr<Platform::Texture> Cached(const std::string& cardId) const;
+  // The card placeholder, one shared texture.
+  static std::shared_ptr<Platform::Texture> Placeholder();
+
+  // Pictures being decoded or waiting to be set.
+  std::size_t PendingCount() const { return pending.size(); }
+
+  void Update() override;
+
+ private:
+  struct Decoded;
+  struct Pending {
+    std::string cardId;
+    std::string path;
+    std::shared_ptr<Decoded> decoded;
+    std::shared_ptr<Platform::BackgroundWorker::Job> job;
+    std::vector<Platform::Weak<Platform::RawImage>> targets;
+  };
+
+  void Keep(const std::string& cardId, const std::shared_ptr<Platform::Texture>& texture);
+  void Deliver(Pending& done);
+
+  std::unordered_map<std::string, std::weak_ptr<Platform::Texture>> shown;
+  std::deque<std::pair<std::string, std::shared_ptr<Platform::Texture>>> recent;
+  std::deque<Pending> pending;
+  // The card each waiting widget asked for last.
+  std::unordered_map<const Platform::RawImage*, std::string> wanted;
+  Platform::BackgroundWorker worker;
+};
+
+}  // namespace Corvel::Scripts::Domain
