@@ -427,6 +427,7 @@ void AppendItem(std::string& out, bool& first, const nlohmann::json& item) {
 }  // namespace
 
 std::unique_ptr<ChunkSource> GameStore::HoldingsAnswer(std::string_view userId) {
+  Checkpoint("holdings: listing");
   auto id = ParseId(userId);
   std::optional<UserRow> user;
   {

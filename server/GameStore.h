@@ -51,7 +51,8 @@ class GameStore {
     // without bound).
     int freeDrawsPerDay = 50;
     // For tests: called at named steps inside transactions; an exception thrown there fails the
-    // operation halfway, which must leave no partial change.
+    // operation halfway, which must leave no partial change. Also called before a holdings list
+    // is read ("holdings: listing").
     std::function<void(std::string_view step)> checkpoint;
   };
 

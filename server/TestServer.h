@@ -59,7 +59,9 @@ class TestServer {
   void SetNow(std::chrono::system_clock::time_point now);
   std::vector<std::string> LogLines() const;
   // Called at the store's named steps inside transactions (GameStore::Settings::checkpoint); a
-  // test throws from it to fail an operation halfway. An empty function removes it.
+  // test throws from it to fail an operation halfway. Also called as a user's holdings list is
+  // about to be read ("holdings: listing"), where a Refusal thrown is the answer the client gets.
+  // An empty function removes it.
   void SetCheckpoint(std::function<void(std::string_view step)> checkpoint);
 
   // Does what a phone browser and its user do with a sign-in address the app opened: fetches the

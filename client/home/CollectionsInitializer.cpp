@@ -168,6 +168,7 @@ void CollectionsInitializer::Build() {
     listedCardIds.push_back(entry.holding->CardId());
     if (!entry.card) listHasMissingCards = true;
     Platform::GameObject* item = engine->Instantiate(cardItemTemplate, parent);
+    item->SetName(item->Name() + "_" + entry.holding->CardId());
     item->Rect().localScale = {1, 1};
     Platform::RawImage* picture = item->GetComponentInChildren<Platform::RawImage>();
     if (!picture) picture = item->AddComponent<Platform::RawImage>();

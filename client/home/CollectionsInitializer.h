@@ -14,7 +14,8 @@
 // list is never drawn. When the card catalogue is empty at start the list waits for it (the
 // catalogue's answer builds it; a failed catalogue shows "カード情報を更新できませんでした。" and the
 // list is built with placeholders). A holding whose card the catalogue does not know is listed
-// last with a placeholder picture, no stars and no detail window.
+// last with a placeholder picture, no stars and no detail window. Each item is named after the
+// template and the card ("CardItem_<card id>").
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -22,7 +23,7 @@
 
 #include "client/api/records/GachaResponse.h"
 #include "client/api/records/ICard.h"
-#include "client/home/SortTypeField.h"
+#include "client/market/SortType.h"
 #include "platform/core/Engine.h"
 #include "platform/core/TemplateRef.h"
 #include "platform/net/HttpRequest.h"

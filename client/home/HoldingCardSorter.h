@@ -14,7 +14,7 @@
 
 #include "client/api/records/ICard.h"
 #include "client/api/records/IHoldingCard.h"
-#include "client/home/SortType.h"
+#include "client/market/SortType.h"
 
 namespace Corvel::Scripts::Domain {
 

@@ -64,7 +64,8 @@ Platform::Routine HomeCardPresenter::LoadCards(HoldingList holdingCardList) {
 Platform::GameObject* HomeCardPresenter::CreateCard(const CardPtr& card) {
   Platform::Engine* engine = Platform::Engine::Current();
   // Made inactive under this component's object, so it is seen only once it sits in the strip.
-  Platform::GameObject* object = engine->CreateObject("Card", Owner());
+  Platform::GameObject* object =
+      engine->CreateObject("Card_" + (card ? card->Id() : std::string("unknown")), Owner());
   object->SetActive(false);
   object->Rect().sizeDelta = size;
   auto* picture = object->AddComponent<Platform::RawImage>();

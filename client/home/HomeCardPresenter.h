@@ -8,7 +8,8 @@
 //
 // The holdings are the session's; when it has none they are fetched once (the answer is not
 // kept in the session). Without a signed-in user there is nothing to fetch and the strip stays
-// empty. Pictures come from CardTextureLoader: decoded ones at once, others as they arrive.
+// empty. Pictures come from CardTextureLoader: decoded ones at once, others as they arrive. Each
+// card object is named "Card_<card id>".
 // OnUpdateCards is bound to the scroll view's value change by the screen definition.
 #include <memory>
 #include <string>
@@ -36,6 +37,8 @@ class HomeCardPresenter : public Platform::Component {
     f.Add("scrollRect", &HomeCardPresenter::scrollRect)
         .Add("container", &HomeCardPresenter::container)
         .Add("size", &HomeCardPresenter::size)
+        // Filled by the presenter; declared so that tools and tests can name the placed cards.
+        .Add("cardObjectTransformList", &HomeCardPresenter::cardObjectTransformList)
         .Method("OnUpdateCards", &HomeCardPresenter::OnUpdateCards);
   }
 

@@ -20,7 +20,7 @@
 #include "client/api/records/GachaResponse.h"
 #include "client/api/records/ICard.h"
 #include "client/api/records/IHoldingCard.h"
-#include "client/home/SortTypeField.h"
+#include "client/market/SortType.h"
 #include "client/market/MarketScreenSupport.h"
 #include "platform/core/Engine.h"
 #include "platform/core/TemplateRef.h"

@@ -4,12 +4,15 @@
 #include <gmock/gmock.h>
 #include <httplib.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <map>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 
+#include "server/Refusal.h"
 #include "server/TestServer.h"
 #include "tests/support/AutomationProcess.h"
 #include "tests/support/TempDirectory.h"
@@ -70,8 +73,9 @@ class MainScreensJourneyTest : public ::testing::Test {
   }
 
   // The first run signs in as a guest and ends on the tutorial; the tutorial's draw is recorded
-  // as made, and the second run goes through preparation (with the picture download) to home.
-  std::unique_ptr<AutomationProcess> SignedInOnHome() {
+  // as made (`draws` more are made through the server's API, as the gacha screen would), and the
+  // second run goes through preparation (with the picture download) to home.
+  std::unique_ptr<AutomationProcess> SignedInOnHome(bool draws = false) {
     {
       auto app = Launch();
       Until(*app, "ref", "LoginPresenterContext.loginWindow");
@@ -84,6 +88,11 @@ class MainScreensJourneyTest : public ::testing::Test {
       app->Quit();
     }
     MarkFirstDrawMade();
+    if (draws) {
+      Api("gacha?access_token=" + token + "&series_id=coin&count=10");
+      Api("gacha?access_token=" + token + "&series_id=rare&count=7");
+      Api("gacha?access_token=" + token + "&series_id=rare&count=7");
+    }
     auto app = Launch();
     Until(*app, "ref", "LoginPresenterContext.tapObject");
     Ok(*app, {{"op", "press"}, {"x", 375}, {"y", 200}});
@@ -92,6 +101,54 @@ class MainScreensJourneyTest : public ::testing::Test {
     EXPECT_TRUE(UntilMainScreen(*app, "home"));
     return app;
   }
+  json Api(const std::string& pathAndQuery) {
+    httplib::SSLClient http("127.0.0.1", server.Port());
+    http.set_ca_cert_path(server.CaFile().c_str());
+    auto answer = http.Get("/api/" + pathAndQuery);
+    EXPECT_TRUE(answer && answer->status == 200) << pathAndQuery;
+    return answer ? json::parse(answer->body) : json();
+  }
+  // The user's holdings as the server lists them, ordered by rarity (highest first, then card
+  // id as text) or by acquisition (the updated_at text, descending); stable.
+  std::vector<std::string> ExpectedOrder(const std::string& userId, bool byRarity) {
+    std::map<std::string, int> rarity;
+    for (const auto& card : server.Store().Cards()) rarity[card.id] = card.rarity;
+    std::vector<std::pair<std::string, std::string>> holdings;  // card id, updated_at
+    const json answer = Api("user/" + userId + "/holding_cards");
+    for (const json& h : answer["data"]) {
+      holdings.emplace_back(h["card_id"].get<std::string>(), h["updated_at"].get<std::string>());
+    }
+    std::stable_sort(holdings.begin(), holdings.end(), [&](const auto& a, const auto& b) {
+      if (!byRarity) return a.second > b.second;
+      if (rarity[a.first] != rarity[b.first]) return rarity[a.first] > rarity[b.first];
+      return a.first < b.first;
+    });
+    std::vector<std::string> ids;
+    for (const auto& h : holdings) ids.push_back(h.first);
+    return ids;
+  }
+  static std::vector<std::string> Children(AutomationProcess& app, const std::string& ref,
+                                           const std::string& prefix) {
+    std::vector<std::string> ids;
+    const json got = Ok(app, {{"op", "get"}, {"ref", ref}});
+    for (const json& name : got["children"]) {
+      std::string n = name.get<std::string>();
+      if (n.rfind(prefix, 0) == 0) ids.push_back(n.substr(prefix.size()));
+    }
+    return ids;
+  }
+  static bool Shows(AutomationProcess& app, const std::string& label) {
+    return app.Send({{"op", "get"}, {"label", label}}).value("ok", false);
+  }
+  void CloseBonus(AutomationProcess& app) {
+    Until(app, "label", kBonus);
+    Ok(app, {{"op", "tap"}, {"label", "閉じる"}});
+    Until(app, "label", kBonus, false);
+    EXPECT_TRUE(UntilMainScreen(app, "home"));
+  }
+
+  static constexpr const char* kBonus = "[ログインボーナス]\n10コルベルコインを手に入れました！";
+
   void MarkFirstDrawMade() {
     std::filesystem::path file = dir.Path() / "cache" / "Corvel.Corvel.sd.json";
     std::ifstream in(file, std::ios::binary);
@@ -102,6 +159,12 @@ class MainScreensJourneyTest : public ::testing::Test {
     store["keys"].push_back("FirstGacha");
     store["values"].push_back("already");
     std::ofstream(file, std::ios::binary | std::ios::trunc) << bom << store.dump() << "\n";
+  }
+
+  int ServerCalls(const std::string& path) const {
+    int n = 0;
+    for (const std::string& line : server.LogLines()) n += line.find(path) != std::string::npos;
+    return n;
   }
 
   TempDirectory dir{"main-journey"};
@@ -132,6 +195,112 @@ TEST_F(MainScreensJourneyTest, AfterPreparationHomeHasTheOverlayAndTheFooterReac
     Ok(*app, {{"op", "tap"}, {"label", s.label}});
     EXPECT_TRUE(UntilMainScreen(*app, s.screen)) << s.label;
   }
+  EXPECT_EQ(app->Quit(), 0);
+}
+
+TEST_F(MainScreensJourneyTest, HomeShowsTheBonusOncePerServerDayTheTimelineAndTheBestCards) {
+  auto app = SignedInOnHome(true);
+  CloseBonus(*app);
+  // The reloaded home asks again and the server says no: no second notice.
+  for (int i = 0; i < 200 && ServerCalls("/api/request/login_bonus") < 2; ++i) {
+    Ok(*app, {{"op", "step"}, {"frames", 5}});
+  }
+  Ok(*app, {{"op", "step"}, {"frames", 30}});
+  EXPECT_EQ(ServerCalls("/api/request/login_bonus"), 2);
+  EXPECT_FALSE(Shows(*app, kBonus));
+
+  // The timeline rows show the server's newest lines, in its order.
+  json lines = Api("timeline")["data"];
+  ASSERT_GE(lines.size(), 1u) << "the draws made three- and four-star lines";
+  for (std::size_t i = 0; i < std::min<std::size_t>(5, lines.size()); ++i) {
+    Until(*app, "label", lines[i]["message"].get<std::string>());
+  }
+
+  // The carousel: the ten rarest holdings in order, scaled by their distance from the middle
+  // of the screen once the strip has been swiped.
+  const std::string userId = Api("user?access_token=" + token)["data"]["id"].get<std::string>();
+  std::vector<std::string> best = ExpectedOrder(userId, true);
+  best.resize(std::min<std::size_t>(best.size(), 10));
+  Until(*app, "ref", "HomeCardPresenter.cardObjectTransformList[" + std::to_string(best.size() - 1) + "]");
+  EXPECT_EQ(Children(*app, "HomeCardPresenter.container", "Card_"), best);
+  Ok(*app, {{"op", "drag"}, {"x", 600}, {"y", 430}, {"to_x", 200}, {"to_y", 430}, {"frames", 20}});
+  Ok(*app, {{"op", "step"}, {"frames", 120}});
+  int shrunk = 0;
+  for (std::size_t i = 0; i < best.size(); ++i) {
+    json card = Ok(*app, {{"op", "get"},
+                          {"ref", "HomeCardPresenter.cardObjectTransformList[" + std::to_string(i) + "]"}});
+    const double scale = card["scale"].is_array() ? card["scale"][0].get<double>() : card["scale"].get<double>();
+    const double w = card["rect"][2].get<double>();
+    const double centre = card["rect"][0].get<double>() + w / 2;
+    const double distance = std::abs(centre - 375);
+    const double expected = distance >= 1700 ? 0 : 0.3 * (1700 - distance) / 500;
+    EXPECT_NEAR(scale, expected, 0.01) << i << " at " << centre;
+    shrunk += scale < 1.0;
+  }
+  EXPECT_GT(shrunk, 0) << "the swipe moved the strip and rescaled it";
+
+  // The next day on the server's clock, the next visit of home brings the notice again.
+  server.SetNow(server.Now() + std::chrono::hours(24));
+  Ok(*app, {{"op", "tap"}, {"label", "ホーム"}});
+  CloseBonus(*app);
+  EXPECT_EQ(app->Quit(), 0);
+}
+
+TEST_F(MainScreensJourneyTest, TheCollectionListsBothOrdersAndTurnsACardOver) {
+  auto app = SignedInOnHome(true);
+  CloseBonus(*app);
+  const std::string userId = Api("user?access_token=" + token)["data"]["id"].get<std::string>();
+  const std::vector<std::string> byRarity = ExpectedOrder(userId, true);
+  const std::vector<std::string> byAcquisition = ExpectedOrder(userId, false);
+  Ok(*app, {{"op", "tap"}, {"label", "コレクション"}});
+  ASSERT_TRUE(UntilMainScreen(*app, "collections"));
+  Until(*app, "ref", "CollectionsInitializer.container");
+  for (int i = 0; i < 2000 && Children(*app, "CollectionsInitializer.container", "CardItem_").size() <
+                                  byRarity.size(); ++i) {
+    Ok(*app, {{"op", "step"}, {"frames", 2}});
+  }
+  EXPECT_EQ(Children(*app, "CollectionsInitializer.container", "CardItem_"), byRarity);
+  Ok(*app, {{"op", "tap"}, {"label", "入手順"}});
+  Ok(*app, {{"op", "step"}, {"frames", 2}});
+  EXPECT_EQ(Children(*app, "CollectionsInitializer.container", "CardItem_"), byAcquisition);
+  Ok(*app, {{"op", "tap"}, {"label", "レア度順"}});
+  Ok(*app, {{"op", "step"}, {"frames", 2}});
+  EXPECT_EQ(Children(*app, "CollectionsInitializer.container", "CardItem_"), byRarity);
+
+  Ok(*app, {{"op", "tap"}, {"path", "collections/Canvas/Grid/Content/CardItem_" + byRarity[0]}});
+  Until(*app, "label", "カードをタップで裏面を表示");
+  Ok(*app, {{"op", "tap"}, {"ref", "CollectionsInitializer.modal"}});
+  Until(*app, "label", "カードをタップで表面を表示");
+  Ok(*app, {{"op", "tap"}, {"ref", "CollectionsInitializer.modal"}});
+  Until(*app, "label", "カードをタップで裏面を表示");
+  Ok(*app, {{"op", "tap"}, {"label", "閉じる"}});
+  Until(*app, "ref", "CollectionsInitializer.modal", false);
+  EXPECT_EQ(app->Quit(), 0);
+}
+
+TEST_F(MainScreensJourneyTest, AFailedHoldingsFetchLeadsToTheTitleAfterThePopup) {
+  auto app = SignedInOnHome();
+  CloseBonus(*app);
+  server.SetCheckpoint([](std::string_view step) {
+    if (step == "holdings: listing") throw Corvel::Server::Refusal(500, "holdings unavailable");
+  });
+  Ok(*app, {{"op", "tap"}, {"label", "コレクション"}});
+  // Both holdings requests of the screen change fail (the session's refresh shows the request
+  // layer's popup); each popup's close button is pressed in turn, and the screen's own fetch's
+  // popup, with the HTTP status line, leads to the title screen.
+  bool title = false;
+  bool errorShown = false;
+  for (int i = 0; i < 3000 && !title; ++i) {
+    auto scenes = Scenes(*app);
+    title = std::find(scenes.begin(), scenes.end(), "login") != scenes.end();
+    errorShown = errorShown || Shows(*app, "HTTP/1.1 500 Internal Server Error");
+    if (!title && scenes.back() == "popup" && Shows(*app, "閉じる")) {
+      Ok(*app, {{"op", "tap"}, {"label", "閉じる"}});
+    }
+    Ok(*app, {{"op", "step"}, {"frames", 2}});
+  }
+  EXPECT_TRUE(title);
+  EXPECT_TRUE(errorShown) << "the fetch's own popup shows the HTTP client's error text";
   EXPECT_EQ(app->Quit(), 0);
 }
 

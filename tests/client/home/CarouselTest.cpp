@@ -94,7 +94,11 @@ TEST_F(CarouselTest, TheTenRarestArePlacedOnePerFrameAndScaledByTheirDistanceAft
 }
 
 TEST_F(CarouselTest, TheSessionsHoldingsAreUsedWithoutAFetchAndAUserWithoutCardsGetsAnEmptyStrip) {
+  const int before = ServerCalls("/holding_cards");
   Open(LoadableSceneOption::Home);
+  // The server writes its access line after the answer: wait for it, so no late line is counted
+  // below.
+  ASSERT_TRUE(StepUntil([&] { return ServerCalls("/holding_cards") > before; }));
   Step(30);
   EXPECT_TRUE(Carousel()->CardObjects().empty());
   EXPECT_FALSE(HasScene("popup"));
@@ -104,7 +108,7 @@ TEST_F(CarouselTest, TheSessionsHoldingsAreUsedWithoutAFetchAndAUserWithoutCards
   Give(ids[0]);
   bool got = false;
   GameManager::Instance()->UpdateHoldingCardRequest([&] { got = true; });
-  ASSERT_TRUE(StepUntil([&] { return got; }));
+  ASSERT_TRUE(StepUntil([&] { return got && ServerCalls("/holding_cards") > before + 1; }));
   const int fetches = ServerCalls("/holding_cards");
   Open(LoadableSceneOption::Home);
   ASSERT_TRUE(StepUntil([&] { return Carousel()->CardObjects().size() == 2; }, 100));

@@ -102,12 +102,13 @@ TEST_F(CollectionScreenTest, BothOrdersComeFromOneFetchAndTheActiveOrdersButtonI
 
 TEST_F(CollectionScreenTest, TheDetailWindowTurnsTheCardOverAndBack) {
   LoadCatalogue();
-  Give(CardOf(3));
+  const std::string card = CardOf(3);
+  Give(card);
   Open(LoadableSceneOption::Holder);
   ASSERT_TRUE(UntilBuilt(1));
   Step(2);
   EXPECT_FALSE(Active("collections/Canvas/Modal"));
-  Tap("collections/Canvas/Grid/Content/CardItem");
+  Tap("collections/Canvas/Grid/Content/CardItem_" + card);
   Step(15);
   const std::string modal = "collections/Canvas/Modal";
   EXPECT_TRUE(Active(modal));

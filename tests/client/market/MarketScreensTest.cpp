@@ -127,6 +127,7 @@ TEST_F(MarketScreens, BuyingAfterOpeningAnotherListingBuysOnlyTheOneShown) {
   EXPECT_FALSE(Interactable("market/Canvas/BuyWindow/Window/PurchaseButton"))
       << "not pressable while the purchase is on its way";
   ASSERT_TRUE(UntilPopup(MarketPresenter::PurchasedMessage));
+  EXPECT_TRUE(UntilServerCalls("/api/user/buy/market/", 1));
   EXPECT_EQ(ServerCalls("/api/user/buy/market/"), 1);
   EXPECT_EQ(ServerCalls("/api/user/buy/market/" + second + "?"), 1);
   EXPECT_EQ(Coins(token), 160);
@@ -184,6 +185,8 @@ TEST_F(MarketScreens, AWithdrawalAfterOpeningAnotherListingWithdrawsOnlyTheOneSh
     TapObject(screen == "market" ? items[0]->FindChild("RawImage") : items[0]);
     Tap(c.withdraw);
     ASSERT_TRUE(UntilPopup(c.message));
+    // The server logs a request after its answer has gone out.
+    EXPECT_TRUE(UntilServerCalls("/api/delete/market/", before + 1));
     EXPECT_EQ(ServerCalls("/api/delete/market/"), before + 1);
     EXPECT_EQ(ServerCalls("/api/delete/market/" + second + "?"), secondBefore + 1);
     EXPECT_EQ(ServerCalls("/api/delete/market/" + first + "?"), firstBefore);
