@@ -6,7 +6,6 @@
 #include "client/cards/CardPlaceholder.h"
 #include "client/cards/CardResourceManager.h"
 #include "platform/core/Log.h"
-#include "platform/ui/Label.h"
 
 namespace Corvel::Scripts::Presentation::Presenter::Market {
 
@@ -16,9 +15,6 @@ std::set<std::string>& LoggedMissing() {
   static std::set<std::string> ids;
   return ids;
 }
-
-constexpr int TopRarity = 3;
-constexpr float GlowWidth = 8;
 
 }  // namespace
 
@@ -56,33 +52,6 @@ std::string MarketCardView::ListName(const CardPtr& card, const std::string& car
 std::string MarketCardView::WindowName(const CardPtr& card, const std::string& cardId) {
   if (!card) return cardId;
   return card->DisplayName() + " (★" + std::to_string(Stars(card)) + ")";
-}
-
-void MarketCardView::FrameThumbnail(Platform::RawImage& image, const CardPtr& card,
-                                    const std::vector<Platform::Color>& rarityColors) {
-  if (!card || card->Rarity() < 0 ||
-      static_cast<std::size_t>(card->Rarity()) >= rarityColors.size()) {
-    return;
-  }
-  image.SetBorderColor(rarityColors[static_cast<std::size_t>(card->Rarity())]);
-  // A window's picture shows one card after another: the glow goes with the top rarity only.
-  image.SetGlowWidth(card->Rarity() >= TopRarity ? GlowWidth : 0);
-  if (card->Rarity() >= TopRarity)
-    image.SetGlowColor(rarityColors[static_cast<std::size_t>(card->Rarity())]);
-}
-
-void MarketCardView::ShowStars(Platform::GameObject& item, const CardPtr& card,
-                               const std::vector<Platform::Color>& rarityColors) {
-  Platform::GameObject* stars = item.FindChild("Stars");
-  Platform::Label* label = stars ? stars->GetComponent<Platform::Label>() : nullptr;
-  if (!label) return;
-  std::string text;
-  for (int i = 0; i < Stars(card); ++i) text += "★";
-  label->SetText(text);
-  if (card && card->Rarity() >= 0 &&
-      static_cast<std::size_t>(card->Rarity()) < rarityColors.size()) {
-    label->SetColor(rarityColors[static_cast<std::size_t>(card->Rarity())]);
-  }
 }
 
 void MarketCardView::ResetForTests() {

@@ -1,6 +1,7 @@
 #pragma once
 // How the market screens show the card of a listing or a holding: the catalogue's card, its
-// picture, its name with stars, and the thumbnail frame in its rarity's colour. A card id that
+// picture and its name with stars (the frame and the stars under a picture are the shared
+// CardRarityLook). A card id that
 // the catalogue does not know (a card added on the server after the catalogue was fetched, or a
 // catalogue that has not arrived yet) shows the placeholder picture and the id as its name, so
 // the listing can still be seen, bought or withdrawn; it is logged once per id for the run.
@@ -8,13 +9,9 @@
 // Frame thread only.
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "client/api/records/ICard.h"
-#include "platform/core/GameObject.h"
-#include "platform/core/Geometry.h"
 #include "platform/media/Texture.h"
-#include "platform/ui/RawImage.h"
 
 namespace Corvel::Scripts::Presentation::Presenter::Market {
 
@@ -32,17 +29,6 @@ class MarketCardView {
   static std::string WindowName(const CardPtr& card, const std::string& cardId);
   // The number of stars shown: Rarity + 1; 0 for a missing card.
   static int Stars(const CardPtr& card);
-  // Sets the thumbnail's frame to the colour of the card's rarity (the list holds one colour per
-  // star count, from one star up) and gives the top rarity its glow. Leaves the frame as it is
-  // when there is no colour for the card.
-  static void FrameThumbnail(Platform::RawImage& image, const CardPtr& card,
-                             const std::vector<Platform::Color>& rarityColors);
-
-  // Writes the card's stars ("★" once per star) into the item's direct child "Stars", in the
-  // rarity's colour, when the item has one; empty for a missing card.
-  static void ShowStars(Platform::GameObject& item, const CardPtr& card,
-                        const std::vector<Platform::Color>& rarityColors);
-
   // Forgets which missing ids were logged.
   static void ResetForTests();
 };

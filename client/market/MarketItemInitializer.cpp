@@ -2,6 +2,7 @@
 
 #include "client/api/MarketController.h"
 #include "client/cards/CardManager.h"
+#include "client/home/CardRarityLook.h"
 #include "client/login/GameManager.h"
 #include "client/market/MarketCardView.h"
 #include "platform/core/Log.h"
@@ -80,8 +81,11 @@ void MarketItemInitializer::BuildList(const std::vector<ListingPtr>& listings) {
     if (!copy) continue;
     Platform::RawImage* raw = copy->GetComponentInChildren<Platform::RawImage>();
     if (!raw) raw = copy->AddComponent<Platform::RawImage>();
-    MarketCardView::FrameThumbnail(*raw, card, rarityColors);
-    MarketCardView::ShowStars(*copy, card, rarityColors);
+    Presentation::CardRarityLook::ApplyFrame(*raw, card.get());
+    if (auto* stars = copy->FindChild("Stars")) {
+      if (auto* label = stars->GetComponent<Platform::Label>())
+        Presentation::CardRarityLook::ApplyStars(*label, card.get());
+    }
     if (auto* button = copy->GetComponentInChildren<Platform::Button>()) {
       Own(button->onClick.Connect([self, card, listing] {
         if (auto* me = self.Get()) me->OnOpenModal(card, listing);
@@ -98,7 +102,7 @@ void MarketItemInitializer::BuildList(const std::vector<ListingPtr>& listings) {
 void MarketItemInitializer::OnOpenModal(CardPtr card, ListingPtr marketByUser) {
   StartRoutine(LoadImage(cardImage, card));
   if (Platform::RawImage* image = cardImage.Get())
-    MarketCardView::FrameThumbnail(*image, card, rarityColors);
+    Presentation::CardRarityLook::ApplyFrame(*image, card.get());
   if (Platform::Label* price = priceText.Get())
     price->SetText(std::to_string(marketByUser->Price()));
   if (Platform::Label* name = cardNameText.Get())

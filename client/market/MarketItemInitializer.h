@@ -49,8 +49,7 @@ class MarketItemInitializer : public Platform::Component {
         .Add("listingButton", &MarketItemInitializer::listingButton)
         .Add("listingCancelButton", &MarketItemInitializer::listingCancelButton)
         .Add("cardNameText", &MarketItemInitializer::cardNameText)
-        .Add("emptyNote", &MarketItemInitializer::emptyNote)
-        .Add("rarityColors", &MarketItemInitializer::rarityColors);
+        .Add("emptyNote", &MarketItemInitializer::emptyNote);
   }
 
   void Awake() override;
@@ -80,8 +79,6 @@ class MarketItemInitializer : public Platform::Component {
   Platform::Weak<Platform::Label> cardNameText;
   // Shown once the list has arrived empty (optional).
   Platform::Weak<Platform::GameObject> emptyNote;
-  // Thumbnail frame colours by star count, from one star up.
-  std::vector<Platform::Color> rarityColors;
   Manager::CardManager* cardManager = nullptr;
 
   std::uint64_t requestedGeneration = 0;

@@ -8,8 +8,9 @@
 #include "client/api/records/JsonDecoder.h"
 #include "client/cards/CardManager.h"
 #include "client/frame/SceneLoadRequest.h"
+#include "client/home/CardRarityLook.h"
+#include "client/home/HoldingCardSorter.h"
 #include "client/login/GameManager.h"
-#include "client/market/HoldingCardOrder.h"
 #include "client/market/ListingPrice.h"
 #include "client/market/MarketCardView.h"
 #include "platform/core/Log.h"
@@ -21,7 +22,7 @@ using Corvel::Data::Type::SortType;
 using Manager::CardManager;
 using Manager::GameManager;
 using Scripts::Controller::MarketController;
-using Scripts::Domain::Market::HoldingCardOrder;
+using Scripts::Domain::HoldingCardSorter;
 using Scripts::Domain::Market::ListingPrice;
 using Scripts::Presentation::Presenter::Market::MarketCardView;
 using Scripts::Presentation::Presenter::Market::MarketScreenSupport;
@@ -129,13 +130,14 @@ Platform::Routine MarketListingInitializer::HoldingCardView() {
   }
 
   OnClear();
-  HoldingList ordered = HoldingCardOrder::Sorted(response->Data(), sortType);
+  std::vector<HoldingCardSorter::Entry> ordered =
+      HoldingCardSorter::Sort(response->Data(), sortType);
   if (Platform::GameObject* note = emptyNote.Get()) note->SetActive(ordered.empty());
   Platform::Weak<MarketListingInitializer> self(this);
-  for (const HoldingPtr& holding : ordered) {
+  for (const HoldingCardSorter::Entry& entry : ordered) {
     if (generation != buildGeneration) co_return;
-    CardPtr card = cardManager->GetCard(holding->CardId());
-    if (!card) card = MarketCardView::Find(holding->CardId());
+    const HoldingPtr& holding = entry.holding;
+    const CardPtr& card = entry.card;
     Platform::GameObject* copy = MarketScreenSupport::AddItem(cardItemTemplate, container.Get());
     if (!copy) co_return;
     Platform::RawImage* raw = copy->GetComponentInChildren<Platform::RawImage>();
@@ -145,15 +147,19 @@ Platform::Routine MarketListingInitializer::HoldingCardView() {
         if (auto* me = self.Get()) me->OnOpenModal(holding);
       }));
     }
-    MarketCardView::FrameThumbnail(*raw, card, rarityColors);
-    MarketCardView::ShowStars(*copy, card, rarityColors);
+    Presentation::CardRarityLook::ApplyFrame(*raw, card.get());
+    if (auto* stars = copy->FindChild("Stars")) {
+      if (auto* label = stars->GetComponent<Platform::Label>())
+        Presentation::CardRarityLook::ApplyStars(*label, card.get());
+    }
     raw->SetTexture(MarketCardView::Picture(card));
     co_await Platform::NextFrame();
   }
 }
 
 void MarketListingInitializer::OnOpenModal(HoldingPtr holdingCard) {
-  CardPtr card = MarketCardView::Find(holdingCard->CardId());
+  // The list has logged a card the catalogue does not know already.
+  CardPtr card = cardManager->GetCard(holdingCard->CardId());
   StartRoutine(LoadTexture(card));
   if (Platform::Label* name = cardNameText.Get())
     name->SetText(MarketCardView::WindowName(card, holdingCard->CardId()));
@@ -166,7 +172,7 @@ Platform::Routine MarketListingInitializer::LoadTexture(CardPtr card) {
   if (Platform::RawImage* image = cardImage.Get()) {
     image->SetTexture(nullptr);
     image->SetTexture(MarketCardView::Picture(card));
-    MarketCardView::FrameThumbnail(*image, card, rarityColors);
+    Presentation::CardRarityLook::ApplyFrame(*image, card.get());
   }
   co_await Platform::NextFrame();
 }

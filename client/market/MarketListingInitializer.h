@@ -17,11 +17,11 @@
 #include <optional>
 #include <vector>
 
-#include "client/api/records/ICard.h"
 #include "client/api/records/GachaResponse.h"
+#include "client/api/records/ICard.h"
 #include "client/api/records/IHoldingCard.h"
-#include "client/market/MarketScreenSupport.h"
 #include "client/market/SortType.h"
+#include "client/market/MarketScreenSupport.h"
 #include "platform/core/Engine.h"
 #include "platform/core/TemplateRef.h"
 #include "platform/net/HttpRequest.h"
@@ -60,8 +60,7 @@ class MarketListingInitializer : public Platform::Component {
         .Add("listingButton", &MarketListingInitializer::listingButton)
         .Add("listingCancelButton", &MarketListingInitializer::listingCancelButton)
         .Add("cardNameText", &MarketListingInitializer::cardNameText)
-        .Add("emptyNote", &MarketListingInitializer::emptyNote)
-        .Add("rarityColors", &MarketListingInitializer::rarityColors);
+        .Add("emptyNote", &MarketListingInitializer::emptyNote);
   }
 
   void Awake() override;
@@ -100,8 +99,6 @@ class MarketListingInitializer : public Platform::Component {
   Platform::Weak<Platform::Label> cardNameText;
   // Shown once the holdings have arrived empty (optional).
   Platform::Weak<Platform::GameObject> emptyNote;
-  // Thumbnail frame colours by star count, from one star up.
-  std::vector<Platform::Color> rarityColors;
   Manager::CardManager* cardManager = nullptr;
 
   // The holdings answer; empty until the first successful fetch.

@@ -2,6 +2,7 @@
 
 #include "client/api/MarketController.h"
 #include "client/frame/SceneLoadRequest.h"
+#include "client/home/CardRarityLook.h"
 #include "client/login/GameManager.h"
 #include "client/market/MarketCardView.h"
 #include "client/market/MarketScreenSupport.h"
@@ -74,7 +75,7 @@ Platform::Routine MarketPresenter::CreateMarketItem(ItemPtr item) {
   CardPtr card = MarketCardView::Find(item->CardId());
   if (Platform::RawImage* raw = image.Get()) {
     raw->SetTexture(MarketCardView::Picture(card));
-    MarketCardView::FrameThumbnail(*raw, card, rarityColors);
+    Corvel::Presentation::CardRarityLook::ApplyFrame(*raw, card.get());
   }
   co_await Platform::NextFrame();
 
@@ -137,7 +138,7 @@ void MarketPresenter::OpenBuyWindow(ItemPtr item, CardPtr card) {
 Platform::Routine MarketPresenter::LoadTexture(CardPtr card) {
   if (Platform::RawImage* image = cardImage.Get()) {
     image->SetTexture(MarketCardView::Picture(card));
-    MarketCardView::FrameThumbnail(*image, card, rarityColors);
+    Corvel::Presentation::CardRarityLook::ApplyFrame(*image, card.get());
   }
   co_await Platform::NextFrame();
 }

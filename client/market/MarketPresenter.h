@@ -58,8 +58,7 @@ class MarketPresenter : public Platform::Component {
         .Add("shortageColor", &MarketPresenter::shortageColor)
         .Add("buyerRows", &MarketPresenter::buyerRows)
         .Add("ownNote", &MarketPresenter::ownNote)
-        .Add("emptyNote", &MarketPresenter::emptyNote)
-        .Add("rarityColors", &MarketPresenter::rarityColors);
+        .Add("emptyNote", &MarketPresenter::emptyNote);
   }
 
   void Initialize();
@@ -101,8 +100,6 @@ class MarketPresenter : public Platform::Component {
   Platform::Weak<Platform::GameObject> ownNote;
   // Shown once the list has arrived empty (optional).
   Platform::Weak<Platform::GameObject> emptyNote;
-  // Thumbnail frame colours by star count, from one star up.
-  std::vector<Platform::Color> rarityColors;
 
   Platform::Color newCoinColor;
   bool newCoinColorTaken = false;

@@ -114,7 +114,10 @@ class MarketJourneyTest : public ::testing::Test {
     std::ofstream(Cache(user) / "Corvel.Corvel.sd.json", std::ios::binary | std::ios::trunc)
         << "\xEF\xBB\xBF" << store.dump() << "\n";
     for (std::size_t i = 0; i < store["keys"].size(); ++i) {
-      if (store["keys"][i] == "UserLogin_AccessToken") return store["values"][i];
+      if (store["keys"][i] != "UserLogin_AccessToken") continue;
+      // Today's login bonus taken, so home shows no notice over the footer.
+      server.Store().LoginBonus(store["values"][i].get<std::string>());
+      return store["values"][i];
     }
     ADD_FAILURE() << "no token stored for " << user;
     return {};
@@ -130,8 +133,6 @@ class MarketJourneyTest : public ::testing::Test {
     Until(app, "ref", "LoginPresenterContext.tapObject");
     Ok(app, {{"op", "press"}, {"x", 375}, {"y", 300}});
     Until(app, "path", "home/Canvas");
-    // The first home screen of the day grants the login bonus with a popup over the footer.
-    Acknowledge(app, "[ログインボーナス]\n10コルベルコインを手に入れました！");
     Until(app, "label", "マーケット");
     // The home screen settles first (as a player's thumb would wait for it).
     Ok(app, {{"op", "step"}, {"frames", 60}});
