@@ -134,23 +134,43 @@ class GachaJourneyTest : public ::testing::Test {
     Until(app, "label", "ガチャ");
     if (!bonusTaken) {
       // The account's first home screen of the day grants the bonus and says so; closing the
-      // popup loads home again.
+      // popup loads home again, whose guard refreshes the user record. The gacha screen's header
+      // shows the record as it stands when the screen opens, so that refresh must be in first.
+      const int refreshes = ServerCalls("/api/user?");
       AcknowledgePopup(app, "[ログインボーナス]\n10コルベルコインを手に入れました！");
       bonusTaken = true;
       Ok(app, {{"op", "step"}, {"frames", 30}});
       Until(app, "path", "loading/Canvas", false);
       Until(app, "label", "ガチャ");
+      for (int i = 0; i < 4000 && ServerCalls("/api/user?") == refreshes; ++i) {
+        Ok(app, {{"op", "step"}, {"frames", 2}});
+      }
+      Ok(app, {{"op", "step"}, {"frames", 10}});
     }
     if (beforeGacha) beforeGacha();
-    // The gacha screen's guard refreshes the user record the pack buttons check.
-    const int userRequests = ServerCalls("/api/user?");
-    Tap(app, "label", "ガチャ");
-    Until(app, "ref", "GachaInitializer.gacha1Window");
-    Until(app, "label", "1枚引く");
-    for (int i = 0; i < 4000 && ServerCalls("/api/user?") == userRequests; ++i) {
-      Ok(app, {{"op", "step"}, {"frames", 2}});
+    auto open = [&] {
+      // The gacha screen's guard refreshes the user record the pack buttons check.
+      const int userRequests = ServerCalls("/api/user?");
+      Tap(app, "label", "ガチャ");
+      Until(app, "ref", "GachaInitializer.gacha1Window");
+      Until(app, "label", "1枚引く");
+      for (int i = 0; i < 4000 && ServerCalls("/api/user?") == userRequests; ++i) {
+        Ok(app, {{"op", "step"}, {"frames", 2}});
+      }
+      Ok(app, {{"op", "step"}, {"frames", 10}});
+    };
+    open();
+    // The header shows the user record as it stood when the screen opened: a refresh still on
+    // its way then (home's, after the bonus, on a busy machine) shows at the next opening.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+      json header = app.Send({{"op", "get"}, {"ref", "OverlayMenuContext.coinText"}});
+      if (header.value("text", std::string()) == std::to_string(ServerCoins())) break;
+      Tap(app, "label", "ホーム");
+      Until(app, "path", "loading/Canvas", false);
+      Until(app, "path", "home/Canvas");
+      Until(app, "label", "ガチャ");
+      open();
     }
-    Ok(app, {{"op", "step"}, {"frames", 10}});
   }
   // A new account (the tutorial skipped, so it holds nothing; 300 coins and the day's bonus) on
   // the gacha screen, its header showing the server's balance.

@@ -136,6 +136,9 @@ TEST_F(RareJourneyTest, APackTappedWhenTheStoreFailedToInitializeSaysPurchasesAr
   SignUpToTutorial(*app);
   EXPECT_EQ(app->Quit(), 0);
   MarkFirstDrawMade();
+  // Today's login bonus taken beforehand: its popup would otherwise come over the gacha screen
+  // and, when closed, lead back to home.
+  server.Store().LoginBonus(token);
   app = Launch();
   Store(*app, {{"init", "purchasing_unavailable"}});
   Until(*app, "ref", "LoginPresenterContext.tapObject");
