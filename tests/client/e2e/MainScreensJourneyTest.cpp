@@ -186,8 +186,11 @@ TEST_F(MainScreensJourneyTest, AfterPreparationHomeHasTheOverlayAndTheFooterReac
     const char* screen;
   } steps[] = {{"コレクション", "collections"}, {"マーケット", "market"}, {"ガチャ", "gacha"},
                {"ホーム", "home"}, {"ホーム", "home"}};
+  // The account's first home screen of the day grants the bonus; its popup lies over the footer
+  // and, when closed, loads home again. It may arrive after the first check below would look.
+  CloseBonus(*app);
   for (const Step& s : steps) {
-    // A popup (the login bonus) is closed first: it lies over the footer.
+    // Any other popup is closed first: it would lie over the footer.
     while (app->Send({{"op", "get"}, {"label", "閉じる"}}).value("ok", false)) {
       Ok(*app, {{"op", "tap"}, {"label", "閉じる"}});
       Ok(*app, {{"op", "step"}, {"frames", 30}});
