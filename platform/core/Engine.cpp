@@ -293,9 +293,25 @@ void Engine::OnComponentAttached(Component* c) {
   }
 }
 
-void Engine::ActivateComponents(GameObject* root) {
-  std::vector<Weak<GameObject>> objects;
+std::vector<Weak<GameObject>>& Engine::ObjectsOf(GameObject* root, WalkBuffer& lease) {
+  // A hook may activate or deactivate other objects while a list is in use: one buffer per level
+  // of nesting. Buffers keep their capacity, so bringing a large screen to life does not grow a
+  // list by doubling on every load (large blocks that also make the allocator sweep its caches).
+  if (walkBuffers_.size() <= walkDepth_) walkBuffers_.emplace_back();
+  lease.engine = this;
+  std::vector<Weak<GameObject>>& objects = walkBuffers_[walkDepth_++];
   Walk(root, [&](GameObject* o) { objects.emplace_back(o); });
+  return objects;
+}
+
+Engine::WalkBuffer::~WalkBuffer() {
+  if (!engine) return;
+  engine->walkBuffers_[--engine->walkDepth_].clear();
+}
+
+void Engine::ActivateComponents(GameObject* root) {
+  WalkBuffer lease;
+  std::vector<Weak<GameObject>>& objects = ObjectsOf(root, lease);
   for (auto& w : objects) {
     GameObject* o = w.Get();
     if (!o || !o->ActiveInHierarchy() || !o->awakeDone_) continue;
@@ -309,8 +325,8 @@ void Engine::ActivateComponents(GameObject* root) {
 }
 
 void Engine::DeactivateComponents(GameObject* root) {
-  std::vector<Weak<GameObject>> objects;
-  Walk(root, [&](GameObject* o) { objects.emplace_back(o); });
+  WalkBuffer lease;
+  std::vector<Weak<GameObject>>& objects = ObjectsOf(root, lease);
   for (auto& w : objects) {
     GameObject* o = w.Get();
     if (!o) continue;

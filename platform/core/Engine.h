@@ -16,6 +16,7 @@
 //
 // There is one current engine per process (Engine::Current()); tests make their own.
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -211,6 +212,17 @@ class Engine {
   void RunRender();
   void RunDestruction();
 
+  // Hands back a buffer of ObjectsOf when it goes out of scope.
+  struct WalkBuffer {
+    Engine* engine = nullptr;
+    WalkBuffer() = default;
+    WalkBuffer(const WalkBuffer&) = delete;
+    WalkBuffer& operator=(const WalkBuffer&) = delete;
+    ~WalkBuffer();
+  };
+  // Every object of the tree under `root` (pre-order), in a reused buffer held by `lease`.
+  std::vector<Weak<GameObject>>& ObjectsOf(GameObject* root, WalkBuffer& lease);
+
   bool ApplyLoad(PendingOp& p);
   void DestroySceneNow(Scene* scene);
   void CollectComponents(std::vector<Component*>& out) const;
@@ -226,6 +238,11 @@ class Engine {
   SceneSet scenes_;
   std::vector<PendingOp> pending_;
   std::vector<PendingOp> applying_;
+
+  // Buffers of ObjectsOf, one per level of nesting in use; a deque, so that adding one for a
+  // deeper level leaves the ones in use where they are.
+  std::deque<std::vector<Weak<GameObject>>> walkBuffers_;
+  std::size_t walkDepth_ = 0;
 
   RoutineScheduler routines_;
   DestructionQueue destruction_;

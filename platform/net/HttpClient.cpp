@@ -173,7 +173,15 @@ void HttpClient::Start(HttpRequest& request) {
 }
 
 void HttpClient::StartWaitingRequests() {
-  if (core_->waitingForTrust.empty() || core_->TrustLoading()) return;
+  if (core_->waitingForTrust.empty()) return;
+  // A step waits a little for the parse, never the whole of it: a frame is held up by at most
+  // this, and a loop of frames that has nothing else to do (a virtual clock) does not spin
+  // through thousands of empty frames while the parse runs.
+  constexpr auto kWaitPerStep = std::chrono::microseconds(500);
+  if (core_->TrustLoading() &&
+      core_->pendingTrust.wait_for(kWaitPerStep) != std::future_status::ready) {
+    return;
+  }
   core_->TakeTrust();
   std::vector<HttpRequest*> waiting;
   waiting.swap(core_->waitingForTrust);

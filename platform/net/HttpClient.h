@@ -49,8 +49,8 @@ class HttpClient {
   // Queues a request; the returned request is never done inside this call unless it could not
   // be set up at all (an unreadable CA file or one without a certificate, libcurl out of memory),
   // in which case its Error() says why. A request sent while the trust store is still being
-  // parsed is handed to libcurl by the first Step after the parse (a CA file that turns out not
-  // to parse fails it there).
+  // parsed is handed to libcurl by the first Step after the parse, a Step waiting up to 0.5 ms for
+  // it (a CA file that turns out not to parse fails the request there).
   // A non-empty body is sent as the request body (for example a form for "POST").
   std::shared_ptr<HttpRequest> Send(std::string method, std::string url, HttpHeaders headers = {},
                                     std::string body = {});

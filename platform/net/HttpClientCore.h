@@ -28,8 +28,8 @@ struct HttpClient::Core {
   // connection, as libcurl otherwise does, costs about 28 ms, two frames, every time.
   // Parsing them takes about 19 ms, so a worker thread started with the client does it. Requests
   // sent before it is done wait in `waitingForTrust` and start in the first Step after it is
-  // (TakeTrust): neither start-up nor a frame waits for the parse. The worker only parses; its
-  // result is taken over on the client's own thread.
+  // (TakeTrust): start-up does not wait for the parse, and a frame at most 0.5 ms of it. The
+  // worker only parses; its result is taken over on the client's own thread.
   X509_STORE* trust = nullptr;
   std::future<TrustLoad> pendingTrust;
   // Why no request can be sent (the CA file is unusable); every Send fails with it.

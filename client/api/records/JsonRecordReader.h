@@ -306,7 +306,8 @@ class JsonRecordReader {
   // servers tend to send members in a fixed order; that keeps the usual lookup to one compare.
   template <class R, class Key>
   static const JsonField<R>* Find(const Key& key, std::size_t& hint) {
-    const std::span<const JsonField<R>> fields = R::Fields();
+    // The table never changes: asked for once rather than at every member.
+    static const std::span<const JsonField<R>> fields = R::Fields();
     const std::size_t count = fields.size();
     for (std::size_t step = 0; step < count; ++step) {
       std::size_t i = hint + step;

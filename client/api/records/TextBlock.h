@@ -24,13 +24,31 @@ class TextBlock {
       Grow(text.size());
     }
     char* at = next_;
-    std::memcpy(at, text.data(), text.size());
+    Copy(at, text.data(), text.size());
     next_ += text.size();
     room_ -= text.size();
     return {at, text.size()};
   }
 
  private:
+  // memcpy for the short texts of records, written as fixed-size copies that the compiler turns
+  // into a few moves (two overlapping ones cover any length in a range) instead of a call.
+  static void Copy(char* to, const char* from, std::size_t size) {
+    if (size >= 16 && size <= 32) {
+      std::memcpy(to, from, 16);
+      std::memcpy(to + size - 16, from + size - 16, 16);
+    } else if (size >= 8 && size < 16) {
+      std::memcpy(to, from, 8);
+      std::memcpy(to + size - 8, from + size - 8, 8);
+    } else if (size >= 4 && size < 8) {
+      std::memcpy(to, from, 4);
+      std::memcpy(to + size - 4, from + size - 4, 4);
+    } else if (size < 4) {
+      for (std::size_t i = 0; i < size; ++i) to[i] = from[i];
+    } else {
+      std::memcpy(to, from, size);
+    }
+  }
   // Starts a new chunk with room for at least `size` bytes.
   void Grow(std::size_t size);
 

@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 #include <httplib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -104,8 +105,26 @@ class MenuJourneyTest : public ::testing::Test {
       Until("ref", "PreparationInitializer.modal");
       Tap("label", "ダウンロード");
     }
+    const int bonusCalls = ServerCalls("/api/request/login_bonus");
+    HomeSettled(bonusCalls + 1);
+    // The day's first home grants the login bonus with a popup whose close loads home again.
+    if (Contains(Scenes(), "popup")) {
+      Tap("label", "閉じる");
+      HomeSettled(bonusCalls + 2);
+    }
+    ASSERT_THAT(Scenes(), ::testing::ElementsAre("home", "OverlayMenu"));
+  }
+  // Home and its overlay are up and the server has answered home's login-bonus question number
+  // `bonusCalls`, with a few frames for the answer to arrive.
+  void HomeSettled(int bonusCalls) {
     Until("path", "home/Canvas");
     Until("ref", "OverlayMenuContext.menuButton");
+    for (int i = 0; i < 4000 && ServerCalls("/api/request/login_bonus") < bonusCalls; ++i) Step(5);
+    ASSERT_GE(ServerCalls("/api/request/login_bonus"), bonusCalls);
+    Step(30);
+  }
+  static bool Contains(const std::vector<std::string>& scenes, const std::string& name) {
+    return std::find(scenes.begin(), scenes.end(), name) != scenes.end();
   }
   void OpenMenu() {
     Tap("label", "メニュー");

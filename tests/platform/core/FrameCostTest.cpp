@@ -179,3 +179,46 @@ TEST_F(EngineTest, AComponentRemovedAtTheEndOfAFrameIsGoneFromTheNextOne) {
   engine->Frame();
   EXPECT_THAT(Take(), ::testing::ElementsAre("second:Update", "second:LateUpdate"));
 }
+
+namespace {
+
+// Activates another object from its own OnEnable: an activation inside an activation.
+class Activator : public Component {
+ public:
+  GameObject* target = nullptr;
+  void OnEnable() override {
+    if (target) target->SetActive(true);
+  }
+};
+
+// `count` children with a counter each under a new root.
+GameObject* Family(Engine& engine, const char* name, int count) {
+  GameObject* root = engine.CreateObject(name);
+  for (int i = 0; i < count; ++i) engine.CreateObject("Child", root)->AddComponent<Counter>();
+  return root;
+}
+
+}  // namespace
+
+TEST(FrameCost, AnActivationStartedFromAnotherOnesHooksReachesEveryObjectOfBoth) {
+  Engine engine;
+  GameObject* first = Family(engine, "First", 50);
+  auto* activator = first->AddComponent<Activator>();
+  GameObject* second = Family(engine, "Second", 50);
+  engine.Frame();
+  first->SetActive(false);
+  second->SetActive(false);
+  activator->target = second;
+  engine.Frame();
+
+  first->SetActive(true);  // its Activator shows Second while First's objects are being walked
+  EXPECT_TRUE(second->ActiveInHierarchy());
+  engine.Frame();
+  for (GameObject* root : {first, second}) {
+    for (std::size_t i = 0; i < root->ChildCount(); ++i) {
+      auto* counter = root->Child(i)->GetComponent<Counter>();
+      ASSERT_TRUE(counter->IsActiveAndEnabled()) << root->Name() << " " << i;
+      ASSERT_EQ(counter->updates, 2) << root->Name() << " " << i;
+    }
+  }
+}
