@@ -1,8 +1,10 @@
 #include "client/cards/CardTextureLoader.h"
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <system_error>
 
 #include "client/cards/CardPlaceholder.h"
@@ -18,24 +20,48 @@ namespace fs = std::filesystem;
 struct CardTextureLoader::Decoded {
   std::shared_ptr<Platform::Texture> texture;
   std::string error;
+  bool refused = false;  // the path leads outside the cache directory
 };
 
 namespace {
 
-// The card's cached front file when it lies inside the cache directory.
-std::optional<std::string> InsideCache(const Data::Entity::ICard& card) {
-  std::string path = CardResourceManager::GetLocalCachePath(card);
+// Whether the file lies inside the cache directory (after resolving "..", links).
+bool InsideCache(const std::string& cacheRoot, const std::string& path) {
   std::error_code ec;
-  fs::path root = fs::weakly_canonical(Platform::CacheDirectory::Path(), ec);
-  if (ec) return std::nullopt;
+  fs::path root = fs::weakly_canonical(cacheRoot, ec);
+  if (ec) return false;
   fs::path target = fs::weakly_canonical(path, ec);
-  if (ec) return std::nullopt;
+  if (ec) return false;
   auto [rootEnd, targetPos] = std::mismatch(root.begin(), root.end(), target.begin(), target.end());
-  if (rootEnd != root.end() || targetPos == target.end()) return std::nullopt;
-  return path;
+  return rootEnd == root.end() && targetPos != target.end();
 }
 
 }  // namespace
+
+std::shared_ptr<Platform::Texture> CardTextureLoader::HalfSize(const Platform::Texture& full) {
+  const int w = std::max(1, full.Width() / 2);
+  const int h = std::max(1, full.Height() / 2);
+  const std::size_t bpp = Platform::BytesPerPixel(full.Format());
+  std::span<const std::uint8_t> in = full.Pixels();
+  const std::size_t inStride = std::size_t(full.Width()) * bpp;
+  std::vector<std::uint8_t> pixels(std::size_t(w) * h * bpp);
+  for (int y = 0; y < h; ++y) {
+    const std::uint8_t* row0 = in.data() + std::size_t(std::min(2 * y, full.Height() - 1)) * inStride;
+    const std::uint8_t* row1 = in.data() + std::size_t(std::min(2 * y + 1, full.Height() - 1)) * inStride;
+    std::uint8_t* o = pixels.data() + std::size_t(y) * w * bpp;
+    for (int x = 0; x < w; ++x) {
+      const std::size_t a = std::size_t(std::min(2 * x, full.Width() - 1)) * bpp;
+      const std::size_t b = std::size_t(std::min(2 * x + 1, full.Width() - 1)) * bpp;
+      for (std::size_t c = 0; c < bpp; ++c) {
+        o[std::size_t(x) * bpp + c] =
+            std::uint8_t((row0[a + c] + row0[b + c] + row1[a + c] + row1[b + c] + 2) / 4);
+      }
+    }
+  }
+  auto half = Platform::Texture::Create(w, h, full.Format());
+  half->SetPixels(pixels);
+  return half;
+}
 
 std::shared_ptr<Platform::Texture> CardTextureLoader::Placeholder() {
   static std::shared_ptr<Platform::Texture> placeholder = [] {
@@ -71,29 +97,26 @@ void CardTextureLoader::SetFront(const Data::Entity::ICard* card, Platform::RawI
       return;
     }
   }
-  std::optional<std::string> path = InsideCache(*card);
-  if (!path) {
-    wanted.erase(image);
-    Platform::Log::Warning("The front picture of card " + card->Id() + " (" +
-                           card->AssetBundlePath() +
-                           ") would lie outside the cache directory, so it is not read; the card "
-                           "shows a placeholder.");
-    return;
-  }
   Pending p;
   p.cardId = card->Id();
-  p.path = *path;
+  p.path = CardResourceManager::GetLocalCachePath(*card);
   p.decoded = std::make_shared<Decoded>();
   p.targets.push_back(target);
   std::shared_ptr<Decoded> out = p.decoded;
   std::string file = p.path;
-  auto work = [out, file] {
+  std::string cacheRoot = Platform::CacheDirectory::Path();
+  // The path checks touch the file system several times: they run on the worker too.
+  auto work = [out, file, cacheRoot] {
+    if (!InsideCache(cacheRoot, file)) {
+      out->refused = true;
+      return;
+    }
     try {
       auto texture = Platform::Texture::Create(CardResourceManager::TextureWidth,
                                                CardResourceManager::TextureHeight,
                                                Platform::PixelFormat::RGB24);
       Platform::ImageFile::LoadInto(*texture, file);
-      out->texture = std::move(texture);
+      out->texture = HalfSize(*texture);
     } catch (const std::exception& e) {
       out->error = e.what();
     }
@@ -104,8 +127,12 @@ void CardTextureLoader::SetFront(const Data::Entity::ICard* card, Platform::RawI
 
 void CardTextureLoader::Update() {
   if (pending.empty()) return;
+  // Setting a picture makes the renderer upload it (with its smaller copies), a few
+  // milliseconds each: at least one a frame, more while the frame's share lasts.
+  const auto start = std::chrono::steady_clock::now();
   int delivered = 0;
   while (!pending.empty() && delivered < DeliveriesPerFrame && pending.front().job->IsDone()) {
+    if (delivered > 0 && std::chrono::steady_clock::now() - start > DeliveryBudgetPerFrame) break;
     Pending done = std::move(pending.front());
     pending.pop_front();
     Deliver(done);
@@ -120,6 +147,10 @@ void CardTextureLoader::Deliver(Pending& done) {
     // The renderer uploads the pixels as they are released, here on the frame thread.
     texture->ReleaseCpuCopy();
     Keep(done.cardId, texture);
+  } else if (done.decoded->refused) {
+    Platform::Log::Warning("The front picture of card " + done.cardId + " (" + done.path +
+                           ") would lie outside the cache directory, so it is not read; the card "
+                           "shows a placeholder.");
   } else {
     Platform::Log::Warning("The cached front picture of card " + done.cardId +
                            " cannot be shown (" + done.decoded->error +

@@ -4,6 +4,9 @@
 // every widget that shows the same card; one that must be read from the cache directory is
 // decoded on this loader's own worker thread while the widget shows the card placeholder, and
 // set on the frame thread as it arrives (a few per frame, so uploading them never piles up).
+// The pictures are kept at half size (327 x 455 for a 654 x 910 card), enough for a thumbnail or
+// the carousel and a quarter of the memory and upload work; a screen that shows one card large
+// reads it whole with CardResourceManager::LoadTexture.
 //
 // Hazards and guarantees:
 // - A widget that is asked for another card before the first one has arrived gets only the
@@ -15,6 +18,7 @@
 //   it again); a card path outside the cache directory is refused and never read.
 // - A persistent client singleton on the frame thread; the worker touches only its own job's
 //   data. Destroying the loader (the end of the run) waits for the job in progress.
+#include <chrono>
 #include <cstddef>
 #include <deque>
 #include <memory>
@@ -34,14 +38,19 @@ class CardTextureLoader : public Utility::SingletonBehaviour<CardTextureLoader> 
  public:
   static constexpr const char* kQualifiedName = "Corvel.Scripts.Domain.CardTextureLoader";
   static constexpr std::size_t RecentCapacity = 64;
-  // Finished pictures set on widgets in one frame at most.
+  // Finished pictures set on widgets in one frame: at least one, at most DeliveriesPerFrame, and
+  // no more once DeliveryBudgetPerFrame has passed.
   static constexpr int DeliveriesPerFrame = 8;
+  static constexpr std::chrono::milliseconds DeliveryBudgetPerFrame{6};
 
   // Shows the card's front picture on `image`: at once when decoded already, else the
   // placeholder now and the picture on a later frame. A null card shows the placeholder for good.
   void SetFront(const Data::Entity::ICard* card, Platform::RawImage* image);
   // The decoded front picture of the card, or null when it is not in memory.
   std::shared_ptr<Platform::Texture> Cached(const std::string& cardId) const;
+  // A new texture of half the width and height, each pixel the mean of four (worker-safe: it
+  // reads and makes textures of its own only).
+  static std::shared_ptr<Platform::Texture> HalfSize(const Platform::Texture& full);
   // The card placeholder, one shared texture.
   static std::shared_ptr<Platform::Texture> Placeholder();
 

@@ -8,8 +8,8 @@
 
 namespace Corvel::Domain::Gacha {
 
-using Application::Manager::GameManager;
 using Application::Manager::GachaResultManager;
+using Application::Manager::GameManager;
 using Quivo::Core::Confirm::ConfirmOption;
 using Quivo::Core::Confirm::ConfirmWindowManager;
 using Scripts::Controller::GachaController;
@@ -44,9 +44,13 @@ void CoinGacha::OnEnable() {
   }
 }
 
-void CoinGacha::PurchaseCoin_1() { Purchase(OneCard, g1b); }
+void CoinGacha::PurchaseCoin_1() {
+  Purchase(OneCard, g1b);
+}
 
-void CoinGacha::PurchaseCoin_10() { Purchase(TenCards, g10b); }
+void CoinGacha::PurchaseCoin_10() {
+  Purchase(TenCards, g10b);
+}
 
 void CoinGacha::Purchase(const Offer& offer, Platform::Weak<Platform::Button> button) {
   SetInteractable(button, false);
@@ -64,16 +68,16 @@ void CoinGacha::Purchase(const Offer& offer, Platform::Weak<Platform::Button> bu
 
   Platform::Weak<CoinGacha> self(this);
   Offer chosen = offer;
-  ConfirmWindowManager::OpenRequest(
-      ConfirmTitle, offer.confirmMessage,
-      {ConfirmOption(offer.confirmButton,
-                     [self, chosen, button] {
-                       if (CoinGacha* me = self.Get()) me->Accept(chosen, button);
-                     }),
-       ConfirmOption(DeclineOption, [self, button] {
-         if (CoinGacha* me = self.Get()) me->gachaLock = false;
-         SetInteractable(button, true);
-       })});
+  ConfirmWindowManager::OpenRequest(ConfirmTitle, offer.confirmMessage,
+                                    {ConfirmOption(offer.confirmButton,
+                                                   [self, chosen, button] {
+                                                     if (CoinGacha* me = self.Get())
+                                                       me->Accept(chosen, button);
+                                                   }),
+                                     ConfirmOption(DeclineOption, [self, button] {
+                                       if (CoinGacha* me = self.Get()) me->gachaLock = false;
+                                       SetInteractable(button, true);
+                                     })});
 }
 
 void CoinGacha::Accept(const Offer& offer, Platform::Weak<Platform::Button> button) {

@@ -50,7 +50,9 @@ void GachaInitializer::Awake() {
   SetActive(coinGachaInfoModal, false);
 }
 
-void GachaInitializer::Start() { StartRoutine(PrepareRoutine()); }
+void GachaInitializer::Start() {
+  StartRoutine(PrepareRoutine());
+}
 
 Platform::Routine GachaInitializer::PrepareRoutine() {
   GameManager* game = GameManager::Instance();
@@ -62,8 +64,7 @@ Platform::Routine GachaInitializer::PrepareRoutine() {
       co_return;
     }
     std::string address = Scripts::Controller::Core::APIURIConst::BaseURI() + "user/" +
-                          Platform::Text::PercentEncode(game->LoginUser()->Id()) +
-                          "/holding_cards";
+                          Platform::Text::PercentEncode(game->LoginUser()->Id()) + "/holding_cards";
     std::shared_ptr<Platform::HttpRequest> request =
         Scripts::Controller::Core::ApiHttpClient::Get().Send("GET", address);
     while (!request->IsDone()) co_await Platform::NextFrame();
@@ -76,7 +77,8 @@ Platform::Routine GachaInitializer::PrepareRoutine() {
       Platform::Log::Error("gacha: the holdings answer could not be read: " + decoded.Error());
       co_return;
     }
-    if (GameManager* again = GameManager::Instance()) again->SetHoldingCardList(decoded.Value().Data());
+    if (GameManager* again = GameManager::Instance())
+      again->SetHoldingCardList(decoded.Value().Data());
   }
 
   SetActive(gacha1Window, currentWindow == 1);
@@ -112,24 +114,31 @@ Platform::Routine GachaInitializer::InfoRoutine() {
   LoadCoinGachaInfo();
 }
 
-void GachaInitializer::OpenRareGachaInfo() { SetActive(rareGachaInfoModal, true); }
+void GachaInitializer::OpenRareGachaInfo() {
+  SetActive(rareGachaInfoModal, true);
+}
 
-void GachaInitializer::OpenCoinGachaInfo() { SetActive(coinGachaInfoModal, true); }
+void GachaInitializer::OpenCoinGachaInfo() {
+  SetActive(coinGachaInfoModal, true);
+}
 
-void GachaInitializer::LoadRareGachaInfo() { LoadInfo(rareSeriesId, rareGachaInfoText); }
+void GachaInitializer::LoadRareGachaInfo() {
+  LoadInfo(rareSeriesId, rareGachaInfoText);
+}
 
-void GachaInitializer::LoadCoinGachaInfo() { LoadInfo(coinSeriesId, coinGachaInfoText); }
+void GachaInitializer::LoadCoinGachaInfo() {
+  LoadInfo(coinSeriesId, coinGachaInfoText);
+}
 
 void GachaInitializer::LoadInfo(const std::string& seriesId, Platform::Weak<Platform::Label> text) {
-  GachaController::GetInfo(
-      seriesId,
-      [text](std::shared_ptr<const Scripts::Data::Entity::IGachaInfo> info) {
-        Platform::Label* label = text.Get();
-        if (!label || !info) return;
-        label->SetText(BuildInfoText(*info));
-        FitHeight(*label);
-      },
-      {});
+  GachaController::GetInfo(seriesId,
+                           [text](std::shared_ptr<const Scripts::Data::Entity::IGachaInfo> info) {
+                             Platform::Label* label = text.Get();
+                             if (!label || !info) return;
+                             label->SetText(BuildInfoText(*info));
+                             FitHeight(*label);
+                           },
+                           {});
 }
 
 std::string GachaInitializer::BuildInfoText(const Scripts::Data::Entity::IGachaInfo& info) {

@@ -37,7 +37,9 @@ std::shared_ptr<Platform::Texture> FrontTexture(const CardManager::CardPtr& card
   return card ? CardResourceManager::LoadTexture(*card) : CardPlaceholder::CreateTexture();
 }
 
-void ToCollection() { SceneLoadRequest(LoadableSceneOption::Holder, true).LoadScene(); }
+void ToCollection() {
+  SceneLoadRequest(LoadableSceneOption::Holder, true).LoadScene();
+}
 
 }  // namespace
 
@@ -81,7 +83,9 @@ void GachaResultInitializer::Awake() {
   }
 }
 
-void GachaResultInitializer::Start() { StartGacha(); }
+void GachaResultInitializer::Start() {
+  StartGacha();
+}
 
 void GachaResultInitializer::StartGacha() {
   if (!gettingQueue.empty()) {
@@ -94,7 +98,9 @@ void GachaResultInitializer::StartGacha() {
   }
 }
 
-void GachaResultInitializer::PlayStartAnim() { Play(startGachaAnim); }
+void GachaResultInitializer::PlayStartAnim() {
+  Play(startGachaAnim);
+}
 
 void GachaResultInitializer::OnStart() {
   if (gettingQueue.empty()) {

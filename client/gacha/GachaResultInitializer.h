@@ -84,9 +84,7 @@ class GachaResultInitializer : public Platform::Component {
   // Takes the next holding off the queue, shows its card and says whether it is of top rarity.
   bool RevealNext();
   void ShowFront(bool front);
-  static bool IsTopRarity(const CardPtr& card) {
-    return card && card->Rarity() > TopRarityAbove;
-  }
+  static bool IsTopRarity(const CardPtr& card) { return card && card->Rarity() > TopRarityAbove; }
 
   Platform::Weak<Platform::GameObject> animationObject;
   Platform::Weak<Platform::Animator> anim;

@@ -97,17 +97,22 @@ void RareGacha::Initialize() {
   Platform::Purchasing::Initialize(*this, configuration);
 }
 
-void RareGacha::PurchaseRare_1() { Purchase(Packs[0]); }
-void RareGacha::PurchaseRare_4() { Purchase(Packs[1]); }
-void RareGacha::PurchaseRare_7() { Purchase(Packs[2]); }
+void RareGacha::PurchaseRare_1() {
+  Purchase(Packs[0]);
+}
+void RareGacha::PurchaseRare_4() {
+  Purchase(Packs[1]);
+}
+void RareGacha::PurchaseRare_7() {
+  Purchase(Packs[2]);
+}
 
 void RareGacha::Purchase(const Pack& pack) {
   currentGachaAmount = pack.cards;
   const Platform::Product* product =
       controller ? controller->Products().WithId(pack.productId) : nullptr;
   if (!product) {
-    Platform::Log::Warning(fmt::format("rare gacha: '{}' tapped while the store {}",
-                                       pack.productId,
+    Platform::Log::Warning(fmt::format("rare gacha: '{}' tapped while the store {}", pack.productId,
                                        controller ? "does not list it" : "is not ready"));
     Utility::AlertUtil::Popup(notReadyMessage);
     return;
@@ -171,8 +176,8 @@ void RareGacha::Draw(const Platform::Product& purchase, std::int32_t count) {
   Platform::Product paid = purchase;
   GachaController::Request(
       *game->LoginUser(), seriesId, count,
-      [deliveredBy, paid](std::vector<std::shared_ptr<const Scripts::Data::Entity::IHoldingCard>>
-                              drawn) {
+      [deliveredBy,
+       paid](std::vector<std::shared_ptr<const Scripts::Data::Entity::IHoldingCard>> drawn) {
         if (drawn.empty()) {
           Platform::Log::Error("rare gacha: the draw for '" + paid.id +
                                "' brought no cards; the purchase stays unfinished");

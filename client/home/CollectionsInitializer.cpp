@@ -1,5 +1,7 @@
 #include "client/home/CollectionsInitializer.h"
 
+#include <chrono>
+
 #include "client/api/APIURIConst.h"
 #include "client/api/ApiHttpClient.h"
 #include "client/api/records/JsonDecoder.h"
@@ -151,41 +153,70 @@ Platform::Routine CollectionsInitializer::HoldingCardView() {
     if (GameManager* game = GameManager::Instance()) game->SetHoldingCardList(response->Data());
   }
   if (generation != viewGeneration || waitingForCatalogue) co_return;
-  Build();
+  co_await Build(generation);
 }
 
-void CollectionsInitializer::Build() {
+Platform::Routine CollectionsInitializer::Build(std::uint64_t generation) {
   OnClear();
   ++buildCount;
   listedCardIds.clear();
   listHasMissingCards = false;
+  building = true;
   Platform::GameObject* parent = container.Get();
   Platform::Engine* engine = Platform::Engine::Current();
-  if (!parent || !engine || !cardItemTemplate.IsSet()) return;
-  auto* loader = Scripts::Domain::CardTextureLoader::Instance();
-  Platform::Weak<CollectionsInitializer> self(this);
-  for (const HoldingCardSorter::Entry& entry : HoldingCardSorter::Sort(response->Data(), sortType)) {
+  if (!parent || !engine || !cardItemTemplate.IsSet()) {
+    building = false;
+    co_return;
+  }
+  std::vector<HoldingCardSorter::Entry> entries = HoldingCardSorter::Sort(response->Data(), sortType);
+  for (const HoldingCardSorter::Entry& entry : entries) {
     listedCardIds.push_back(entry.holding->CardId());
     if (!entry.card) listHasMissingCards = true;
-    Platform::GameObject* item = engine->Instantiate(cardItemTemplate, parent);
-    item->SetName(item->Name() + "_" + entry.holding->CardId());
-    item->Rect().localScale = {1, 1};
-    Platform::RawImage* picture = item->GetComponentInChildren<Platform::RawImage>();
-    if (!picture) picture = item->AddComponent<Platform::RawImage>();
-    Presentation::CardRarityLook::ApplyFrame(*picture, entry.card.get());
-    if (Platform::GameObject* starsObject = item->FindChild("Stars")) {
-      if (auto* stars = starsObject->GetComponent<Platform::Label>()) {
-        Presentation::CardRarityLook::ApplyStars(*stars, entry.card.get());
-      }
+  }
+  Platform::Weak<CollectionsInitializer> self(this);
+  auto frameStart = std::chrono::steady_clock::now();
+  int inFrame = 0;
+  for (const HoldingCardSorter::Entry& entry : entries) {
+    // A long list goes on in the next frame once this one has had its share.
+    if (inFrame >= ItemsPerFrameAtLeast &&
+        std::chrono::steady_clock::now() - frameStart > BuildBudgetPerFrame) {
+      co_await Platform::NextFrame();
+      // A later view has replaced this list: it builds its own.
+      if (generation != viewGeneration) co_return;
+      parent = container.Get();
+      if (!parent) co_return;
+      frameStart = std::chrono::steady_clock::now();
+      inFrame = 0;
     }
-    if (Platform::Button* button = item->GetComponentInChildren<Platform::Button>();
-        button && entry.card) {
-      std::shared_ptr<const Scripts::Data::Entity::ICard> card = entry.card;
-      button->onClick.Connect([self, card] {
-        if (auto* me = self.Get()) me->OpenDetail(card);
-      });
+    ++inFrame;
+    AddItem(*engine, *parent, entry);
+  }
+  building = false;
+}
+
+void CollectionsInitializer::AddItem(Platform::Engine& engine, Platform::GameObject& parent,
+                                     const HoldingCardSorter::Entry& entry) {
+  Platform::GameObject* item = engine.Instantiate(cardItemTemplate, &parent);
+  item->SetName(item->Name() + "_" + entry.holding->CardId());
+  item->Rect().localScale = {1, 1};
+  Platform::RawImage* picture = item->GetComponentInChildren<Platform::RawImage>();
+  if (!picture) picture = item->AddComponent<Platform::RawImage>();
+  Presentation::CardRarityLook::ApplyFrame(*picture, entry.card.get());
+  if (Platform::GameObject* starsObject = item->FindChild("Stars")) {
+    if (auto* stars = starsObject->GetComponent<Platform::Label>()) {
+      Presentation::CardRarityLook::ApplyStars(*stars, entry.card.get());
     }
-    if (loader) loader->SetFront(entry.card.get(), picture);
+  }
+  if (Platform::Button* button = item->GetComponentInChildren<Platform::Button>();
+      button && entry.card) {
+    Platform::Weak<CollectionsInitializer> self(this);
+    std::shared_ptr<const Scripts::Data::Entity::ICard> card = entry.card;
+    button->onClick.Connect([self, card] {
+      if (auto* me = self.Get()) me->OpenDetail(card);
+    });
+  }
+  if (auto* loader = Scripts::Domain::CardTextureLoader::Instance()) {
+    loader->SetFront(entry.card.get(), picture);
   }
 }
 
@@ -221,11 +252,8 @@ void CollectionsInitializer::OpenDetail(
   if (!window || !card) return;
   Platform::RawImage* front = ChildImage(window, "RawImage");
   Platform::RawImage* back = ChildImage(window, "RawImage_Back");
-  if (front) {
-    if (auto* loader = Scripts::Domain::CardTextureLoader::Instance()) {
-      loader->SetFront(card.get(), front);
-    }
-  }
+  // One card large: its whole picture (one decode, on a tap).
+  if (front) front->SetTexture(Scripts::Domain::CardResourceManager::LoadTexture(*card));
   if (back) {
     back->SetTexture(Scripts::Domain::CardResourceManager::LoadBackTexture(
         *card, Platform::Weak<Platform::RawImage>(back)));

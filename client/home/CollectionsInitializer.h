@@ -8,7 +8,8 @@
 // in a popup whose close button leads to the title screen.
 //
 // One list at a time: every view (start, a sort, the catalogue's arrival) supersedes the ones
-// before it, and only the latest builds; a view that starts while the holdings are on their way
+// before it, and only the latest builds (a long list over several frames, ItemsPerFrameAtLeast
+// items and more while BuildBudgetPerFrame lasts, so that no frame runs long); a view that starts while the holdings are on their way
 // waits for the same answer rather than sending a second request. Building replaces the earlier
 // list at once (its items are hidden in the same frame, then destroyed), so a doubled or mixed
 // list is never drawn. When the card catalogue is empty at start the list waits for it (the
@@ -16,6 +17,7 @@
 // list is built with placeholders). A holding whose card the catalogue does not know is listed
 // last with a placeholder picture, no stars and no detail window. Each item is named after the
 // template and the card ("CardItem_<card id>").
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -23,6 +25,7 @@
 
 #include "client/api/records/GachaResponse.h"
 #include "client/api/records/ICard.h"
+#include "client/home/HoldingCardSorter.h"
 #include "client/market/SortType.h"
 #include "platform/core/Engine.h"
 #include "platform/core/TemplateRef.h"
@@ -41,6 +44,10 @@ class CollectionsInitializer : public Platform::Component {
   static constexpr const char* frontTapInfo = "カードをタップで裏面を表示";
   static constexpr const char* backTapInfo = "カードをタップで表面を表示";
   static constexpr const char* CardUpdateFailedMessage = "カード情報を更新できませんでした。";
+  // A long list is built over several frames: at least this many items a frame, and more while
+  // the frame's share of building lasts.
+  static constexpr int ItemsPerFrameAtLeast = 32;
+  static constexpr std::chrono::milliseconds BuildBudgetPerFrame{8};
 
   static void DeclareFields(Platform::FieldList<CollectionsInitializer>& f) {
     f.Add("cardItemTemplate", &CollectionsInitializer::cardItemTemplate)
@@ -66,11 +73,15 @@ class CollectionsInitializer : public Platform::Component {
   bool HasResponse() const { return response != nullptr; }
   // Lists built so far on this screen (each replacing the one before).
   int BuildCount() const { return buildCount; }
+  // Whether the latest list is still being built (a long one takes several frames).
+  bool IsBuilding() const { return building; }
   // The card ids of the list shown, in display order.
   const std::vector<std::string>& ListedCardIds() const { return listedCardIds; }
 
  private:
-  void Build();
+  Platform::Routine Build(std::uint64_t generation);
+  void AddItem(Platform::Engine& engine, Platform::GameObject& parent,
+               const Scripts::Domain::HoldingCardSorter::Entry& entry);
   void OpenDetail(const std::shared_ptr<const Scripts::Data::Entity::ICard>& card);
   void ShowSide(bool front);
   void CatalogueArrived();
@@ -93,6 +104,7 @@ class CollectionsInitializer : public Platform::Component {
   std::uint64_t catalogueErrorId = 0;
   bool catalogueHandlers = false;
   int buildCount = 0;
+  bool building = false;
   std::vector<std::string> listedCardIds;
 };
 

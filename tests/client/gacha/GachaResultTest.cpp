@@ -48,11 +48,11 @@ class GachaResultTest : public GachaTest::GachaScreensTest {
     engine->Frame();
     ASSERT_TRUE(OnlyScene("gacha_result"));
   }
-  GachaResultInitializer* Result() const {
-    return engine->FindComponent<GachaResultInitializer>();
-  }
+  GachaResultInitializer* Result() const { return engine->FindComponent<GachaResultInitializer>(); }
   std::string Playing() const {
-    return Find("gacha_result/Canvas/Stage")->GetComponent<Platform::Animator>()->CurrentStateName();
+    return Find("gacha_result/Canvas/Stage")
+        ->GetComponent<Platform::Animator>()
+        ->CurrentStateName();
   }
   // Waits for the button the animation shows, and taps it.
   void TapWhenShown(const std::string& name) {
@@ -178,9 +178,8 @@ TEST_F(GachaResultTest, TheDetailWindowShowsTheFrontFirstEveryTimeAndFlipsOnATap
   Tap("gacha_result/Canvas/ResultView/Scroll/Grid/CardButton");
   Step(15);
   Tap(front);
-  ASSERT_TRUE(StepUntil([&] {
-    return Find(back)->GetComponent<Platform::RawImage>()->Texture() != nullptr;
-  }));
+  ASSERT_TRUE(StepUntil(
+      [&] { return Find(back)->GetComponent<Platform::RawImage>()->Texture() != nullptr; }));
 }
 
 TEST_F(GachaResultTest, AnEmptyDrawShowsTheErrorAndItsCloseLeadsHome) {

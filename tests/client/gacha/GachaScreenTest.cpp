@@ -22,16 +22,19 @@ TEST(GachaRateText, IsBuiltFromTheAnswerByteForByte) {
   const RateCase cases[] = {
       {"no cards",
        R"({"status":"OK","data":{"rate1":"70","rate2":"20","rate3":"8","rate4":"2","cards":[]}})",
-       "● 各レア度別排出確率\n星1: 70%\n星2: 20%\n星3: 8%\n星4: 2%\n\n● 排出キャラクター名称一覧\n"},
+       "● 各レア度別排出確率\n星1: 70%\n星2: 20%\n星3: 8%\n星4: 2%\n\n● "
+       "排出キャラクター名称一覧\n"},
       {"no cards member",
        R"({"status":"OK","data":{"rate1":"0","rate2":"60","rate3":"30","rate4":"10"}})",
-       "● 各レア度別排出確率\n星1: 0%\n星2: 60%\n星3: 30%\n星4: 10%\n\n● 排出キャラクター名称一覧\n"},
+       "● 各レア度別排出確率\n星1: 0%\n星2: 60%\n星3: 30%\n星4: 10%\n\n● "
+       "排出キャラクター名称一覧\n"},
       {"rates as written, stars counted from one, cards in the order received",
        R"({"status":"OK","data":{"rate1":"12.5","rate2":"0.50","rate3":"07","rate4":"80",
            "cards":[{"id":"9","display_name":"山田 太郎","rarity":3},
                     {"id":"2","display_name":"佐藤 <b>次郎</b>","rarity":0},
                     {"id":"5","display_name":"鈴木","rarity":1}]}})",
-       "● 各レア度別排出確率\n星1: 12.5%\n星2: 0.50%\n星3: 07%\n星4: 80%\n\n● 排出キャラクター名称一覧\n"
+       "● 各レア度別排出確率\n星1: 12.5%\n星2: 0.50%\n星3: 07%\n星4: 80%\n\n● "
+       "排出キャラクター名称一覧\n"
        "山田 太郎(星4)\n佐藤 <b>次郎</b>(星1)\n鈴木(星2)\n"},
   };
   for (const RateCase& c : cases) {
@@ -111,7 +114,8 @@ TEST_F(GachaScreenTest, AnEmptySessionFetchesTheHoldingsBeforeWiringTheTabs) {
   const int holdingFetches = ServerCalls("/holding_cards");
   OpenGacha();
   EXPECT_EQ(ServerCalls("/holding_cards"), holdingFetches + 1);
-  EXPECT_THAT(LastServerCall("/holding_cards"), ::testing::Not(::testing::HasSubstr("access_token")));
+  EXPECT_THAT(LastServerCall("/holding_cards"),
+              ::testing::Not(::testing::HasSubstr("access_token")));
 }
 
 TEST_F(GachaScreenTest, AFailedHoldingsFetchShowsTheErrorAndLeavesTheTabsDead) {

@@ -55,8 +55,8 @@ class GachaScreensTest : public LoginTest::AppScreensTest {
   // Replaces the session's user record by one with `coins` (the server keeps its own balance).
   void SessionCoins(int coins) {
     GameManager* game = GameManager::Instance();
-    nlohmann::json user = {{"id", game->LoginUser()->Id()}, {"name", game->LoginUser()->Name()},
-                           {"coin", coins}};
+    nlohmann::json user = {
+        {"id", game->LoginUser()->Id()}, {"name", game->LoginUser()->Name()}, {"coin", coins}};
     nlohmann::json answer = {{"status", "OK"}, {"data", user}};
     auto decoded =
         Corvel::Scripts::Data::Decode<Corvel::Scripts::Data::Response::UserResponse>(answer.dump());

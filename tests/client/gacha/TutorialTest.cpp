@@ -51,9 +51,9 @@ struct StepCase {
 TEST_F(TutorialTest, PageOneComesFirstAndEveryButtonMovesAsListed) {
   EXPECT_THAT(ShownPages(), ::testing::ElementsAre("T1"));
   const StepCase steps[] = {
-      {"T1/Next", "T2"},   {"T2/Back", "T1"},   {"T1/NextSm", "T2"}, {"T2/Next", "T3"},
-      {"T3/Back", "T2"},   {"T2/NextSm", "T3"}, {"T3/Next", "T4"},   {"T4/Back", "T3"},
-      {"T3/NextSm", "T4"},
+      {"T1/Next", "T2"}, {"T2/Back", "T1"}, {"T1/NextSm", "T2"},
+      {"T2/Next", "T3"}, {"T3/Back", "T2"}, {"T2/NextSm", "T3"},
+      {"T3/Next", "T4"}, {"T4/Back", "T3"}, {"T3/NextSm", "T4"},
   };
   for (const StepCase& s : steps) {
     TapButton(std::string("tutorial/Canvas/") + s.button);
@@ -65,7 +65,8 @@ TEST_F(TutorialTest, PageOneComesFirstAndEveryButtonMovesAsListed) {
 }
 
 TEST_F(TutorialTest, TheLastButtonSavesFirstGachaAtOnceAndShowsSevenCards) {
-  for (const char* b : {"T1/Next", "T2/Next", "T3/Next"}) TapButton(std::string("tutorial/Canvas/") + b);
+  for (const char* b : {"T1/Next", "T2/Next", "T3/Next"})
+    TapButton(std::string("tutorial/Canvas/") + b);
   EXPECT_EQ(SavedValue("FirstGacha"), "<absent>");
   TapButton("tutorial/Canvas/T4/Next");
   // Saved in the frame of the tap, before any answer.
@@ -77,13 +78,13 @@ TEST_F(TutorialTest, TheLastButtonSavesFirstGachaAtOnceAndShowsSevenCards) {
 }
 
 TEST_F(TutorialTest, AFailedFirstDrawShowsBothPopupsAndKeepsPageFourWithFirstGachaSaved) {
-  for (const char* b : {"T1/Next", "T2/Next", "T3/Next"}) TapButton(std::string("tutorial/Canvas/") + b);
+  for (const char* b : {"T1/Next", "T2/Next", "T3/Next"})
+    TapButton(std::string("tutorial/Canvas/") + b);
   server.SetCheckpoint([](std::string_view step) {
     if (step == "gacha draw: drawn") throw std::runtime_error("injected failure");
   });
   TapButton("tutorial/Canvas/T4/Next");
-  EXPECT_THAT(PopupsWithin(3000),
-              ::testing::ElementsAre(ServerFailed(), "エラーが発生しました。"));
+  EXPECT_THAT(PopupsWithin(3000), ::testing::ElementsAre(ServerFailed(), "エラーが発生しました。"));
   EXPECT_TRUE(OnlyScene("tutorial"));
   EXPECT_THAT(ShownPages(), ::testing::ElementsAre("T4"));
   EXPECT_EQ(SavedValue("FirstGacha"), "already");

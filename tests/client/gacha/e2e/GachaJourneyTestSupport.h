@@ -7,8 +7,8 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -49,10 +49,10 @@ class GachaJourneyTest : public ::testing::Test {
   void TearDown() override { server.Stop(); }
 
   std::unique_ptr<AutomationProcess> Launch() {
-    return std::make_unique<AutomationProcess>(std::vector<std::string>{
-        "--cache-dir", dir / "cache", "--api-base", server.ApiBase(), "--web-host",
-        server.WebHost(), "--image-host", server.ImageHost(), "--ca-file",
-        server.CaFile().string()});
+    return std::make_unique<AutomationProcess>(
+        std::vector<std::string>{"--cache-dir", dir / "cache", "--api-base", server.ApiBase(),
+                                 "--web-host", server.WebHost(), "--image-host", server.ImageHost(),
+                                 "--ca-file", server.CaFile().string()});
   }
   static json Ok(AutomationProcess& app, json command) {
     json answer = app.Send(command);
@@ -63,7 +63,10 @@ class GachaJourneyTest : public ::testing::Test {
   // frames run far faster than pictures download: the bound is real time.
   static void Until(AutomationProcess& app, const char* key, const std::string& name,
                     bool active = true) {
-    Ok(app, {{"op", "until"}, {key, name}, {"active", active}, {"timeout_s", 120},
+    Ok(app, {{"op", "until"},
+             {key, name},
+             {"active", active},
+             {"timeout_s", 120},
              {"max_frames", 100000000}});
   }
   static bool Shown(AutomationProcess& app, const char* key, const std::string& name) {
@@ -118,31 +121,55 @@ class GachaJourneyTest : public ::testing::Test {
     json store = SavedPrefs();
     store["keys"].push_back("FirstGacha");
     store["values"].push_back("already");
-    std::ofstream(file, std::ios::binary | std::ios::trunc) << "\xEF\xBB\xBF" << store.dump() << "\n";
+    std::ofstream(file, std::ios::binary | std::ios::trunc)
+        << "\xEF\xBB\xBF" << store.dump() << "\n";
   }
   // From the title screen of a signed-in user through home to the gacha screen, ready to buy.
-  void OpenGachaFromTitle(AutomationProcess& app) {
+  // Home grants the day's login bonus on the account's first visit: its popup is waited for and
+  // closed, so the balance does not change behind the test. `beforeGacha` runs then,
+  // before the gacha screen opens and reads the user.
+  void OpenGachaFromTitle(AutomationProcess& app, const std::function<void()>& beforeGacha = {}) {
     Until(app, "ref", "LoginPresenterContext.tapObject");
     Ok(app, {{"op", "press"}, {"x", 375}, {"y", 300}});
     Until(app, "label", "ガチャ");
+    if (!bonusTaken) {
+      // The account's first home screen of the day grants the bonus and says so; closing the
+      // popup loads home again.
+      AcknowledgePopup(app, "[ログインボーナス]\n10コルベルコインを手に入れました！");
+      bonusTaken = true;
+      Ok(app, {{"op", "step"}, {"frames", 30}});
+      Until(app, "path", "loading/Canvas", false);
+      Until(app, "label", "ガチャ");
+    }
+    if (beforeGacha) beforeGacha();
+    // The gacha screen's guard refreshes the user record the pack buttons check.
+    const int userRequests = ServerCalls("/api/user?");
     Tap(app, "label", "ガチャ");
     Until(app, "ref", "GachaInitializer.gacha1Window");
     Until(app, "label", "1枚引く");
+    for (int i = 0; i < 4000 && ServerCalls("/api/user?") == userRequests; ++i) {
+      Ok(app, {{"op", "step"}, {"frames", 2}});
+    }
+    Ok(app, {{"op", "step"}, {"frames", 10}});
   }
-  // A new account (the tutorial skipped, so it holds nothing and has its 300 coins) on the gacha
-  // screen. `beforeStart` runs while the app is stopped.
-  std::unique_ptr<AutomationProcess> SignUpToGacha(const std::function<void()>& beforeStart = {}) {
+  // A new account (the tutorial skipped, so it holds nothing; 300 coins and the day's bonus) on
+  // the gacha screen, its header showing the server's balance.
+  std::unique_ptr<AutomationProcess> SignUpToGacha(const std::function<void()>& beforeGacha = {}) {
     auto app = Launch();
     SignUpToTutorial(*app);
     EXPECT_EQ(app->Quit(), 0);
     MarkFirstDrawMade();
-    if (beforeStart) beforeStart();
     app = Launch();
-    OpenGachaFromTitle(*app);
+    OpenGachaFromTitle(*app, beforeGacha);
     return app;
   }
-  std::string HeaderCoins(AutomationProcess& app) {
-    return Text(app, "ref", "OverlayMenuContext.coinText");
+  // Steps until the header shows this balance.
+  static void UntilHeader(AutomationProcess& app, std::int64_t coins) {
+    Ok(app, {{"op", "until"},
+             {"ref", "OverlayMenuContext.coinText"},
+             {"text", std::to_string(coins)},
+             {"timeout_s", 60},
+             {"max_frames", 100000000}});
   }
   // Steps until the popup shows `message`, then closes it.
   void AcknowledgePopup(AutomationProcess& app, const std::string& message) {
@@ -226,6 +253,7 @@ class GachaJourneyTest : public ::testing::Test {
   Corvel::Server::TestServer::Config config;
   Corvel::Server::TestServer server;
   std::string token;
+  bool bonusTaken = false;
 };
 
 }  // namespace GachaJourney

@@ -125,8 +125,7 @@ TEST_F(RareJourneyTest, TheStoresRefusalsSpeakAsTheStoreSaid) {
   EXPECT_THAT(lines[0], ::testing::StartsWith(
                             "error: Purchase of 'com.tolvarin.rare.1mai' failed (Reason-unknown; "
                             "StoreError-"));
-  EXPECT_TRUE(std::regex_match(lines[0], std::regex(R"(.*StoreError-[^;)]+\): '.+')")))
-      << lines[0];
+  EXPECT_TRUE(std::regex_match(lines[0], std::regex(R"(.*StoreError-[^;)]+\): '.+')"))) << lines[0];
   EXPECT_EQ(ServerCalls("&series_id=rare"), 0);
   EXPECT_EQ(app->Quit(), 0);
   EXPECT_EQ(SavedValue("PurchaseProducts"), "<absent>");

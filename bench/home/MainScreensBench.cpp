@@ -1,0 +1,231 @@
+// The collection and the home carousel with the software renderer drawing every frame, over the
+// in-process reference server: a user holding 500 different cards whose pictures are all in the
+// cache directory.
+// - BM_CollectionBuild500/cold: opening the collection until the 500-item list is built and
+//   every picture is on its item, with no picture decoded in memory yet (read from disk, decoded
+//   off the frame thread); /warm: the same with the pictures decoded already (a second visit).
+//   Counters: the longest frame (goal: at most 33 ms), the frames it took.
+// - BM_CarouselScrollFrame: one frame of home while the carousel moves (a new scroll position
+//   each frame, so every card is rescaled and drawn).
+// Each frame's wall time and the frame thread's own CPU time are taken;
+// CORVEL_BENCH_NO_RENDER=1 leaves the software renderer out, which tells the app's own work from
+// drawing the whole canvas in software.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <time.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "client/ClientComponents.h"
+#include "client/api/ApiHttpClient.h"
+#include "client/api/UserController.h"
+#include "client/cards/CardManager.h"
+#include "client/cards/CardTextureLoader.h"
+#include "client/frame/SceneLoadRequest.h"
+#include "client/home/CollectionsInitializer.h"
+#include "client/home/HomeCardPresenter.h"
+#include "client/login/GameManager.h"
+#include "client/storage/UserAccessToken.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Settings.h"
+#include "platform/net/HttpClient.h"
+#include "platform/render/headless/HeadlessRenderer.h"
+#include "platform/ui/ScrollRect.h"
+#include "platform/ui/UiComponents.h"
+#include "platform/ui/UiSystems.h"
+#include "server/TestServer.h"
+#include "tests/support/TempDirectory.h"
+
+namespace {
+
+// The frame thread's own CPU time: on a shared machine the wall time of a frame also counts the
+// time the thread waited for a core.
+double ThreadCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+using Corvel::Application::Manager::CardManager;
+using Corvel::Application::Manager::GameManager;
+using Corvel::Scripts::Data::Definition::LoadableSceneOption;
+using Corvel::Scripts::Domain::CardTextureLoader;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kCards = 500;
+
+struct World {
+  Corvel::Testing::TempDirectory dir{"home-bench"};
+  Corvel::Server::TestServer server;
+  std::unique_ptr<Platform::HttpClient> client;
+  std::unique_ptr<Platform::Engine> engine;
+  std::unique_ptr<Platform::HeadlessRenderer> renderer;
+
+  World() {
+    Corvel::Server::TestServer::Config config;
+    config.cards = kCards;
+    server.Start(dir.Path() / "server", config);
+    std::filesystem::create_directories(dir.Path() / "cache");
+    // Every picture cached, as after the preparation's download.
+    std::filesystem::copy(server.DataDir() / "pictures" / "cards", dir.Path() / "cache" / "cards",
+                          std::filesystem::copy_options::recursive);
+    Platform::Settings::Set("cache_dir", (dir.Path() / "cache").string());
+    Platform::Settings::Set("api_base", server.ApiBase());
+    Platform::Settings::Set("image_host", server.ImageHost());
+    Platform::HttpClientOptions options;
+    options.caFile = server.CaFile().string();
+    client = std::make_unique<Platform::HttpClient>(options);
+    Corvel::Scripts::Controller::Core::ApiHttpClient::Use(client.get());
+    engine = std::make_unique<Platform::Engine>();
+    engine->SetScreensDirectory(std::string(CORVEL_SOURCE_DIR) + "/screens");
+    Platform::RegisterUiComponents(engine->Registry());
+    Corvel::RegisterClientComponents(engine->Registry());
+    Platform::UiSystems::Install(*engine);
+    engine->AddPump([this] { client->Step(); });
+    // CORVEL_BENCH_NO_RENDER=1 leaves the drawing out, to tell the app's own work from the
+    // software renderer's.
+    if (!std::getenv("CORVEL_BENCH_NO_RENDER")) {
+      renderer = std::make_unique<Platform::HeadlessRenderer>();
+      engine->SetRenderer(renderer.get());
+    }
+    engine->LoadScene("loading", Platform::LoadSceneMode::Replace);
+    engine->Frame();
+
+    std::string token = Corvel::Domain::User::UserAccessToken::Generate();
+    server.FollowSignInPage(server.WebHost() + "auth/guest?access_token=" + token);
+    server.Store().LoginBonus(token);
+    GameManager* game = GameManager::Instance();
+    bool got = false;
+    Corvel::Scripts::Controller::UserController::GetUserRequest(
+        [&](std::shared_ptr<Corvel::Scripts::Data::Entity::IUser> u) {
+          game->SetLoginUser(u);
+          got = true;
+        },
+        {});
+    Until([&] { return got; });
+    game->SetHasCompletedPreparation(true);
+    GameManager::UpdateLogin();
+    GiveEveryCard(game->LoginUser()->Id());
+    CardManager::Instance().CardDataUpdateRequest();
+    Until([] { return CardManager::Instance().CardList() && !CardManager::Instance().CardList()->empty(); });
+  }
+
+  void GiveEveryCard(const std::string& userId) {
+    sqlite3* db = nullptr;
+    sqlite3_open((server.DataDir() / "corvel.sqlite3").c_str(), &db);
+    sqlite3_busy_timeout(db, 5000);
+    std::string sql = "BEGIN;";
+    for (const auto& card : server.Store().Cards()) {
+      sql += "INSERT INTO holdings(user_id, card_id, created_at, updated_at) VALUES(" + userId +
+             ", '" + card.id + "', '2027-01-01 00:00:00', '2027-01-01 00:00:00');";
+    }
+    sql += "COMMIT;";
+    sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+  }
+
+  template <class Done>
+  void Until(Done done) {
+    for (int i = 0; i < 1'000'000 && !done(); ++i) {
+      client->Wait(std::chrono::milliseconds(1));
+      engine->Frame();
+    }
+  }
+
+  // Loads the screen with the overlay and steps until `done`, timing every frame.
+  struct Timing {
+    double longestWallMs = 0;
+    double longestCpuMs = 0;
+    int frames = 0;
+  };
+  template <class Done>
+  Timing OpenAndTime(LoadableSceneOption option, Done done) {
+    Corvel::Scripts::Domain::SceneLoadRequest(option, true).LoadScene();
+    Timing t;
+    for (int i = 0; i < 1'000'000 && !done(); ++i) {
+      auto start = Clock::now();
+      double cpu = ThreadCpuMs();
+      engine->Frame();
+      t.longestCpuMs = std::max(t.longestCpuMs, ThreadCpuMs() - cpu);
+      t.longestWallMs = std::max(
+          t.longestWallMs, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+      ++t.frames;
+    }
+    return t;
+  }
+};
+
+World& TheWorld() {
+  static World world;
+  return world;
+}
+
+void ForgetPictures(World& w) {
+  if (CardTextureLoader* loader = CardTextureLoader::Instance()) {
+    Platform::Destroy(loader->Owner());
+    w.engine->Frame();
+  }
+}
+
+void BM_CollectionBuild500(benchmark::State& state) {
+  World& w = TheWorld();
+  const bool warm = state.range(0) == 1;
+  World::Timing worst;
+  for (auto _ : state) {
+    state.PauseTiming();
+    w.OpenAndTime(LoadableSceneOption::Home, [&] {
+      return w.engine->FindComponent<Corvel::Presentation::Presenter::Card::HomeCardPresenter>() !=
+             nullptr;
+    });
+    if (!warm) ForgetPictures(w);
+    state.ResumeTiming();
+    World::Timing t = w.OpenAndTime(LoadableSceneOption::Holder, [&] {
+      auto* screen = w.engine->FindComponent<Corvel::Application::CollectionsInitializer>();
+      CardTextureLoader* loader = CardTextureLoader::Instance();
+      return screen && screen->BuildCount() == 1 && !screen->IsBuilding() && loader &&
+             loader->PendingCount() == 0;
+    });
+    worst.longestWallMs = std::max(worst.longestWallMs, t.longestWallMs);
+    worst.longestCpuMs = std::max(worst.longestCpuMs, t.longestCpuMs);
+    worst.frames = t.frames;
+  }
+  state.counters["longest_frame_ms"] = worst.longestWallMs;
+  state.counters["longest_frame_cpu_ms"] = worst.longestCpuMs;
+  state.counters["frames"] = worst.frames;
+}
+BENCHMARK(BM_CollectionBuild500)->ArgName("warm")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_CarouselScrollFrame(benchmark::State& state) {
+  World& w = TheWorld();
+  using Corvel::Presentation::Presenter::Card::HomeCardPresenter;
+  w.OpenAndTime(LoadableSceneOption::Home, [&] {
+    auto* carousel = w.engine->FindComponent<HomeCardPresenter>();
+    CardTextureLoader* loader = CardTextureLoader::Instance();
+    return carousel && carousel->CardObjects().size() == 10 && loader && loader->PendingCount() == 0;
+  });
+  auto* scroll = w.engine->FindComponent<Platform::ScrollRect>();
+  double longest = 0;
+  double longestCpu = 0;
+  int frame = 0;
+  for (auto _ : state) {
+    float x = float(frame % 120) / 120.0f;
+    scroll->SetNormalizedPosition({x, 0});
+    auto start = Clock::now();
+    double cpu = ThreadCpuMs();
+    w.engine->Frame();
+    longestCpu = std::max(longestCpu, ThreadCpuMs() - cpu);
+    longest = std::max(longest, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    ++frame;
+  }
+  state.counters["longest_frame_ms"] = longest;
+  state.counters["longest_frame_cpu_ms"] = longestCpu;
+}
+BENCHMARK(BM_CarouselScrollFrame)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
