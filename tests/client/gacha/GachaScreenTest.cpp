@@ -113,6 +113,8 @@ TEST_F(GachaScreenTest, AnEmptySessionFetchesTheHoldingsBeforeWiringTheTabs) {
   GameManager::Instance()->SetHoldingCardList({});
   const int holdingFetches = ServerCalls("/holding_cards");
   OpenGacha();
+  // The server logs a request after its answer has gone out.
+  EXPECT_TRUE(StepUntil([&] { return ServerCalls("/holding_cards") >= holdingFetches + 1; }));
   EXPECT_EQ(ServerCalls("/holding_cards"), holdingFetches + 1);
   EXPECT_THAT(LastServerCall("/holding_cards"),
               ::testing::Not(::testing::HasSubstr("access_token")));

@@ -73,6 +73,8 @@ TEST_F(TutorialTest, TheLastButtonSavesFirstGachaAtOnceAndShowsSevenCards) {
   EXPECT_EQ(SavedValue("FirstGacha"), "already");
   EXPECT_EQ(ServerCalls("count=7&series_id=tutorial"), 0) << "the answer is still to come";
   ASSERT_TRUE(StepUntil([&] { return OnlyScene("gacha_result"); }));
+  // The server logs a request after its answer has gone out.
+  EXPECT_TRUE(StepUntil([&] { return ServerCalls("count=7&series_id=tutorial") >= 1; }));
   EXPECT_EQ(ServerCalls("count=7&series_id=tutorial"), 1);
   EXPECT_EQ(GachaResultManager::Instance()->GettingCard().size(), 7u);
 }
