@@ -4,6 +4,7 @@
 // out of the cache directory is never read.
 #include <gmock/gmock.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -52,12 +53,15 @@ class CardTextureLoaderTest : public ::testing::Test {
   Platform::RawImage* Widget(const char* name) {
     return engine->CreateObject(name)->AddComponent<Platform::RawImage>();
   }
+  // The loader decodes on its own thread: the wait is bounded by real time, since a frame with
+  // nothing to do is so short that any frame count runs out on a busy machine.
   bool StepUntilIdle() {
-    for (int i = 0; i < 100000; ++i) {
-      if (CardTextureLoader::Instance()->PendingCount() == 0) return true;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (CardTextureLoader::Instance()->PendingCount() != 0) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
       engine->Frame();
     }
-    return false;
+    return true;
   }
 
   Corvel::Testing::TempDirectory dir{"texture-loader"};

@@ -3,6 +3,7 @@
 // holding, a withdrawal whose result is false), reach the failure popup and never the success
 // one; and a listing whose card the catalogue does not know is shown with a placeholder and its
 // id, logged once.
+#include <chrono>
 #include <set>
 
 #include "MarketTestSupport.h"
@@ -106,8 +107,11 @@ class RecordedAnswers : public MarketTest::MarketScreensTest {
 
   // Steps until no popup is shown or queued and the popup screen is gone, noting every message
   // shown on the way.
+  // The answer comes over the network: the wait is bounded by real time, not by a frame count
+  // that a busy machine runs through before the answer is in.
   void NotePopupsUntilQuiet(std::set<std::string>& seen, const std::string& acknowledge) {
-    for (int i = 0; i < 3000; ++i) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < deadline) {
       PopupManager* popups = PopupManager::Instance();
       if (popups->IsOpen() && Active("popup/Canvas/Window/CloseButton")) {
         seen.insert(popups->Message());
@@ -212,7 +216,11 @@ TEST_F(RecordedAnswers, AListingWhoseCardIsMissingShowsAPlaceholderAndItsIdLogge
     auto* picture = missing->FindChild("RawImage")->GetComponent<Platform::RawImage>();
     ASSERT_TRUE(picture->Texture());
     EXPECT_EQ(picture->Texture()->Width(), 654);
-    TapObject(missing->FindChild("RawImage"));
+    // The item answers taps once its own set-up has run to the end; tapped until the window opens.
+    ASSERT_TRUE(StepUntil([&] {
+      if (!Active("market/Canvas/BuyWindow")) TapObject(missing->FindChild("RawImage"));
+      return Active("market/Canvas/BuyWindow");
+    }));
     EXPECT_EQ(TextOf("market/Canvas/BuyWindow/Window/CardName"), "zz-missing");
     EXPECT_EQ(ItemText(Items("market")[0], "CardNameText"), "青木(星3)");
   }
