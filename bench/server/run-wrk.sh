@@ -5,13 +5,11 @@
 #
 #   bench/server/run-wrk.sh [path/to/corvel-server] [seconds] [connections]
 #
-# Build a release server first for figures worth comparing:
-#   cmake -S . -B build/server-release -G Ninja -DCMAKE_BUILD_TYPE=Release
-#   cmake --build build/server-release --target corvel-server
+# Build the release preset first (scripts/build release), or name another server binary.
 set -eu
 
 here=$(cd "$(dirname "$0")/../.." && pwd)
-server=${1:-$here/build/server-release/server/corvel-server}
+server=${1:-$here/build/release/server/corvel-server}
 seconds=${2:-5}
 connections=${3:-32}
 threads=4
