@@ -1,53 +1,11 @@
 #include "platform/os/CacheFile.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
-#include <stdexcept>
-#include <vector>
+#include "platform/os/FileReplace.h"
 
 namespace Platform {
-namespace {
-
-[[noreturn]] void Fail(const std::string& what, const std::string& path, int error) {
-  std::string hint;
-  if (error == ENOSPC || error == EFBIG || error == EDQUOT) hint = "; free some disk space";
-  if (error == EACCES || error == EPERM || error == EROFS)
-    hint = "; check the directory's permissions";
-  throw std::runtime_error("could not " + what + " '" + path + "': " + std::strerror(error) + hint);
-}
-
-}  // namespace
 
 void CacheFile::Replace(const std::string& path, std::string_view bytes) {
-  std::string tempPath = path + ".tmp.XXXXXX";
-  std::vector<char> pattern(tempPath.begin(), tempPath.end());
-  pattern.push_back('\0');
-  int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-  if (fd < 0) Fail("create a temporary file beside", path, errno);
-  tempPath.assign(pattern.data());
-
-  auto abandon = [&](const std::string& what, int error) {
-    if (fd >= 0) ::close(fd);
-    ::unlink(tempPath.c_str());
-    Fail(what, path, error);
-  };
-
-  std::size_t written = 0;
-  while (written < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      abandon("write", errno);
-    }
-    written += static_cast<std::size_t>(n);
-  }
-  int closed = ::close(fd);
-  fd = -1;
-  if (closed != 0) abandon("close", errno);
-  if (::rename(tempPath.c_str(), path.c_str()) != 0) abandon("replace", errno);
+  FileReplace::Replace(path, bytes, false);
 }
 
 }  // namespace Platform
