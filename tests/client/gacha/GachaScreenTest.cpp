@@ -1,5 +1,7 @@
 // The gacha screen and the coin pack over the reference server: the rate texts, the holdings
 // fetch, the tabs, and the coin draws with their confirmation, refusals and failures.
+#include <algorithm>
+
 #include "GachaTestSupport.h"
 #include "client/api/records/GachaInfoResponse.h"
 #include "client/gacha/CoinGacha.h"
@@ -83,14 +85,23 @@ TEST_F(GachaScreenTest, OpensOnTheCoinPageFetchesNoHoldingsItHasAndFillsBothRate
   ASSERT_TRUE(StepUntil([&] { return RateText("RareInfo") != "読み込み中…"; }));
   EXPECT_EQ(RateText("CoinInfo"), ExpectedRateText("coin"));
   EXPECT_EQ(RateText("RareInfo"), ExpectedRateText("rare"));
-  // The rare series is asked first.
+  // Each series is asked once. The server logs a request after its answer has gone out, so its
+  // log tells which answer was finished first, not which request was sent first.
   std::vector<std::string> infos;
-  for (const std::string& line : server.LogLines()) {
-    if (line.find("/gacha/info") != std::string::npos) infos.push_back(line);
-  }
+  ASSERT_TRUE(StepUntil([&] {
+    infos.clear();
+    for (const std::string& line : server.LogLines()) {
+      if (line.find("/gacha/info") != std::string::npos) infos.push_back(line);
+    }
+    return infos.size() >= 2;
+  }));
   ASSERT_EQ(infos.size(), 2u);
-  EXPECT_NE(infos[0].find("series_id=rare"), std::string::npos) << infos[0];
-  EXPECT_NE(infos[1].find("series_id=coin"), std::string::npos) << infos[1];
+  EXPECT_EQ(std::count_if(infos.begin(), infos.end(),
+                          [](const std::string& l) { return l.find("series_id=rare") != std::string::npos; }),
+            1);
+  EXPECT_EQ(std::count_if(infos.begin(), infos.end(),
+                          [](const std::string& l) { return l.find("series_id=coin") != std::string::npos; }),
+            1);
 
   // The tabs switch pages and highlights; the rate windows open from the info buttons.
   TapButton("gacha/Canvas/Tabs/RareTab");

@@ -71,7 +71,9 @@ TEST_F(TutorialTest, TheLastButtonSavesFirstGachaAtOnceAndShowsSevenCards) {
   TapButton("tutorial/Canvas/T4/Next");
   // Saved in the frame of the tap, before any answer.
   EXPECT_EQ(SavedValue("FirstGacha"), "already");
-  EXPECT_EQ(ServerCalls("count=7&series_id=tutorial"), 0) << "the answer is still to come";
+  // The server may already have answered (it runs beside the test), but the app has not had the
+  // answer yet: that takes a frame.
+  EXPECT_FALSE(HasScene("gacha_result")) << "the answer is still to come";
   ASSERT_TRUE(StepUntil([&] { return OnlyScene("gacha_result"); }));
   // The server logs a request after its answer has gone out.
   EXPECT_TRUE(StepUntil([&] { return ServerCalls("count=7&series_id=tutorial") >= 1; }));
