@@ -93,8 +93,9 @@ class Texture {
   bool readable = true;
   bool compressed = false;
   std::uint64_t revision;
-  std::vector<std::uint8_t> pixels;
+  // Next to the size and revision, which a draw reads too: one cache line for all of them.
   mutable RendererSlot slot;
+  std::vector<std::uint8_t> pixels;
 };
 
 }  // namespace Platform

@@ -5,13 +5,14 @@
 
 #include "platform/core/PointerEvents.h"
 #include "platform/render/FontLibrary.h"
+#include "platform/render/PixelRound.h"
 #include "platform/render/WidgetPainter.h"
 
 namespace Platform {
 namespace {
 
 Uint8 Channel(float v) {
-  return Uint8(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+  return Uint8(RoundToInt(std::clamp(v, 0.0f, 1.0f) * 255.0f));
 }
 
 // Output pixels covered by a rectangle, rounded outwards so that adjacent clips do not leave a
@@ -223,14 +224,23 @@ void SceneDrawer::DrawImage(const std::shared_ptr<Texture>& texture, const Rect*
   }
   if (o.w <= 0 || o.h <= 0) return;
   // The whole output pixels the picture covers (edges rounded, so neighbours meet without gaps).
-  const int x0 = int(std::lround(o.x)), y0 = int(std::lround(o.y));
-  const SDL_Rect at{x0, y0, int(std::lround(o.x + o.w)) - x0, int(std::lround(o.y + o.h)) - y0};
+  const int x0 = RoundToInt(o.x), y0 = RoundToInt(o.y);
+  const SDL_Rect at{x0, y0, RoundToInt(o.x + o.w) - x0, RoundToInt(o.y + o.h) - y0};
   const TextureCache::Drawable d = textures_.ForSize(texture, src, o.w, o.h, at.w, at.h);
   if (!d.texture) return;
-  SDL_SetTextureBlendMode(d.texture,
-                          d.opaque && color.a >= 1.0f ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-  SDL_SetTextureColorMod(d.texture, Channel(color.r), Channel(color.g), Channel(color.b));
-  SDL_SetTextureAlphaMod(d.texture, Channel(color.a));
+  const bool blend = !d.opaque || color.a < 1.0f;
+  const Uint8 r = Channel(color.r), g = Channel(color.g), b = Channel(color.b);
+  const Uint8 a = Channel(color.a);
+  // Packed with a bit that is never zero, so 0 stays "nothing set yet".
+  const std::uint64_t mods = (std::uint64_t(1) << 40) | (std::uint64_t(blend) << 32) |
+                             (std::uint64_t(r) << 24) | (std::uint64_t(g) << 16) |
+                             (std::uint64_t(b) << 8) | std::uint64_t(a);
+  if (!d.appliedMods || *d.appliedMods != mods) {
+    SDL_SetTextureBlendMode(d.texture, blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+    SDL_SetTextureColorMod(d.texture, r, g, b);
+    SDL_SetTextureAlphaMod(d.texture, a);
+    if (d.appliedMods) *d.appliedMods = mods;
+  }
   if (d.exact) {
     // A copy of exactly the covered size: 1:1 onto those pixels, no scaling at all.
     SDL_RenderCopy(renderer_, d.texture, &d.source, &at);

@@ -7,6 +7,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/render/AreaScale.h"
+#include "platform/render/PixelRound.h"
 
 namespace Platform {
 namespace {
@@ -70,6 +71,7 @@ void TextureCache::DropExact(Entry& entry) {
   SDL_DestroyTexture(entry.exact);
   entry.exact = nullptr;
   entry.exactKey = {};
+  entry.exactMods = 0;
   --exactCopiesHeld_;
 }
 
@@ -180,15 +182,15 @@ TextureCache::Drawable TextureCache::ForSize(const std::shared_ptr<Texture>& tex
   if (!found) return {};
   Entry& e = *found;
   auto whole = [](const Rect& r) {
-    return SDL_Rect{int(std::lround(r.x)), int(std::lround(r.y)), std::max(1, int(std::lround(r.w))),
-                    std::max(1, int(std::lround(r.h)))};
+    return SDL_Rect{RoundToInt(r.x), RoundToInt(r.y), std::max(1, RoundToInt(r.w)),
+                    std::max(1, RoundToInt(r.h))};
   };
   if (e.levels.empty()) return {e.sdl, whole(source), e.opaque, false};
 
   const SizeKey key{whole(source), pixelsW, pixelsH};
   if (e.exact && e.exactKey == key) {
     ++exactDrawsThisFrame_;
-    return {e.exact, {0, 0, pixelsW, pixelsH}, e.opaque, true};
+    return {e.exact, {0, 0, pixelsW, pixelsH}, e.opaque, true, &e.exactMods};
   }
   if (!(e.wanted == key)) {
     DropExact(e);  // drawn at another size now
@@ -224,7 +226,7 @@ TextureCache::Drawable TextureCache::ForSize(const std::shared_ptr<Texture>& tex
     if (MakeExact(e, *keptLevel, Rect{source.x * kx, source.y * ky, source.w * kx, source.h * ky},
                   key)) {
       ++exactDrawsThisFrame_;
-      return {e.exact, {0, 0, pixelsW, pixelsH}, e.opaque, true};
+      return {e.exact, {0, 0, pixelsW, pixelsH}, e.opaque, true, &e.exactMods};
     }
   }
   return pick;

@@ -74,6 +74,10 @@ class TextureCache {
     bool opaque = false;
     // `source` has exactly the drawn whole-pixel size: copy it 1:1 onto those pixels.
     bool exact = false;
+    // For a texture only the cache's caller sets modes on (an exact-size copy): where the caller
+    // records the colour, alpha and blend mode it set last, so it can skip setting them again.
+    // Null for shared textures. Zero means nothing set yet.
+    std::uint64_t* appliedMods = nullptr;
   };
 
   // Pictures at least this large on both sides get downscaled copies, down to this size.
@@ -123,22 +127,25 @@ class TextureCache {
     }
   };
   struct Entry {
-    std::weak_ptr<Texture> owner;  // set once the texture is drawn; empty for release-time uploads
-    bool attached = false;
+    // What every draw reads comes first, so that it shares a cache line or two.
     SDL_Texture* sdl = nullptr;
+    SDL_Texture* exact = nullptr;  // the exact-size copy, if any
+    SizeKey exactKey;
+    // The colour, alpha and blend mode last set on `exact` (see Drawable::appliedMods).
+    std::uint64_t exactMods = 0;
+    bool opaque = false;
+    bool attached = false;
+    bool warned = false;
+    PixelFormat format = PixelFormat::RGBA32;
     int width = 0;
     int height = 0;
-    PixelFormat format = PixelFormat::RGBA32;
-    bool opaque = false;
-    std::vector<std::uint8_t> reserve;  // pixels kept for a device reset of a released texture
     std::vector<Level> levels;
-    bool warned = false;
-    // The exact-size copy, if any, and the size drawn in the last frames with how many in a row.
-    SDL_Texture* exact = nullptr;
-    SizeKey exactKey;
+    // The size drawn in the last frames, with the last frame and how many frames in a row.
     SizeKey wanted;
     std::uint64_t wantedFrame = 0;
     int wantedFrames = 0;
+    std::weak_ptr<Texture> owner;  // set once the texture is drawn; empty for release-time uploads
+    std::vector<std::uint8_t> reserve;  // pixels kept for a device reset of a released texture
   };
 
   Entry* Find(const std::shared_ptr<Texture>& texture);
