@@ -47,61 +47,58 @@ Taps MakeTaps(float start, float length, int out, int size) {
   return t;
 }
 
+// v is a channel value of 0..255 (up to rounding error).
 std::uint8_t ToByte(float v) {
-  return std::uint8_t(std::clamp(std::lround(v), 0L, 255L));
+  return std::uint8_t(int(std::clamp(v, 0.0f, 255.0f) + 0.5f));
 }
 
-}  // namespace
-
-std::vector<std::uint8_t> AreaScale(const std::uint8_t* pixels, int width, int height,
-                                    int bytesPerPixel, const Rect& area, int outW, int outH) {
-  const int bpp = bytesPerPixel;
-  const bool alpha = bpp == 4;
-  const Taps columns = MakeTaps(area.x, area.w, outW, width);
-  const Taps rows = MakeTaps(area.y, area.h, outH, height);
+// Both passes for pixels of kBpp bytes (3: RGB, 4: RGBA with straight alpha), so the channel loops
+// unroll: a thumbnail is made in a few microseconds.
+template <int kBpp>
+std::vector<std::uint8_t> Scale(const std::uint8_t* pixels, int width, const Taps& columns,
+                                const Taps& rows, int outW, int outH) {
+  constexpr bool kAlpha = kBpp == 4;
   const int rowFirst = rows.first.front();
   const int rowLast = rows.first.back() + rows.count.back() - 1;
 
   // Horizontal pass over the rows the area touches: outW pixels per row, alpha-weighted colours.
-  const std::size_t rowFloats = std::size_t(outW) * std::size_t(bpp);
+  const std::size_t rowFloats = std::size_t(outW) * kBpp;
   std::vector<float> across(std::size_t(rowLast - rowFirst + 1) * rowFloats);
   for (int y = rowFirst; y <= rowLast; ++y) {
-    const std::uint8_t* src = pixels + std::size_t(y) * std::size_t(width) * std::size_t(bpp);
+    const std::uint8_t* src = pixels + std::size_t(y) * std::size_t(width) * kBpp;
     float* dst = across.data() + std::size_t(y - rowFirst) * rowFloats;
     for (int x = 0; x < outW; ++x) {
-      float sum[4] = {0, 0, 0, 0};
-      const int p0 = columns.first[std::size_t(x)];
+      float sum[kBpp] = {};
+      const std::uint8_t* p = src + std::size_t(columns.first[std::size_t(x)]) * kBpp;
       const float* w = columns.weights.data() + columns.offset[std::size_t(x)];
-      for (int k = 0; k < columns.count[std::size_t(x)]; ++k) {
-        const std::uint8_t* p = src + std::size_t(p0 + k) * std::size_t(bpp);
-        const float a = alpha ? float(p[3]) * w[k] : w[k];
-        sum[0] += float(p[0]) * a;
-        sum[1] += float(p[1]) * a;
-        sum[2] += float(p[2]) * a;
-        if (alpha) sum[3] += a;
+      const int count = columns.count[std::size_t(x)];
+      for (int k = 0; k < count; ++k, p += kBpp) {
+        const float a = kAlpha ? float(p[kBpp - 1]) * w[k] : w[k];
+        for (int c = 0; c < 3; ++c) sum[c] += float(p[c]) * a;
+        if constexpr (kAlpha) sum[3] += a;
       }
-      for (int c = 0; c < bpp; ++c) dst[std::size_t(x) * std::size_t(bpp) + std::size_t(c)] = sum[c];
+      for (int c = 0; c < kBpp; ++c) dst[std::size_t(x) * kBpp + std::size_t(c)] = sum[c];
     }
   }
 
   // Vertical pass, then colours back to straight alpha.
-  std::vector<std::uint8_t> out(std::size_t(outW) * std::size_t(outH) * std::size_t(bpp));
+  std::vector<std::uint8_t> out(std::size_t(outW) * std::size_t(outH) * kBpp);
   for (int y = 0; y < outH; ++y) {
-    const int r0 = rows.first[std::size_t(y)] - rowFirst;
+    const float* base = across.data() + std::size_t(rows.first[std::size_t(y)] - rowFirst) * rowFloats;
     const float* w = rows.weights.data() + rows.offset[std::size_t(y)];
-    std::uint8_t* dst = out.data() + std::size_t(y) * rowFloats;
-    for (int x = 0; x < outW; ++x) {
-      float sum[4] = {0, 0, 0, 0};
-      for (int k = 0; k < rows.count[std::size_t(y)]; ++k) {
-        const float* p = across.data() + std::size_t(r0 + k) * rowFloats +
-                         std::size_t(x) * std::size_t(bpp);
-        for (int c = 0; c < bpp; ++c) sum[c] += p[c] * w[k];
+    const int count = rows.count[std::size_t(y)];
+    std::uint8_t* o = out.data() + std::size_t(y) * rowFloats;
+    for (int x = 0; x < outW; ++x, o += kBpp) {
+      float sum[kBpp] = {};
+      const float* p = base + std::size_t(x) * kBpp;
+      for (int k = 0; k < count; ++k, p += rowFloats) {
+        for (int c = 0; c < kBpp; ++c) sum[c] += p[c] * w[k];
       }
-      std::uint8_t* o = dst + std::size_t(x) * std::size_t(bpp);
-      if (alpha) {
+      if constexpr (kAlpha) {
         // sum[3] is the covered alpha (0..255); colours were weighted by it.
         const float a = sum[3];
-        for (int c = 0; c < 3; ++c) o[c] = a > 0.0f ? ToByte(sum[c] / a) : 0;
+        const float undo = a > 0.0f ? 1.0f / a : 0.0f;
+        for (int c = 0; c < 3; ++c) o[c] = ToByte(sum[c] * undo);
         o[3] = ToByte(a);
       } else {
         for (int c = 0; c < 3; ++c) o[c] = ToByte(sum[c]);
@@ -109,6 +106,16 @@ std::vector<std::uint8_t> AreaScale(const std::uint8_t* pixels, int width, int h
     }
   }
   return out;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> AreaScale(const std::uint8_t* pixels, int width, int height,
+                                    int bytesPerPixel, const Rect& area, int outW, int outH) {
+  const Taps columns = MakeTaps(area.x, area.w, outW, width);
+  const Taps rows = MakeTaps(area.y, area.h, outH, height);
+  return bytesPerPixel == 4 ? Scale<4>(pixels, width, columns, rows, outW, outH)
+                            : Scale<3>(pixels, width, columns, rows, outW, outH);
 }
 
 }  // namespace Platform

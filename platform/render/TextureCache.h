@@ -88,8 +88,9 @@ class TextureCache {
   static constexpr int kKeptLevelPixels = 128 * 128;
   // Frames in a row a picture must be drawn at one size before it gets a copy of that size.
   static constexpr int kStableFrames = 3;
-  // Exact-size copies made in one frame at most (a screen full of new thumbnails spreads them).
-  static constexpr int kMaxCopiesPerFrame = 128;
+  // Exact-size copies made in one frame at most: a screen full of new thumbnails spreads them over
+  // a few frames (a card thumbnail's copy takes some 30-60 us on the machines measured).
+  static constexpr int kMaxCopiesPerFrame = 64;
 
   // The SDL texture for `texture`, uploading it when needed. Null when it cannot be drawn (its
   // pixels were released before this cache existed; logged once per picture).
