@@ -245,8 +245,8 @@ void SceneDrawer::DrawImage(const std::shared_ptr<Texture>& texture, const Rect*
     // A copy of exactly the covered size: 1:1 onto those pixels, no scaling at all.
     SDL_RenderCopy(renderer_, d.texture, &d.source, &at);
   } else {
-    const SDL_FRect r{o.x, o.y, o.w, o.h};
-    SDL_RenderCopyF(renderer_, d.texture, &d.source, &r);
+    const SDL_FRect to{o.x, o.y, o.w, o.h};
+    SDL_RenderCopyF(renderer_, d.texture, &d.source, &to);
   }
   ++stats_.drawCalls;
 }

@@ -1,7 +1,6 @@
 #include "platform/render/WidgetPainter.h"
 
 #include <typeinfo>
-#include <utility>
 #include <vector>
 
 #include "platform/core/PointerEvents.h"
