@@ -192,17 +192,6 @@ TextureCache::Drawable TextureCache::ForSize(const std::shared_ptr<Texture>& tex
     ++exactDrawsThisFrame_;
     return {e.exact, {0, 0, pixelsW, pixelsH}, e.opaque, true, &e.exactMods};
   }
-  if (!(e.wanted == key)) {
-    DropExact(e);  // drawn at another size now
-    e.wanted = key;
-    e.wantedFrames = 1;
-  } else if (e.wantedFrame + 1 == frame_) {
-    ++e.wantedFrames;
-  } else if (e.wantedFrame != frame_) {
-    e.wantedFrames = 1;  // not drawn in between: start counting again
-  }
-  e.wantedFrame = frame_;
-
   // The smallest downscaled copy that still has at least as many pixels as the drawing covers,
   // and the smallest such copy among those whose pixels are kept.
   Drawable pick{e.sdl, whole(source), e.opaque, false};
@@ -220,8 +209,21 @@ TextureCache::Drawable TextureCache::ForSize(const std::shared_ptr<Texture>& tex
     pick.exact = true;  // a halving copy has the drawn size already
     return pick;
   }
-  if (keptLevel && pixelsW >= 1 && pixelsH >= 1 && e.wantedFrames >= kStableFrames &&
-      exactCopiesThisFrame_ < kMaxCopiesPerFrame) {
+  // Sizes no copy can be made for (larger than every kept level) leave the copy alone: the same
+  // picture shown large elsewhere (a detail window) does not take its thumbnail's copy away.
+  if (!keptLevel || pixelsW < 1 || pixelsH < 1) return pick;
+
+  if (!(e.wanted == key)) {
+    DropExact(e);  // drawn at another size now
+    e.wanted = key;
+    e.wantedFrames = 1;
+  } else if (e.wantedFrame + 1 == frame_) {
+    ++e.wantedFrames;
+  } else if (e.wantedFrame != frame_) {
+    e.wantedFrames = 1;  // not drawn in between: start counting again
+  }
+  e.wantedFrame = frame_;
+  if (e.wantedFrames >= kStableFrames && exactCopiesThisFrame_ < kMaxCopiesPerFrame) {
     const float kx = float(keptLevel->width) / fullW, ky = float(keptLevel->height) / fullH;
     if (MakeExact(e, *keptLevel, Rect{source.x * kx, source.y * ky, source.w * kx, source.h * ky},
                   key)) {

@@ -64,6 +64,18 @@ TEST_F(ExactSizeCopyTest, AStableSizeMakesOneCopyThatLaterFramesReuse) {
   EXPECT_TRUE(Near(renderer.AtCanvas(70, 120), {200, 40, 40}, 1));
 }
 
+TEST_F(ExactSizeCopyTest, ThePictureShownLargeElsewhereLeavesTheThumbnailItsCopy) {
+  auto texture = Card({200, 40, 40});
+  Picture(texture, 10, 26, 38);
+  Picture(texture, 100, 300, 417);  // a detail window: too large for a copy of its own
+  for (int i = 0; i < kStable; ++i) Frame();
+  EXPECT_EQ(renderer.Drawer().LastFrame().exactCopiesMade, 1);
+  EXPECT_EQ(Frame().exactCopyDraws, 1);
+  EXPECT_EQ(renderer.Drawer().LastFrame().exactCopiesHeld, 1);
+  EXPECT_TRUE(Near(renderer.AtCanvas(20, 120), {200, 40, 40}, 1));
+  EXPECT_TRUE(Near(renderer.AtCanvas(250, 300), {200, 40, 40}, 1));
+}
+
 TEST_F(ExactSizeCopyTest, ASizeThatChangesEveryFrameMakesNoneUntilItSettles) {
   auto* raw = Picture(Card({40, 200, 40}), 10, 20, 30);
   for (int i = 0; i < 40; ++i) {  // a tween growing the card by a pixel a frame
