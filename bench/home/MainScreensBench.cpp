@@ -5,6 +5,8 @@
 //   every picture is on its item, with no picture decoded in memory yet (read from disk, decoded
 //   off the frame thread); /warm: the same with the pictures decoded already (a second visit).
 //   Counters: the longest frame (goal: at most 33 ms), the frames it took.
+// - BM_CollectionFrame: one frame of the built collection standing still (the grid filled with
+//   card thumbnails), once the drawer has settled on its copies.
 // - BM_CarouselScrollFrame: one frame of home while the carousel moves (a new scroll position
 //   each frame, so every card is rescaled and drawn).
 // Each frame's wall time and the frame thread's own CPU time are taken;
@@ -198,6 +200,35 @@ void BM_CollectionBuild500(benchmark::State& state) {
   state.counters["frames"] = worst.frames;
 }
 BENCHMARK(BM_CollectionBuild500)->ArgName("warm")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_CollectionFrame(benchmark::State& state) {
+  World& w = TheWorld();
+  w.OpenAndTime(LoadableSceneOption::Home, [&] {
+    return w.engine->FindComponent<Corvel::Presentation::Presenter::Card::HomeCardPresenter>() !=
+           nullptr;
+  });
+  w.OpenAndTime(LoadableSceneOption::Holder, [&] {
+    auto* screen = w.engine->FindComponent<Corvel::Application::CollectionsInitializer>();
+    CardTextureLoader* loader = CardTextureLoader::Instance();
+    return screen && !screen->IsBuilding() && screen->BuildCount() >= 1 && loader &&
+           loader->PendingCount() == 0;
+  });
+  // Settled: every thumbnail has held its size long enough for the drawer's copies.
+  for (int i = 0; i < 30; ++i) w.engine->Frame();
+  double longest = 0;
+  for (auto _ : state) {
+    auto start = Clock::now();
+    w.engine->Frame();
+    longest = std::max(longest, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+  }
+  state.counters["longest_frame_ms"] = longest;
+  if (w.renderer) {
+    const Platform::FrameStats& f = w.renderer->Drawer().LastFrame();
+    state.counters["draw_calls"] = f.drawCalls;
+    state.counters["exact_size_draws"] = f.exactCopyDraws;
+  }
+}
+BENCHMARK(BM_CollectionFrame)->Unit(benchmark::kMillisecond);
 
 void BM_CarouselScrollFrame(benchmark::State& state) {
   World& w = TheWorld();

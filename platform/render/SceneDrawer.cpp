@@ -61,6 +61,11 @@ void CutByFill(Rect& dst, Rect& src, const SceneDrawer::Fill& fill) {
   }
 }
 
+// Points on each quarter circle of a rounded corner of `radius` pixels (besides its first).
+int ArcSteps(float radius) {
+  return std::clamp(int(radius / 2.0f) + 2, 3, 16);
+}
+
 // Output pixels of a length in canvas units: at least one for anything visible at all.
 int Pixels(float units, float pixelsPerUnit) {
   if (units <= 0.0f) return 0;
@@ -190,16 +195,19 @@ void SceneDrawer::FillRect(const Rect& world, Color color) {
   ++stats_.drawCalls;
 }
 
-void SceneDrawer::DrawTexture(SDL_Texture* texture, const SDL_Rect& source, const Rect& world,
-                              Color color) {
-  if (!texture || color.a <= 0.0f || source.w <= 0 || source.h <= 0) return;
-  Rect o = letterbox_.ToOutput(world);
-  SDL_FRect r{o.x, o.y, o.w, o.h};
-  if (r.w <= 0 || r.h <= 0 || !Overlaps(r, appliedClip_)) return;
-  SDL_SetTextureColorMod(texture, Channel(color.r), Channel(color.g), Channel(color.b));
-  SDL_SetTextureAlphaMod(texture, Channel(color.a));
-  SDL_RenderCopyF(renderer_, texture, &source, &r);
-  ++stats_.drawCalls;
+void SceneDrawer::ApplyModes(const TextureCache::Drawable& d, bool blend, Color color) {
+  const Uint8 r = Channel(color.r), g = Channel(color.g), b = Channel(color.b);
+  const Uint8 a = Channel(color.a);
+  // Packed with a bit that is never zero, so 0 stays "nothing set yet".
+  const std::uint64_t mods = (std::uint64_t(1) << 40) | (std::uint64_t(blend) << 32) |
+                             (std::uint64_t(r) << 24) | (std::uint64_t(g) << 16) |
+                             (std::uint64_t(b) << 8) | std::uint64_t(a);
+  if (!d.appliedMods || *d.appliedMods != mods) {
+    SDL_SetTextureBlendMode(d.texture, blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+    SDL_SetTextureColorMod(d.texture, r, g, b);
+    SDL_SetTextureAlphaMod(d.texture, a);
+    if (d.appliedMods) *d.appliedMods = mods;
+  }
 }
 
 void SceneDrawer::DrawImage(const std::shared_ptr<Texture>& texture, const Rect* sourceRect,
@@ -228,19 +236,7 @@ void SceneDrawer::DrawImage(const std::shared_ptr<Texture>& texture, const Rect*
   const SDL_Rect at{x0, y0, RoundToInt(o.x + o.w) - x0, RoundToInt(o.y + o.h) - y0};
   const TextureCache::Drawable d = textures_.ForSize(texture, src, o.w, o.h, at.w, at.h);
   if (!d.texture) return;
-  const bool blend = !d.opaque || color.a < 1.0f;
-  const Uint8 r = Channel(color.r), g = Channel(color.g), b = Channel(color.b);
-  const Uint8 a = Channel(color.a);
-  // Packed with a bit that is never zero, so 0 stays "nothing set yet".
-  const std::uint64_t mods = (std::uint64_t(1) << 40) | (std::uint64_t(blend) << 32) |
-                             (std::uint64_t(r) << 24) | (std::uint64_t(g) << 16) |
-                             (std::uint64_t(b) << 8) | std::uint64_t(a);
-  if (!d.appliedMods || *d.appliedMods != mods) {
-    SDL_SetTextureBlendMode(d.texture, blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
-    SDL_SetTextureColorMod(d.texture, r, g, b);
-    SDL_SetTextureAlphaMod(d.texture, a);
-    if (d.appliedMods) *d.appliedMods = mods;
-  }
+  ApplyModes(d, !d.opaque || color.a < 1.0f, color);
   if (d.exact) {
     // A copy of exactly the covered size: 1:1 onto those pixels, no scaling at all.
     SDL_RenderCopy(renderer_, d.texture, &d.source, &at);
@@ -324,27 +320,45 @@ void SceneDrawer::DrawShape(const std::shared_ptr<Texture>& texture, const Rect*
     }
     return;
   }
-  TextureCache::Uploaded uploaded = textures_.Get(texture);
-  if (uploaded.texture) {
-    Color tint = Times(shape.fill, shape.modulate);
-    SDL_SetTextureBlendMode(uploaded.texture, SDL_BLENDMODE_BLEND);
+  {
+    const Color tint = Times(shape.fill, shape.modulate);
     // Under a border the picture reaches to the middle of the band, so its hard polygon edge is
     // covered by the band's smooth one.
-    float inset = float(border) / 2.0f;
-    Rect inner{float(at.x) + inset, float(at.y) + inset, float(at.w) - 2 * inset,
-               float(at.h) - 2 * inset};
-    float innerRadius = std::max(float(radius) - inset, 0.0f);
-    if (innerRadius <= 0.0f) {
-      SDL_Rect source{int(std::lround(src.x)), int(std::lround(src.y)),
-                      std::max(1, int(std::lround(src.w))), std::max(1, int(std::lround(src.h)))};
-      DrawTexture(uploaded.texture, source,
-                  Rect{(inner.x - letterbox_.offsetX) / letterbox_.scale,
-                       (inner.y - letterbox_.offsetY) / letterbox_.scale,
-                       inner.w / letterbox_.scale, inner.h / letterbox_.scale},
-                  tint);
-    } else {
-      DrawRoundedTexture(uploaded.texture, {float(texture->Width()), float(texture->Height())}, src,
-                         inner, innerRadius, tint);
+    const float inset = float(border) / 2.0f;
+    const Rect inner{float(at.x) + inset, float(at.y) + inset, float(at.w) - 2 * inset,
+                     float(at.h) - 2 * inset};
+    // The picture is laid over whole output pixels, one column and row further under an odd band
+    // than the polygon reaches: a copy of exactly that size then meets the output pixel for pixel
+    // while the polygon's edges stay where they were.
+    const int lo = border / 2;
+    const SDL_Rect mapped{at.x + lo, at.y + lo, at.w - 2 * lo, at.h - 2 * lo};
+    const TextureCache::Drawable d =
+        mapped.w > 0 && mapped.h > 0
+            ? textures_.ForSize(texture, src, float(mapped.w), float(mapped.h), mapped.w, mapped.h)
+            : TextureCache::Drawable{};
+    if (d.texture) {
+      const float innerRadius = std::max(float(radius) - inset, 0.0f);
+      const bool blend = !d.opaque || tint.a < 1.0f;
+      if (innerRadius <= 0.0f) {
+        ApplyModes(d, blend, tint);
+        SDL_RenderCopy(renderer_, d.texture, &d.source, &mapped);
+        ++stats_.drawCalls;
+      } else if (d.exact) {
+        ApplyModes(d, blend, tint);
+        DrawRoundedCopy(d.texture, mapped, inner, innerRadius, radius - lo, tint);
+      } else {
+        // The vertices carry the tint; the texture's own modulation stays neutral.
+        ApplyModes(d, blend, Color{1, 1, 1, 1});
+        int tw = 0, th = 0;
+        SDL_QueryTexture(d.texture, nullptr, nullptr, &tw, &th);
+        DrawRoundedTexture(d.texture, {float(tw), float(th)},
+                           Rect{float(d.source.x), float(d.source.y), float(d.source.w),
+                                float(d.source.h)},
+                           inner,
+                           Rect{float(mapped.x), float(mapped.y), float(mapped.w),
+                                float(mapped.h)},
+                           innerRadius, tint);
+      }
     }
   }
   if (border > 0) {
@@ -392,14 +406,15 @@ void SceneDrawer::DrawNineSlice(const ShapeCache::Tile& tile, const SDL_Rect& at
 }
 
 void SceneDrawer::DrawRoundedTexture(SDL_Texture* texture, Vec2 textureSize, const Rect& source,
-                                     const Rect& at, float radius, Color color) {
+                                     const Rect& at, const Rect& mapped, float radius,
+                                     Color color, int onlyCorner) {
   if (color.a <= 0.0f || at.w <= 0 || at.h <= 0) return;
   radius = std::min({radius, at.w / 2.0f, at.h / 2.0f});
-  const int steps = std::clamp(int(radius / 2.0f) + 2, 3, 16);
+  const int steps = ArcSteps(radius);
   const SDL_Color c{Channel(color.r), Channel(color.g), Channel(color.b), Channel(color.a)};
   auto vertex = [&](float x, float y) {
-    float u = (source.x + (x - at.x) / at.w * source.w) / textureSize.x;
-    float v = (source.y + (y - at.y) / at.h * source.h) / textureSize.y;
+    float u = (source.x + (x - mapped.x) / mapped.w * source.w) / textureSize.x;
+    float v = (source.y + (y - mapped.y) / mapped.h * source.h) / textureSize.y;
     return SDL_Vertex{{x, y}, c, {u, v}};
   };
   vertices_.clear();
@@ -412,6 +427,7 @@ void SceneDrawer::DrawRoundedTexture(SDL_Texture* texture, Vec2 textureSize, con
                            {at.x + radius, at.y + at.h - radius}};
   constexpr float kQuarter = 1.5707963f;
   for (int corner = 0; corner < 4; ++corner) {
+    if (onlyCorner >= 0 && corner != onlyCorner) continue;
     float start = kQuarter * float(corner + 2);
     for (int i = 0; i <= steps; ++i) {
       float a = start + kQuarter * float(i) / float(steps);
@@ -420,7 +436,8 @@ void SceneDrawer::DrawRoundedTexture(SDL_Texture* texture, Vec2 textureSize, con
     }
   }
   const int outline = int(vertices_.size()) - 1;
-  for (int i = 0; i < outline; ++i) {
+  // One corner alone is an open fan; the whole outline closes.
+  for (int i = 0; i < (onlyCorner >= 0 ? outline - 1 : outline); ++i) {
     indices_.push_back(0);
     indices_.push_back(1 + i);
     indices_.push_back(1 + (i + 1) % outline);
@@ -428,6 +445,44 @@ void SceneDrawer::DrawRoundedTexture(SDL_Texture* texture, Vec2 textureSize, con
   SDL_RenderGeometry(renderer_, texture, vertices_.data(), int(vertices_.size()), indices_.data(),
                      int(indices_.size()));
   ++stats_.drawCalls;
+}
+
+void SceneDrawer::DrawRoundedCopy(SDL_Texture* texture, const SDL_Rect& mapped, const Rect& at,
+                                  float radius, int corner, Color color) {
+  if (color.a <= 0.0f || mapped.w <= 0 || mapped.h <= 0) return;
+  corner = std::clamp(corner, 0, std::min(mapped.w / 2, mapped.h / 2));
+  // Three rectangles copied 1:1: the full-width middle, and the top and bottom strips between
+  // the corner squares.
+  const int midW = mapped.w - 2 * corner, midH = mapped.h - 2 * corner;
+  const SDL_Rect parts[3] = {{0, corner, mapped.w, midH},
+                             {corner, 0, midW, corner},
+                             {corner, mapped.h - corner, midW, corner}};
+  for (const SDL_Rect& part : parts) {
+    if (part.w <= 0 || part.h <= 0) continue;
+    const SDL_Rect to{mapped.x + part.x, mapped.y + part.y, part.w, part.h};
+    SDL_Rect visible;
+    if (!SDL_IntersectRect(&to, &appliedClip_, &visible)) continue;
+    SDL_RenderCopy(renderer_, texture, &part, &to);
+    ++stats_.drawCalls;
+  }
+  if (corner <= 0) return;
+  // Each corner square: the polygon of a picture drawn whole, that corner's fan only, clipped to
+  // the square, so the rounded edge covers exactly the pixels it always did.
+  const SDL_Rect squares[4] = {
+      {mapped.x, mapped.y, corner, corner},
+      {mapped.x + mapped.w - corner, mapped.y, corner, corner},
+      {mapped.x + mapped.w - corner, mapped.y + mapped.h - corner, corner, corner},
+      {mapped.x, mapped.y + mapped.h - corner, corner, corner}};
+  const SDL_Rect outer = appliedClip_;
+  const Rect whole{0, 0, float(mapped.w), float(mapped.h)};
+  const Rect over{float(mapped.x), float(mapped.y), float(mapped.w), float(mapped.h)};
+  for (int k = 0; k < 4; ++k) {
+    SDL_Rect clip;
+    if (!SDL_IntersectRect(&squares[k], &outer, &clip)) continue;
+    SDL_RenderSetClipRect(renderer_, &clip);
+    DrawRoundedTexture(texture, {whole.w, whole.h}, whole, at, over, radius, color, k);
+  }
+  SDL_RenderSetClipRect(renderer_, &outer);
 }
 
 }  // namespace Platform

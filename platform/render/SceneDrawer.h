@@ -80,7 +80,8 @@ class SceneDrawer {
     Color modulate{1, 1, 1, 1};
   };
   // Like DrawImage, with the picture (if any) clipped to the rounded rectangle. Shapes are drawn
-  // on whole output pixels, so straight edges stay sharp.
+  // on whole output pixels, so straight edges stay sharp. The picture comes from the texture
+  // cache's copies like DrawImage's, for the whole pixels it is laid over inside the border.
   void DrawShape(const std::shared_ptr<Texture>& texture, const Rect* sourceRect, const Rect& world,
                  float scale, const Shape& shape, const Fill& fill);
   // Text inside `world`, at `fontSize` canvas units times `scale`, wrapped to the rectangle's
@@ -97,14 +98,24 @@ class SceneDrawer {
   void DrawObject(GameObject* object, const Transform2D& parent, const Rect& parentLocal,
                   const Clip& clip, float alpha);
   void ApplyClip(const Clip& clip);
-  void DrawTexture(SDL_Texture* texture, const SDL_Rect& source, const Rect& world, Color color);
+  // Sets the blend mode and colour modulation of a picture about to be drawn (for a cache-owned
+  // copy only when they differ from what was set last).
+  void ApplyModes(const TextureCache::Drawable& d, bool blend, Color color);
   // `texture` as a nine-slice tile stretched over `at` (output pixels); the middle part is left
   // out when `middle` is false (a frame around a picture).
   void DrawNineSlice(const ShapeCache::Tile& tile, const SDL_Rect& at, Color color, bool middle);
-  // `source` (texture pixels) of a texture of size textureSize, mapped onto `at` (output pixels)
-  // as a polygon with corners of `radius` pixels.
+  // A polygon over `at` (output pixels) with corners of `radius` pixels, showing `source`
+  // (texture pixels) of a texture of size textureSize laid over `mapped` (output pixels, holding
+  // `at`). With `onlyCorner` (0-3, clockwise from the top left) only the fan of that corner's arc.
   void DrawRoundedTexture(SDL_Texture* texture, Vec2 textureSize, const Rect& source,
-                          const Rect& at, float radius, Color color);
+                          const Rect& at, const Rect& mapped, float radius, Color color,
+                          int onlyCorner = -1);
+  // A copy of exactly `mapped`'s size (output pixels) drawn 1:1 with the rounded corners of the
+  // polygon of DrawRoundedTexture over `at`: rectangles copied pixel for pixel (the texture's
+  // modes set by the caller), and in each `corner` x `corner` square that polygon, clipped.
+  // Drawing the whole picture as a polygon would put texels a pixel off here and there.
+  void DrawRoundedCopy(SDL_Texture* texture, const SDL_Rect& mapped, const Rect& at, float radius,
+                       int corner, Color color);
 
   SDL_Renderer* renderer_;
   FontLibrary& fonts_;
