@@ -338,27 +338,8 @@ void SceneDrawer::DrawShape(const std::shared_ptr<Texture>& texture, const Rect*
             : TextureCache::Drawable{};
     if (d.texture) {
       const float innerRadius = std::max(float(radius) - inset, 0.0f);
-      const bool blend = !d.opaque || tint.a < 1.0f;
-      if (innerRadius <= 0.0f) {
-        ApplyModes(d, blend, tint);
-        SDL_RenderCopy(renderer_, d.texture, &d.source, &mapped);
-        ++stats_.drawCalls;
-      } else if (d.exact) {
-        ApplyModes(d, blend, tint);
-        DrawRoundedCopy(d.texture, mapped, inner, innerRadius, radius - lo, tint);
-      } else {
-        // The vertices carry the tint; the texture's own modulation stays neutral.
-        ApplyModes(d, blend, Color{1, 1, 1, 1});
-        int tw = 0, th = 0;
-        SDL_QueryTexture(d.texture, nullptr, nullptr, &tw, &th);
-        DrawRoundedTexture(d.texture, {float(tw), float(th)},
-                           Rect{float(d.source.x), float(d.source.y), float(d.source.w),
-                                float(d.source.h)},
-                           inner,
-                           Rect{float(mapped.x), float(mapped.y), float(mapped.w),
-                                float(mapped.h)},
-                           innerRadius, tint);
-      }
+      ApplyModes(d, !d.opaque || tint.a < 1.0f, tint);
+      DrawRoundedCopy(d, mapped, inner, innerRadius, innerRadius > 0.0f ? radius - lo : 0, tint);
     }
   }
   if (border > 0) {
@@ -447,12 +428,20 @@ void SceneDrawer::DrawRoundedTexture(SDL_Texture* texture, Vec2 textureSize, con
   ++stats_.drawCalls;
 }
 
-void SceneDrawer::DrawRoundedCopy(SDL_Texture* texture, const SDL_Rect& mapped, const Rect& at,
-                                  float radius, int corner, Color color) {
+void SceneDrawer::DrawRoundedCopy(const TextureCache::Drawable& d, const SDL_Rect& mapped,
+                                  const Rect& at, float radius, int corner, Color color) {
   if (color.a <= 0.0f || mapped.w <= 0 || mapped.h <= 0) return;
   corner = std::clamp(corner, 0, std::min(mapped.w / 2, mapped.h / 2));
-  // Three rectangles copied 1:1: the full-width middle, and the top and bottom strips between
-  // the corner squares.
+  // Three rectangles copied (1:1 from a copy of exactly this size): the full-width middle, and
+  // the top and bottom strips between the corner squares. Neighbouring parts share their source
+  // edges, so a scaled picture shows no seam.
+  const float sx = float(d.source.w) / float(mapped.w), sy = float(d.source.h) / float(mapped.h);
+  auto sourceX = [&](int x) {
+    return d.exact ? d.source.x + x : RoundToInt(float(d.source.x) + float(x) * sx);
+  };
+  auto sourceY = [&](int y) {
+    return d.exact ? d.source.y + y : RoundToInt(float(d.source.y) + float(y) * sy);
+  };
   const int midW = mapped.w - 2 * corner, midH = mapped.h - 2 * corner;
   const SDL_Rect parts[3] = {{0, corner, mapped.w, midH},
                              {corner, 0, midW, corner},
@@ -462,27 +451,34 @@ void SceneDrawer::DrawRoundedCopy(SDL_Texture* texture, const SDL_Rect& mapped, 
     const SDL_Rect to{mapped.x + part.x, mapped.y + part.y, part.w, part.h};
     SDL_Rect visible;
     if (!SDL_IntersectRect(&to, &appliedClip_, &visible)) continue;
-    SDL_RenderCopy(renderer_, texture, &part, &to);
+    const int x0 = sourceX(part.x), y0 = sourceY(part.y);
+    const SDL_Rect from{x0, y0, std::max(1, sourceX(part.x + part.w) - x0),
+                        std::max(1, sourceY(part.y + part.h) - y0)};
+    SDL_RenderCopy(renderer_, d.texture, &from, &to);
     ++stats_.drawCalls;
   }
   if (corner <= 0) return;
-  // Each corner square: the polygon of a picture drawn whole, that corner's fan only, clipped to
+  // Each corner square: the polygon of the picture drawn whole, that corner's fan only, clipped to
   // the square, so the rounded edge covers exactly the pixels it always did.
   const SDL_Rect squares[4] = {
       {mapped.x, mapped.y, corner, corner},
       {mapped.x + mapped.w - corner, mapped.y, corner, corner},
       {mapped.x + mapped.w - corner, mapped.y + mapped.h - corner, corner, corner},
       {mapped.x, mapped.y + mapped.h - corner, corner, corner}};
+  int tw = 0, th = 0;
+  SDL_QueryTexture(d.texture, nullptr, nullptr, &tw, &th);
   const SDL_Rect outer = appliedClip_;
-  const Rect whole{0, 0, float(mapped.w), float(mapped.h)};
+  const Rect source{float(d.source.x), float(d.source.y), float(d.source.w), float(d.source.h)};
   const Rect over{float(mapped.x), float(mapped.y), float(mapped.w), float(mapped.h)};
+  bool clipped = false;
   for (int k = 0; k < 4; ++k) {
     SDL_Rect clip;
     if (!SDL_IntersectRect(&squares[k], &outer, &clip)) continue;
     SDL_RenderSetClipRect(renderer_, &clip);
-    DrawRoundedTexture(texture, {whole.w, whole.h}, whole, at, over, radius, color, k);
+    clipped = true;
+    DrawRoundedTexture(d.texture, {float(tw), float(th)}, source, at, over, radius, color, k);
   }
-  SDL_RenderSetClipRect(renderer_, &outer);
+  if (clipped) SDL_RenderSetClipRect(renderer_, &outer);
 }
 
 }  // namespace Platform

@@ -110,12 +110,13 @@ class SceneDrawer {
   void DrawRoundedTexture(SDL_Texture* texture, Vec2 textureSize, const Rect& source,
                           const Rect& at, const Rect& mapped, float radius, Color color,
                           int onlyCorner = -1);
-  // A copy of exactly `mapped`'s size (output pixels) drawn 1:1 with the rounded corners of the
-  // polygon of DrawRoundedTexture over `at`: rectangles copied pixel for pixel (the texture's
-  // modes set by the caller), and in each `corner` x `corner` square that polygon, clipped.
-  // Drawing the whole picture as a polygon would put texels a pixel off here and there.
-  void DrawRoundedCopy(SDL_Texture* texture, const SDL_Rect& mapped, const Rect& at, float radius,
-                       int corner, Color color);
+  // A picture laid over `mapped` (output pixels) with the rounded corners of the polygon of
+  // DrawRoundedTexture over `at`: rectangles copied (pixel for pixel from a copy of exactly that
+  // size; the texture's modes set by the caller), and in each `corner` x `corner` square that
+  // polygon, clipped. Drawing the whole picture as a polygon would put texels a pixel off here
+  // and there, and costs the software renderer several times a plain copy.
+  void DrawRoundedCopy(const TextureCache::Drawable& d, const SDL_Rect& mapped, const Rect& at,
+                       float radius, int corner, Color color);
 
   SDL_Renderer* renderer_;
   FontLibrary& fonts_;
