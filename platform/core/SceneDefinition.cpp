@@ -41,17 +41,32 @@ std::shared_ptr<SceneDefinition> SceneDefinition::Parse(const std::string& text,
 std::shared_ptr<SceneDefinition> SceneDefinition::LoadFile(const std::string& path,
                                                            const std::string& displayName) {
   const std::string directory = path.substr(0, path.rfind('/'));
-  std::ifstream in(path, std::ios::binary);
+  // Read in one piece into a string of the file's size: no stream buffer, no growing copies.
+  std::ifstream in;
+  in.rdbuf()->pubsetbuf(nullptr, 0);
+  in.open(path, std::ios::binary | std::ios::ate);
   if (!in) {
     throw DefinitionError(displayName + ": cannot be read (is the screens directory '" + directory +
                           "' right? set --screens)");
   }
-  std::ostringstream ss;
-  ss << in.rdbuf();
+  const std::streamoff size = in.tellg();
+  std::string text;
+  if (size > 0) {
+    in.seekg(0);
+    text.resize(std::size_t(size));
+    in.read(text.data(), size);
+    text.resize(std::size_t(in.gcount()));
+  }
+  // A file that grew since its size was taken (or whose size is not known): the rest too.
+  if (in && in.peek() != std::ifstream::traits_type::eof()) {
+    std::ostringstream rest;
+    rest << in.rdbuf();
+    text += rest.str();
+  }
   auto slash = displayName.rfind('/');
   auto library = std::make_shared<ScreenLibrary>(
       directory, slash == std::string::npos ? std::string(".") : displayName.substr(0, slash));
-  return Parse(ss.str(), displayName, std::move(library));
+  return Parse(text, displayName, std::move(library));
 }
 
 const nlohmann::json* SceneDefinition::FindTemplate(const std::string& name) const {
