@@ -78,7 +78,7 @@ const nlohmann::json* SceneDefinition::FindTemplate(const std::string& name) con
 
 void SceneDefinition::BuildRoots(const ComponentRegistry& registry,
                                  std::vector<std::unique_ptr<GameObject>>& out,
-                                 const std::string& /*sceneName*/) const {
+                                 const std::string& /*sceneName*/) {
   std::vector<std::unique_ptr<GameObject>> built;
   if (auto it = root_.find("objects"); it != root_.end()) {
     DefinitionBuilder b(*this, registry, library_.get());
@@ -88,6 +88,10 @@ void SceneDefinition::BuildRoots(const ComponentRegistry& registry,
   if (auto t = root_.find("templates"); t != root_.end()) {
     for (auto it = t->begin(); it != t->end(); ++it) BuildTemplate(registry, *it, it.key());
   }
+  // The objects are built: their JSON (most of a long screen's) is not needed again, and goes
+  // now, while it is fresh in the cache, rather than with the scene.
+  root_.erase("objects");
+  out.reserve(out.size() + built.size());
   for (auto& r : built) out.push_back(std::move(r));
 }
 
