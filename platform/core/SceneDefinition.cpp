@@ -1,7 +1,7 @@
 #include "platform/core/SceneDefinition.h"
 
+#include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "platform/core/DefinitionBuilder.h"
 #include "platform/core/GameObject.h"
@@ -41,27 +41,21 @@ std::shared_ptr<SceneDefinition> SceneDefinition::Parse(const std::string& text,
 std::shared_ptr<SceneDefinition> SceneDefinition::LoadFile(const std::string& path,
                                                            const std::string& displayName) {
   const std::string directory = path.substr(0, path.rfind('/'));
-  // Read in one piece into a string of the file's size: no stream buffer, no growing copies.
+  // Read into a string reserved at the file's size: no stream buffer, no growing copies.
   std::ifstream in;
   in.rdbuf()->pubsetbuf(nullptr, 0);
-  in.open(path, std::ios::binary | std::ios::ate);
+  in.open(path, std::ios::binary);
   if (!in) {
     throw DefinitionError(displayName + ": cannot be read (is the screens directory '" + directory +
                           "' right? set --screens)");
   }
-  const std::streamoff size = in.tellg();
   std::string text;
-  if (size > 0) {
-    in.seekg(0);
-    text.resize(std::size_t(size));
-    in.read(text.data(), size);
-    text.resize(std::size_t(in.gcount()));
-  }
-  // A file that grew since its size was taken (or whose size is not known): the rest too.
-  if (in && in.peek() != std::ifstream::traits_type::eof()) {
-    std::ostringstream rest;
-    rest << in.rdbuf();
-    text += rest.str();
+  std::error_code sizeError;
+  const auto size = std::filesystem::file_size(path, sizeError);
+  if (!sizeError) text.reserve(std::size_t(size));
+  char chunk[16 * 1024];
+  while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
+    text.append(chunk, std::size_t(in.gcount()));
   }
   auto slash = displayName.rfind('/');
   auto library = std::make_shared<ScreenLibrary>(
