@@ -1,7 +1,8 @@
 #pragma once
 // A card of the master list as the server sends it ("cards", a gacha's line-up, a holding's
 // "card"). Filled only by Decode; read through ICard. Its texts point into the answer's text
-// block until first read (see JsonText).
+// block or the answer's body until first read (see JsonText); a card of a RecordList leaves
+// keeping them to the list, a copy keeps them itself (see TextOwner).
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -11,10 +12,11 @@
 #include "client/api/records/JsonField.h"
 #include "client/api/records/JsonText.h"
 #include "client/api/records/TextBlock.h"
+#include "client/api/records/TextOwner.h"
 
 namespace Corvel::Scripts::Data::Entity {
 
-class Card : public ICard {
+class Card final : public ICard {
  public:
   const std::string& Id() const override { return id.Str(); }
   const std::string& DisplayName() const override { return displayName.Str(); }
@@ -37,7 +39,8 @@ class Card : public ICard {
 
   // The JSON members, and the block the texts point into, for the decoder.
   static std::span<const JsonField<Card>> Fields();
-  void HoldText(std::shared_ptr<const TextBlock> block) { texts = std::move(block); }
+  void HoldText(std::shared_ptr<const TextBlock> block) { texts.Hold(std::move(block)); }
+  void BorrowText(const TextBlock* block) { texts.Borrow(block); }
 
  private:
   JsonText id;
@@ -58,7 +61,7 @@ class Card : public ICard {
   JsonText position;
   JsonText createdAt;
   JsonText updatedAt;
-  std::shared_ptr<const TextBlock> texts;
+  TextOwner texts;
 };
 
 }  // namespace Corvel::Scripts::Data::Entity

@@ -38,6 +38,7 @@
 #include "client/api/records/JsonFieldKind.h"
 #include "client/api/records/JsonText.h"
 #include "client/api/records/JsonValue.h"
+#include "client/api/records/RecordList.h"
 
 namespace Corvel::Scripts::Data {
 
@@ -60,6 +61,22 @@ class JsonRecordReader {
   // Reads every member of `object` into `record`. False with the reason in `context`.
   template <JsonRecord R>
   static bool ReadObject(simdjson::ondemand::object& object, R& record, DecodeContext& context) {
+    if (!ReadMembers(object, record, context)) {
+      return false;
+    }
+    // A record with JsonText members keeps the block its texts point into.
+    if constexpr (requires { record.HoldText(context.Texts()); }) {
+      record.HoldText(context.Texts());
+    }
+    return true;
+  }
+
+  // Fails the decode with simdjson's reason for a malformed document.
+  static bool SyntaxFailure(simdjson::error_code error, DecodeContext& context);
+
+ private:
+  template <JsonRecord R>
+  static bool ReadMembers(simdjson::ondemand::object& object, R& record, DecodeContext& context) {
     std::size_t hint = 0;
     std::size_t baseHint = 0;
     for (auto member : object) {
@@ -78,17 +95,9 @@ class JsonRecordReader {
         return false;
       }
     }
-    // A record with JsonText members keeps the block its texts point into.
-    if constexpr (requires { record.HoldText(context.Texts()); }) {
-      record.HoldText(context.Texts());
-    }
     return true;
   }
 
-  // Fails the decode with simdjson's reason for a malformed document.
-  static bool SyntaxFailure(simdjson::error_code error, DecodeContext& context);
-
- private:
   enum class Presence { Value, Null, Failed };
 
   template <class P>
@@ -108,6 +117,8 @@ class JsonRecordReader {
   struct IsRecordList : std::false_type {};
   template <JsonRecord R>
   struct IsRecordList<std::vector<std::shared_ptr<const R>>> : std::true_type {};
+  template <JsonRecord R>
+  struct IsRecordList<RecordList<R>> : std::true_type {};
 
   template <class T>
   static constexpr JsonFieldKind KindOf() {
@@ -239,6 +250,73 @@ class JsonRecordReader {
       target.push_back(std::move(record));
     }
     return true;
+  }
+
+  // Records built in place in the list's blocks; each borrows the text block, which the list
+  // holds once for all of them.
+  template <JsonRecord R>
+  static bool Store(JsonValue& value, RecordList<R>& target, DecodeContext& context) {
+    simdjson::ondemand::array array;
+    if (!OpenArray(value, array, context)) {
+      return false;
+    }
+    auto storage = std::make_shared<typename RecordList<R>::Storage>();
+    std::size_t count = 0;
+    const char* first = nullptr;
+    for (auto item : array) {
+      simdjson::ondemand::value element;
+      if (auto error = std::move(item).get(element)) {
+        SyntaxFailure(error, context);
+        context.AddIndex(count);
+        return false;
+      }
+      if (storage->Full()) {
+        const char* at = element.raw_json_token().data();
+        if (count == 0) {
+          first = at;
+        }
+        storage->Grow(MoreRecords(count, first, at, context.TextEnd(), sizeof(R)));
+      }
+      JsonValue wrapped(element);
+      simdjson::ondemand::object object;
+      // A null element is not "absent": there is no record to keep, so it is a wrong type too.
+      if (!OpenObject(wrapped, object, context)) {
+        context.AddIndex(count);
+        return false;
+      }
+      R& record = storage->Add();
+      if (!ReadMembers(object, record, context)) {
+        context.AddIndex(count);
+        return false;
+      }
+      if constexpr (requires { record.BorrowText(context.Texts().get()); }) {
+        record.BorrowText(context.Texts().get());
+      } else if constexpr (requires { record.HoldText(context.Texts()); }) {
+        record.HoldText(context.Texts());
+      }
+      ++count;
+    }
+    storage->texts = context.Texts();
+    target.storage_ = std::move(storage);
+    target.size_ = count;
+    return true;
+  }
+
+  // How many records the next block of a list gets: about as many as the rest of the answer
+  // holds at the bytes per record seen so far (8 for the first block), so a long list of like
+  // records takes two blocks. Bounded so that a wrong guess cannot take more memory than twice
+  // the text left, and at least half the records so far, so blocks grow geometrically.
+  static std::size_t MoreRecords(std::size_t count, const char* first, const char* at,
+                                 const char* end, std::size_t recordSize) {
+    constexpr std::size_t firstBlock = 8;
+    if (count == 0 || at <= first || end <= at) {
+      return firstBlock;
+    }
+    const auto left = static_cast<std::size_t>(end - at);
+    const std::size_t perRecord = static_cast<std::size_t>(at - first) / count + 1;
+    const std::size_t guess = left / perRecord + 1;
+    const std::size_t bound = 2 * left / recordSize + 1;
+    return std::max({std::min(guess, bound), count / 2, firstBlock});
   }
 
   // Hands out fresh records from blocks that grow in size (8, 16, ... up to 1024 records), each
