@@ -76,13 +76,11 @@ class DecodeContext {
  private:
   TextBlock& Block() {
     if (!texts) {
-      texts = std::make_shared<TextBlock>(expectedText);
-      if (keptBody) {
-        texts->HoldBody(std::move(keptBody));
-      }
+      MakeBlock();
     }
     return *texts;
   }
+  void MakeBlock();
 
   const char* textEnd;
   std::size_t expectedText = 0;

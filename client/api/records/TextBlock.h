@@ -6,6 +6,7 @@
 // long as any such record lives.
 #include <cstddef>
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -33,6 +34,11 @@ class TextBlock : public std::enable_shared_from_this<TextBlock> {
     Copy(at, text.data(), text.size());
     return Commit(at, at + text.size());
   }
+
+  // `text` (kept here) as a std::string that lasts as long as the block; made on each call, so
+  // callers keep the result. Changes the block's strings although the block is const (see
+  // JsonText).
+  const std::string& AsString(std::string_view text) const { return strings_.emplace_back(text); }
 
   // Room to write at least `size` bytes into; Commit then keeps what was written.
   char* Room(std::size_t size) {
@@ -76,6 +82,7 @@ class TextBlock : public std::enable_shared_from_this<TextBlock> {
   char* next_ = nullptr;
   std::size_t room_ = 0;
   std::shared_ptr<const std::string> body_;
+  mutable std::deque<std::string> strings_;
 };
 
 }  // namespace Corvel::Scripts::Data

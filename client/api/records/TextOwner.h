@@ -35,6 +35,7 @@ class TextOwner {
     block_ = block.get();
     held_ = std::move(block);
   }
+  const TextBlock* Block() const { return block_; }
   // `block` must outlive this record (its list holds it), or be null.
   void Borrow(const TextBlock* block) {
     block_ = block;
