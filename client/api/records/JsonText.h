@@ -6,6 +6,7 @@
 // block). Hazard: the first Str() writes to the block that all records of the answer share, so
 // the records of one answer must not be read from two threads at once (the app reads records on
 // its one thread).
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -17,19 +18,21 @@ class JsonText {
  public:
   // `block`: the block the text was decoded into (never null for a non-empty text).
   const std::string& Str(const TextBlock* block) const {
-    if (view_.empty()) {
+    if (size_ == 0) {
       return Empty();
     }
-    if (cache_ == nullptr) {
-      cache_ = &block->AsString(view_);
+    if (string_ == 0) {
+      string_ = block->MakeString(View()) + 1;
     }
-    return *cache_;
+    return block->String(string_ - 1);
   }
-  std::string_view View() const { return view_; }
-  // `text` must live in the block (or the body it holds) that the record keeps.
+  std::string_view View() const { return {data_, size_}; }
+  // `text` must live in the block (or the body it holds) that the record keeps. Decoded texts
+  // are shorter than the answer, which simdjson bounds to 4 GB.
   void Point(std::string_view text) {
-    view_ = text;
-    cache_ = nullptr;
+    data_ = text.data();
+    size_ = static_cast<std::uint32_t>(text.size());
+    string_ = 0;
   }
 
  private:
@@ -38,8 +41,10 @@ class JsonText {
     return empty;
   }
 
-  std::string_view view_;
-  mutable const std::string* cache_ = nullptr;
+  // 16 bytes: a list of thousands of cards is mostly texts.
+  const char* data_ = nullptr;
+  std::uint32_t size_ = 0;
+  mutable std::uint32_t string_ = 0;  // the block's string made of this text, plus one; 0: none
 };
 
 }  // namespace Corvel::Scripts::Data

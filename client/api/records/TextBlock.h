@@ -5,6 +5,7 @@
 // then holds. Records whose texts live here keep the block (shared), so the texts stay valid as
 // long as any such record lives.
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <deque>
 #include <memory>
@@ -35,10 +36,14 @@ class TextBlock : public std::enable_shared_from_this<TextBlock> {
     return Commit(at, at + text.size());
   }
 
-  // `text` (kept here) as a std::string that lasts as long as the block; made on each call, so
-  // callers keep the result. Changes the block's strings although the block is const (see
-  // JsonText).
-  const std::string& AsString(std::string_view text) const { return strings_.emplace_back(text); }
+  // Makes `text` (kept here) into a std::string that lasts as long as the block, and returns its
+  // number for String(). Made on each call, so callers keep the number. Changes the block's
+  // strings although the block is const (see JsonText).
+  std::uint32_t MakeString(std::string_view text) const {
+    strings_.emplace_back(text);
+    return static_cast<std::uint32_t>(strings_.size() - 1);
+  }
+  const std::string& String(std::uint32_t number) const { return strings_[number]; }
 
   // Room to write at least `size` bytes into; Commit then keeps what was written.
   char* Room(std::size_t size) {
