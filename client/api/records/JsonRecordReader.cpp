@@ -5,10 +5,6 @@
 #include <limits>
 #include <string>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace Corvel::Scripts::Data {
 namespace {
 
@@ -59,33 +55,6 @@ std::string Token(JsonValue& value) {
     return std::string(token.substr(0, limit)) + "...";
   }
   return std::string(token);
-}
-
-bool IsJsonSpace(char c) {
-  return c == ' ' || c == '\n' || c == '\r' || c == '\t';
-}
-
-// Whether a string as written in the answer has an escape. The text lies in a buffer with
-// SIMDJSON_PADDING readable bytes after the answer, so whole 16-byte words may be read past its
-// end.
-bool HasBackslash(std::string_view written) {
-#if defined(__SSE2__)
-  const __m128i backslash = _mm_set1_epi8('\\');
-  for (std::size_t i = 0; i < written.size(); i += 16) {
-    const __m128i word = _mm_loadu_si128(reinterpret_cast<const __m128i*>(written.data() + i));
-    auto found = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(word, backslash)));
-    const std::size_t left = written.size() - i;
-    if (left < 16) {
-      found &= (1u << left) - 1;
-    }
-    if (found != 0) {
-      return true;
-    }
-  }
-  return false;
-#else
-  return written.find('\\') != std::string_view::npos;
-#endif
 }
 
 }  // namespace
@@ -157,22 +126,11 @@ bool JsonRecordReader::StoreText(JsonValue& value, std::string& target, DecodeCo
 
 bool JsonRecordReader::StoreText(JsonValue& value, JsonText& target, DecodeContext& context) {
   if (context.InBody()) {
-    // The token runs from the opening quote to the next token, white space included.
+    // A string with escapes (Store took those without): unescaped straight into the text block.
     const std::string_view token = value.Raw().raw_json_token();
     simdjson::ondemand::raw_json_string raw;
     if (!token.empty() && token.front() == '"' &&
         value.Raw().get_raw_json_string().get(raw) == simdjson::SUCCESS) {
-      std::size_t end = token.size();
-      while (end > 1 && IsJsonSpace(token[end - 1])) {
-        --end;
-      }
-      if (end >= 2 && token[end - 1] == '"') {
-        const std::string_view written = token.substr(1, end - 2);
-        if (!HasBackslash(written)) {
-          target.Point(context.TextInBody(written));
-          return true;
-        }
-      }
       std::string_view text;
       if (auto error = context.Unescape(raw, token.size()).get(text)) {
         return SyntaxFailure(error, context);
@@ -194,17 +152,12 @@ bool JsonRecordReader::StoreText(JsonValue& value, JsonText& target, DecodeConte
                  [&] { return SyntaxFailure(simdjson::INCORRECT_TYPE, context); });
 }
 
-bool JsonRecordReader::StoreInteger(JsonValue& value, std::int32_t& target,
-                                    DecodeContext& context) {
-  std::int64_t number = 0;
-  if (value.Raw().get_int64().get(number) == simdjson::SUCCESS) {
-    if (number < std::numeric_limits<std::int32_t>::min() ||
-        number > std::numeric_limits<std::int32_t>::max()) {
-      return context.Fail("expected a 32-bit integer, got " + Token(value));
-    }
-    target = static_cast<std::int32_t>(number);
-    return true;
-  }
+bool JsonRecordReader::IntegerOutOfRange(JsonValue& value, DecodeContext& context) {
+  return context.Fail("expected a 32-bit integer, got " + Token(value));
+}
+
+// After get_int64 failed, which leaves the value unread.
+bool JsonRecordReader::NotAnInteger(JsonValue& value, DecodeContext& context) {
   return Checked(value, JsonFieldKind::Integer, context,
                  [&] { return context.Fail("expected a 32-bit integer, got " + Token(value)); });
 }

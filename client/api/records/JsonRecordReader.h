@@ -22,11 +22,16 @@
 // list, so a list of thousands of records costs a handful of allocations.
 #include <simdjson.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <span>
 #include <string>
@@ -55,7 +60,13 @@ class JsonRecordReader {
   static constexpr auto Member(std::string_view key) {
     using Class = typename MemberPointer<decltype(M)>::Class;
     using Type = typename MemberPointer<decltype(M)>::Type;
-    return JsonField<Class>{key, KindOf<Type>(), &StoreMember<M>};
+    JsonField<Class> field{key, KindOf<Type>(), &StoreMember<M>};
+    if constexpr (std::is_same_v<Type, JsonText>) {
+      field.text = M;
+    } else if constexpr (std::is_same_v<Type, std::int32_t>) {
+      field.integer = M;
+    }
+    return field;
   }
 
   // Reads every member of `object` into `record`. False with the reason in `context`.
@@ -156,7 +167,9 @@ class JsonRecordReader {
 
   static bool StoreText(JsonValue& value, std::string& target, DecodeContext& context);
   static bool StoreText(JsonValue& value, JsonText& target, DecodeContext& context);
-  static bool StoreInteger(JsonValue& value, std::int32_t& target, DecodeContext& context);
+  // The failures of an integer member: not a number, or not an integer within 32 bits.
+  static bool NotAnInteger(JsonValue& value, DecodeContext& context);
+  static bool IntegerOutOfRange(JsonValue& value, DecodeContext& context);
   static bool StoreFloat(JsonValue& value, float& target, DecodeContext& context);
   static bool StoreBool(JsonValue& value, bool& target, DecodeContext& context);
   static bool OpenObject(JsonValue& value, simdjson::ondemand::object& object,
@@ -180,11 +193,69 @@ class JsonRecordReader {
   static bool Store(JsonValue& value, std::string& target, DecodeContext& context) {
     return StoreText(value, target, context);
   }
-  static bool Store(JsonValue& value, JsonText& target, DecodeContext& context) {
+  // Inline, since it runs for most members of a card list: in a kept body, a text without
+  // escapes is used where it lies; everything else (escapes, copies, wrong types) goes through
+  // StoreText.
+  [[gnu::always_inline]] static bool Store(JsonValue& value, JsonText& target,
+                                           DecodeContext& context) {
+    if (context.InBody()) {
+      simdjson::ondemand::value& raw = value.Raw();
+      // The token runs from the opening quote to the next token, white space included.
+      const std::string_view token = raw.raw_json_token();
+      if (!token.empty() && token.front() == '"') {
+        std::size_t end = token.size();
+        while (end > 1 && IsJsonSpace(token[end - 1])) {
+          --end;
+        }
+        if (end >= 2 && token[end - 1] == '"') {
+          const std::string_view written(token.data() + 1, end - 2);
+          if (!HasBackslash(written) && raw.get_raw_json_string().error() == simdjson::SUCCESS) {
+            target.Point(context.TextInBody(written));
+            return true;
+          }
+        }
+      }
+    }
     return StoreText(value, target, context);
   }
-  static bool Store(JsonValue& value, std::int32_t& target, DecodeContext& context) {
-    return StoreInteger(value, target, context);
+
+  static bool IsJsonSpace(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
+
+  // Whether a string as written in the answer has an escape. The text lies in a buffer with
+  // SIMDJSON_PADDING readable bytes after the answer, so whole 16-byte words may be read past
+  // its end.
+  [[gnu::always_inline]] static bool HasBackslash(std::string_view written) {
+#if defined(__SSE2__)
+    const __m128i backslash = _mm_set1_epi8('\\');
+    for (std::size_t i = 0; i < written.size(); i += 16) {
+      const __m128i word = _mm_loadu_si128(reinterpret_cast<const __m128i*>(written.data() + i));
+      auto found = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(word, backslash)));
+      const std::size_t left = written.size() - i;
+      if (left < 16) {
+        found &= (1u << left) - 1;
+      }
+      if (found != 0) {
+        return true;
+      }
+    }
+    return false;
+#else
+    return written.find('\\') != std::string_view::npos;
+#endif
+  }
+  // Inline for the same reason as texts.
+  [[gnu::always_inline]] static bool Store(JsonValue& value, std::int32_t& target,
+                                           DecodeContext& context) {
+    std::int64_t number = 0;
+    if (value.Raw().get_int64().get(number) == simdjson::SUCCESS) {
+      if (number < std::numeric_limits<std::int32_t>::min() ||
+          number > std::numeric_limits<std::int32_t>::max()) {
+        return IntegerOutOfRange(value, context);
+      }
+      target = static_cast<std::int32_t>(number);
+      return true;
+    }
+    return NotAnInteger(value, context);
   }
   static bool Store(JsonValue& value, float& target, DecodeContext& context) {
     return StoreFloat(value, target, context);
@@ -358,7 +429,11 @@ class JsonRecordReader {
         // Two overlapping 8-byte words cover the key.
         return Word(text) == Word(want) && Word(text + size - 8) == Word(want + size - 8);
       }
-      if (size > 16) {
+      if (size > 16 && size <= 24) {
+        return Word(text) == Word(want) && Word(text + 8) == Word(want + 8) &&
+               Word(text + size - 8) == Word(want + size - 8);
+      }
+      if (size > 24) {
         return std::memcmp(text, want, size) == 0;
       }
       for (std::size_t i = 0; i < size; ++i) {
@@ -410,7 +485,15 @@ class JsonRecordReader {
                            DecodeContext& context) {
     if (const JsonField<R>* field = Find<R>(key, hint)) {
       matched = field->key;
-      return field->store(value, record, context) ? Stored::Done : Stored::Failed;
+      bool stored = false;
+      if (field->text != nullptr) {
+        stored = Store(value, record.*(field->text), context);
+      } else if (field->integer != nullptr) {
+        stored = Store(value, record.*(field->integer), context);
+      } else {
+        stored = field->store(value, record, context);
+      }
+      return stored ? Stored::Done : Stored::Failed;
     }
     if constexpr (requires { typename R::JsonBase; }) {
       using Base = typename R::JsonBase;
