@@ -14,12 +14,15 @@
 // Hazards: simdjson's On-Demand parser checks a skipped member only for balanced brackets and
 // valid UTF-8, not token by token; that is acceptable because skipped members never reach the
 // app. Every string_view taken from the parser dies with the next decode on this thread, so
-// values are copied into the records.
+// values are copied into the records, except JsonText members when the decoder keeps the body:
+// those point into the body where they lie unless they have escapes (see DecodeContext).
 //
 // Speed: keys are compared raw with the table's keys (which have no escapes), and unescaped only
 // when nothing matched; a value is read with its typed getter at once, and its JSON type is looked
-// at only when that fails, to name the type in the error. Records of a list share one block per
-// list, so a list of thousands of records costs a handful of allocations.
+// at only when that fails, to name the type in the error; texts and integers are stored inline,
+// other members through the table's store function. Records of a list share one block per
+// list (a RecordList builds them in place in a few blocks), so a list of thousands of records
+// costs a handful of allocations.
 #include <simdjson.h>
 
 #if defined(__SSE2__)

@@ -4,7 +4,6 @@
 // texts. Handing a record out as a shared pointer shares the ownership of the whole list, so no
 // record has a reference count of its own and a list of thousands costs a handful of
 // allocations. Hazard: one record kept alive keeps the whole list and its texts alive.
-#include <algorithm>
 #include <cstddef>
 #include <memory>
 #include <vector>
