@@ -98,7 +98,7 @@ row("draw 500 thumbnails", "render", "BM_Grid500AllVisible", "BM_Grid500AllVisib
     "<= 1.3x")
 by = runs("render")
 if "BM_Grid500AllVisibleFromLevel" in by:
-    row("  of which SDL scaling", "render", "BM_Grid500AllVisibleFromLevel",
+    row("  scaling from a halving copy", "render", "BM_Grid500AllVisibleFromLevel",
         "BM_Grid500AllVisibleFloor", "(breakdown)")
 row("load 4,000-item screen", "sceneload", "BM_LoadScreenWithReferences/4000",
     "BM_LoadScreenFlatFloor/4000", "<= 1.5x, linear", linear)

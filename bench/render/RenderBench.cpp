@@ -1,18 +1,25 @@
 // Drawing a collection-like grid of 500 card pictures (654x910 textures shown small) with the
-// software renderer: milliseconds per frame, and texture uploads per frame once the pictures are
-// on the card (the goal is none). Two layouts: every card visible at once (25 x 20 thumbnails),
-// and the same 500 in a scroll view that shows a few rows, as the collection screen does. Beside
-// the visible grid, its floor: SDL's software renderer drawing 500 pictures already scaled to
-// their drawn size onto the filled canvas, with nothing in the way.
+// software renderer: milliseconds per steady frame, and texture uploads per frame once the
+// pictures are on the card (the goal is none). Two layouts: every card visible at once (25 x 20
+// thumbnails), and the same 500 in a scroll view that shows a few rows, as the collection screen
+// does. Beside the visible grid, its floor: SDL's software renderer drawing 500 pictures already
+// scaled to their drawn size onto the filled canvas, with nothing in the way.
+//
+// A steady frame is one after the pictures' sizes have held long enough for the texture cache to
+// make its copies at the drawn size (TextureCache::kStableFrames); the frames before it, and the
+// one-time cost of making those copies, are reported as counters.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <vector>
 
 #include "platform/core/Engine.h"
 #include "platform/media/Texture.h"
 #include "platform/render/Letterbox.h"
+#include "platform/render/TextureCache.h"
 #include "platform/render/headless/HeadlessRenderer.h"
 #include "platform/ui/RawImage.h"
 #include "platform/ui/RectMask.h"
@@ -76,18 +83,34 @@ void RunFrames(benchmark::State& state, int columns, float w, float h, bool scro
   HeadlessRenderer renderer;
   renderer.Render(engine);  // first frame: the uploads of the visible pictures
   const int firstUploads = renderer.Drawer().LastFrame().textureUploads;
-  renderer.Render(engine);
-  std::int64_t uploads = 0, draws = 0, frames = 0;
+  // Until the sizes count as stable and the copies at the drawn size are made (one frame, or a
+  // few when more pictures than the cache makes per frame become stable at once).
+  double copyMs = 0, copyFrameMax = 0;
+  const int spread = (kCards + TextureCache::kMaxCopiesPerFrame - 1) / TextureCache::kMaxCopiesPerFrame;
+  for (int i = 0; i < TextureCache::kStableFrames + spread; ++i) {
+    const auto start = std::chrono::steady_clock::now();
+    renderer.Render(engine);
+    const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+    if (renderer.Drawer().LastFrame().exactCopiesMade > 0) {
+      copyMs += took.count();
+      copyFrameMax = std::max(copyFrameMax, took.count());
+    }
+  }
+  std::int64_t uploads = 0, draws = 0, exactDraws = 0, frames = 0;
   for (auto _ : state) {
     renderer.Render(engine);
-    uploads +=
-        renderer.Drawer().LastFrame().textureUploads + renderer.Drawer().LastFrame().textUploads;
-    draws += renderer.Drawer().LastFrame().drawCalls;
+    const FrameStats& f = renderer.Drawer().LastFrame();
+    uploads += f.textureUploads + f.textUploads;
+    draws += f.drawCalls;
+    exactDraws += f.exactCopyDraws;
     ++frames;
   }
   state.counters["first_frame_uploads"] = double(firstUploads);
   state.counters["uploads_per_frame"] = frames ? double(uploads) / double(frames) : 0.0;
   state.counters["draw_calls"] = frames ? double(draws) / double(frames) : 0.0;
+  state.counters["exact_size_draws"] = frames ? double(exactDraws) / double(frames) : 0.0;
+  state.counters["copy_frames_ms"] = copyMs;
+  state.counters["longest_copy_frame_ms"] = copyFrameMax;
 }
 
 // The floor: clearing the output and filling the canvas, with nothing on it.
@@ -146,9 +169,11 @@ void BM_Grid500AllVisibleFloor(benchmark::State& state) {
   DrawPictures(state, 26, 38);
 }
 
-// Not a floor, a breakdown: the same with 40 x 56 pictures (the size of the downscaled copy the
-// grid draws its thumbnails from) scaled by SDL at draw time. The gap between this and the floor is
-// SDL's scaling; the gap between the grid and this is the drawer's own cost.
+// Not a floor, a breakdown: the same with 40 x 56 pictures (the nearest halving copy of a card
+// picture) scaled by SDL at draw time. This is how a thumbnail is drawn while its size still
+// changes (a tween) or in its first frames, before it has a copy of its drawn size; steady frames
+// of the grid draw from such copies 1:1, so the gap between the grid and the floor is the drawer's
+// own cost, and the gap between this and the floor is what the exact-size copies save.
 void BM_Grid500AllVisibleFromLevel(benchmark::State& state) {
   DrawPictures(state, 40, 56);
 }

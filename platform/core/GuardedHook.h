@@ -5,8 +5,9 @@
 // "<hook> of <scene>/<path> threw: <what>", so every guarded failure is found the same way.
 //
 // Widgets use it for the handlers their signals run (a button's onClick, a scroll view's
-// onValueChanged). Hazard: it guards the whole invocation, so when one handler of a signal
-// throws, the handlers connected after it do not run for that event.
+// onValueChanged, an input field's onValueChanged and onEndEdit). Hazard: it guards the whole
+// invocation, so when one handler of a signal throws, the handlers connected after it do not run
+// for that event.
 #include <exception>
 #include <string>
 

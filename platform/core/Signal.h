@@ -54,14 +54,21 @@ class Signal {
     return Connection(slot);
   }
 
+  // A handler's exception goes to the caller (the handlers after it do not run); the signal is
+  // left as if the invocation had ended, so later ones still drop removed handlers.
   void Invoke(Args... args) {
-    ++depth_;
+    struct Depth {
+      Signal& signal;
+      explicit Depth(Signal& s) : signal(s) { ++signal.depth_; }
+      ~Depth() {
+        if (--signal.depth_ == 0) signal.Compact();
+      }
+    } depth(*this);
     const std::size_t count = slots_.size();
     for (std::size_t i = 0; i < count && i < slots_.size(); ++i) {
       std::shared_ptr<Slot> slot = slots_[i];  // keeps the handler alive while it runs
       if (slot->connected) slot->fn(args...);
     }
-    if (--depth_ == 0) Compact();
   }
 
   void DisconnectAll() {

@@ -16,6 +16,8 @@
 //   (the usual path for pictures shown but never read back), would never reach the screen. So every
 //   release first tells the release listeners, with the pixels still present, and a renderer
 //   registers one to upload (or keep its own copy for a device reset) at that moment.
+// - CacheSlot() is scratch space for one renderer's texture cache (it remembers its entry there to
+//   save a lookup per draw). Only the cache whose id is in it may use the rest; see TextureCache.
 // - LoadImage() replaces everything: size, pixels, format where the picture needs it; the texture
 //   is readable and uncompressed again. A failed decode changes nothing.
 #include <cstdint>
@@ -73,6 +75,17 @@ class Texture {
   static std::uint64_t AddReleaseListener(ReleaseListener listener);
   static bool RemoveReleaseListener(std::uint64_t id);
 
+  // Where a renderer's texture cache keeps its entry for this texture. `cache` is the id of the
+  // cache that wrote it (ids are never reused; 0 is none) and `revision` the revision it was
+  // written for: a slot of a cache that is gone, of another renderer or of old pixels matches
+  // nothing.
+  struct RendererSlot {
+    std::uint64_t cache = 0;
+    std::uint64_t revision = 0;
+    void* entry = nullptr;
+  };
+  RendererSlot& CacheSlot() const { return slot; }
+
  private:
   int width;
   int height;
@@ -80,6 +93,8 @@ class Texture {
   bool readable = true;
   bool compressed = false;
   std::uint64_t revision;
+  // Next to the size and revision, which a draw reads too: one cache line for all of them.
+  mutable RendererSlot slot;
   std::vector<std::uint8_t> pixels;
 };
 

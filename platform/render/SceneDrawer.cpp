@@ -5,13 +5,14 @@
 
 #include "platform/core/PointerEvents.h"
 #include "platform/render/FontLibrary.h"
+#include "platform/render/PixelRound.h"
 #include "platform/render/WidgetPainter.h"
 
 namespace Platform {
 namespace {
 
 Uint8 Channel(float v) {
-  return Uint8(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+  return Uint8(RoundToInt(std::clamp(v, 0.0f, 1.0f) * 255.0f));
 }
 
 // Output pixels covered by a rectangle, rounded outwards so that adjacent clips do not leave a
@@ -131,9 +132,12 @@ void SceneDrawer::Draw(Engine& engine) {
   stats_.textureUploads = textures_.UploadsThisFrame();
   stats_.textUploads = texts_.UploadsThisFrame();
   stats_.shapeUploads = shapes_.UploadsThisFrame();
+  stats_.exactCopiesMade = textures_.ExactCopiesThisFrame();
+  stats_.exactCopyDraws = textures_.ExactDrawsThisFrame();
   textures_.EndFrame();
   texts_.EndFrame();
   shapes_.EndFrame();
+  stats_.exactCopiesHeld = textures_.ExactCopiesHeld();
 }
 
 void SceneDrawer::DrawObject(GameObject* object, const Transform2D& parent, const Rect& parentLocal,
@@ -155,10 +159,9 @@ void SceneDrawer::DrawObject(GameObject* object, const Transform2D& parent, cons
   for (std::size_t i = 0; i < object->ComponentCount(); ++i) {
     Component* c = object->ComponentAt(i);
     if (!c->Enabled() || c->IsDestroying()) continue;
-    if (auto* clipper = dynamic_cast<ChildClipper*>(c); clipper && clipper->ClipsChildren()) {
-      clips = true;
-    }
-    WidgetPainter::Paint(*this, c, world, transform.scale.y, alpha);
+    const WidgetPainter::Kind kind = WidgetPainter::KindOf(*c);
+    if (kind.clipper && dynamic_cast<ChildClipper*>(c)->ClipsChildren()) clips = true;
+    WidgetPainter::Paint(*this, c, kind, world, transform.scale.y, alpha);
   }
 
   Clip inner = clip;
@@ -203,47 +206,49 @@ void SceneDrawer::DrawImage(const std::shared_ptr<Texture>& texture, const Rect*
                             const Rect& world, Color color, const Fill& fill) {
   if (color.a <= 0.0f || fill.amount <= 0.0f) return;
   Rect dst = world;
-  Rect src{0, 0, 0, 0};
-  SDL_Texture* sdl = nullptr;
-  bool opaque = false;
-  const std::vector<TextureCache::Level>* levels = nullptr;
-  if (texture) {
-    // Culled before uploading: a picture that is scrolled out of view costs nothing.
-    Rect o = letterbox_.ToOutput(world);
-    if (!Overlaps(SDL_FRect{o.x, o.y, o.w, o.h}, appliedClip_)) return;
-    TextureCache::Uploaded uploaded = textures_.Get(texture);
-    sdl = uploaded.texture;
-    opaque = uploaded.opaque;
-    levels = uploaded.levels;
-    if (!sdl) return;
-    Rect whole{0, 0, float(texture->Width()), float(texture->Height())};
-    src = sourceRect ? sourceRect->Intersect(whole) : whole;
-    if (src.w <= 0 || src.h <= 0) return;
-  }
-  CutByFill(dst, src, fill);
-  if (!sdl) {
+  if (!texture) {
+    Rect none{0, 0, 0, 0};
+    CutByFill(dst, none, fill);
     FillRect(dst, color);
     return;
   }
-  // Drawn much smaller than the picture: from the smallest downscaled copy that still has at least
-  // as many pixels as the drawing covers.
-  if (levels && !levels->empty()) {
-    const Rect out = letterbox_.ToOutput(dst);
-    float fullW = float(texture->Width()), fullH = float(texture->Height());
-    for (const TextureCache::Level& level : *levels) {
-      const float kx = float(level.width) / fullW, ky = float(level.height) / fullH;
-      if (src.w * kx < out.w || src.h * ky < out.h) break;
-      sdl = level.texture;
-      src = {src.x * kx, src.y * ky, src.w * kx, src.h * ky};
-      fullW = float(level.width);
-      fullH = float(level.height);
-    }
+  // Culled before uploading: a picture that is scrolled out of view costs nothing.
+  Rect o = letterbox_.ToOutput(world);
+  if (!Overlaps(SDL_FRect{o.x, o.y, o.w, o.h}, appliedClip_)) return;
+  const Rect whole{0, 0, float(texture->Width()), float(texture->Height())};
+  Rect src = sourceRect ? sourceRect->Intersect(whole) : whole;
+  if (src.w <= 0 || src.h <= 0) return;
+  if (fill.amount < 1.0f) {
+    CutByFill(dst, src, fill);
+    o = letterbox_.ToOutput(dst);
   }
-  SDL_Rect source{int(std::lround(src.x)), int(std::lround(src.y)),
-                  std::max(1, int(std::lround(src.w))), std::max(1, int(std::lround(src.h)))};
-  SDL_SetTextureBlendMode(sdl,
-                          opaque && color.a >= 1.0f ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-  DrawTexture(sdl, source, dst, color);
+  if (o.w <= 0 || o.h <= 0) return;
+  // The whole output pixels the picture covers (edges rounded, so neighbours meet without gaps).
+  const int x0 = RoundToInt(o.x), y0 = RoundToInt(o.y);
+  const SDL_Rect at{x0, y0, RoundToInt(o.x + o.w) - x0, RoundToInt(o.y + o.h) - y0};
+  const TextureCache::Drawable d = textures_.ForSize(texture, src, o.w, o.h, at.w, at.h);
+  if (!d.texture) return;
+  const bool blend = !d.opaque || color.a < 1.0f;
+  const Uint8 r = Channel(color.r), g = Channel(color.g), b = Channel(color.b);
+  const Uint8 a = Channel(color.a);
+  // Packed with a bit that is never zero, so 0 stays "nothing set yet".
+  const std::uint64_t mods = (std::uint64_t(1) << 40) | (std::uint64_t(blend) << 32) |
+                             (std::uint64_t(r) << 24) | (std::uint64_t(g) << 16) |
+                             (std::uint64_t(b) << 8) | std::uint64_t(a);
+  if (!d.appliedMods || *d.appliedMods != mods) {
+    SDL_SetTextureBlendMode(d.texture, blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+    SDL_SetTextureColorMod(d.texture, r, g, b);
+    SDL_SetTextureAlphaMod(d.texture, a);
+    if (d.appliedMods) *d.appliedMods = mods;
+  }
+  if (d.exact) {
+    // A copy of exactly the covered size: 1:1 onto those pixels, no scaling at all.
+    SDL_RenderCopy(renderer_, d.texture, &d.source, &at);
+  } else {
+    const SDL_FRect to{o.x, o.y, o.w, o.h};
+    SDL_RenderCopyF(renderer_, d.texture, &d.source, &to);
+  }
+  ++stats_.drawCalls;
 }
 
 void SceneDrawer::DrawText(const Rect& world, std::string_view markup, Color color, float fontSize,

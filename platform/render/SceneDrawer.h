@@ -63,6 +63,9 @@ class SceneDrawer {
   void FillRect(const Rect& world, Color color);
   // A picture (all of `texture`, or `sourceRect` of it in texture pixels, clipped to its current
   // size), tinted by `color`, cut by `fill`. Without a texture: a plain rectangle of `color`.
+  // A large picture shown small is drawn from the texture cache's copy at exactly its whole-pixel
+  // size once that size has held for a few frames (before that, from a halving copy; see
+  // TextureCache).
   void DrawImage(const std::shared_ptr<Texture>& texture, const Rect* sourceRect, const Rect& world,
                  Color color, const Fill& fill);
   // The rounded look of a picture widget, in canvas units at the object's own scale 1 (`scale`

@@ -1,13 +1,22 @@
 #include "platform/render/TextureCache.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cmath>
 #include <string>
 
 #include "platform/core/Log.h"
+#include "platform/render/AreaScale.h"
+#include "platform/render/PixelRound.h"
 
 namespace Platform {
 namespace {
 constexpr int kSweepEveryFrames = 30;
+
+std::uint64_t NextCacheId() {
+  static std::atomic<std::uint64_t> counter{0};
+  return ++counter;
+}
 
 Uint32 SdlFormat(PixelFormat format) {
   return format == PixelFormat::RGB24 ? SDL_PIXELFORMAT_RGB24 : SDL_PIXELFORMAT_RGBA32;
@@ -40,7 +49,7 @@ std::vector<std::uint8_t> Halve(const std::uint8_t* src, int w, int h, int bpp, 
 }  // namespace
 
 TextureCache::TextureCache(SDL_Renderer* renderer, bool keepReleasedPixels)
-    : renderer_(renderer), keepReleasedPixels_(keepReleasedPixels) {
+    : renderer_(renderer), keepReleasedPixels_(keepReleasedPixels), id_(NextCacheId()) {
   listenerId_ = Texture::AddReleaseListener([this](const Texture& t) { OnRelease(t); });
 }
 
@@ -54,6 +63,16 @@ void TextureCache::DestroyTextures(Entry& entry) {
   entry.sdl = nullptr;
   for (Level& level : entry.levels) SDL_DestroyTexture(level.texture);
   entry.levels.clear();
+  DropExact(entry);
+}
+
+void TextureCache::DropExact(Entry& entry) {
+  if (!entry.exact) return;
+  SDL_DestroyTexture(entry.exact);
+  entry.exact = nullptr;
+  entry.exactKey = {};
+  entry.exactMods = 0;
+  --exactCopiesHeld_;
 }
 
 void TextureCache::MakeLevels(Entry& entry, const std::uint8_t* pixels) {
@@ -72,7 +91,8 @@ void TextureCache::MakeLevels(Entry& entry, const std::uint8_t* pixels) {
     if (!t) break;  // the full picture still draws; only slower
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     SDL_UpdateTexture(t, nullptr, next.data(), nw * bpp);
-    entry.levels.push_back({t, nw, nh});
+    entry.levels.push_back({t, nw, nh, {}});
+    if (nw * nh <= kKeptLevelPixels) entry.levels.back().pixels = next;
     current = std::move(next);
     source = current.data();
     w = nw;
@@ -107,34 +127,129 @@ SDL_Texture* TextureCache::Upload(Entry& entry, const std::uint8_t* pixels) {
     Log::Error(std::string("render: texture upload failed: ") + SDL_GetError());
   }
   MakeLevels(entry, pixels);
+  DropExact(entry);
   ++uploadsThisFrame_;
   ++totalUploads_;
   return entry.sdl;
 }
 
-TextureCache::Uploaded TextureCache::Get(const std::shared_ptr<Texture>& texture) {
-  if (!texture) return {};
+TextureCache::Entry* TextureCache::Find(const std::shared_ptr<Texture>& texture) {
+  Texture::RendererSlot& slot = texture->CacheSlot();
+  // The slot is only written below, for an entry attached to this texture at this revision; such
+  // an entry is never swept while the texture lives with that revision.
+  if (slot.cache == id_ && slot.revision == texture->Revision()) {
+    auto* e = static_cast<Entry*>(slot.entry);
+    if (e->sdl) return e;
+  }
   auto [it, inserted] = entries_.try_emplace(texture->Revision());
   Entry& e = it->second;
   if (!e.attached) {
     e.owner = texture;
     e.attached = true;
   }
-  if (e.sdl) return {e.sdl, e.opaque, &e.levels};
+  slot = {id_, texture->Revision(), &e};
+  if (e.sdl) return &e;
   if (inserted) {
     e.width = texture->Width();
     e.height = texture->Height();
     e.format = texture->Format();
   }
-  if (texture->IsReadable()) return {Upload(e, texture->Pixels().data()), e.opaque, &e.levels};
-  if (!e.reserve.empty()) return {Upload(e, e.reserve.data()), e.opaque, &e.levels};
-  if (!e.warned) {
+  if (texture->IsReadable()) {
+    Upload(e, texture->Pixels().data());
+  } else if (!e.reserve.empty()) {
+    Upload(e, e.reserve.data());
+  } else if (!e.warned) {
     Log::Warning("render: a " + std::to_string(e.width) + "x" + std::to_string(e.height) +
                  " texture had its pixels released before it could be uploaded; it is not drawn "
                  "(create the renderer before releasing textures)");
     e.warned = true;
   }
-  return {};
+  return e.sdl ? &e : nullptr;
+}
+
+TextureCache::Uploaded TextureCache::Get(const std::shared_ptr<Texture>& texture) {
+  if (!texture) return {};
+  Entry* e = Find(texture);
+  if (!e) return {};
+  return {e->sdl, e->opaque, &e->levels};
+}
+
+TextureCache::Drawable TextureCache::ForSize(const std::shared_ptr<Texture>& texture,
+                                             const Rect& source, float drawnW, float drawnH,
+                                             int pixelsW, int pixelsH) {
+  if (!texture) return {};
+  Entry* found = Find(texture);
+  if (!found) return {};
+  Entry& e = *found;
+  auto whole = [](const Rect& r) {
+    return SDL_Rect{RoundToInt(r.x), RoundToInt(r.y), std::max(1, RoundToInt(r.w)),
+                    std::max(1, RoundToInt(r.h))};
+  };
+  if (e.levels.empty()) return {e.sdl, whole(source), e.opaque, false};
+
+  const SizeKey key{whole(source), pixelsW, pixelsH};
+  if (e.exact && e.exactKey == key) {
+    ++exactDrawsThisFrame_;
+    return {e.exact, {0, 0, pixelsW, pixelsH}, e.opaque, true, &e.exactMods};
+  }
+  // The smallest downscaled copy that still has at least as many pixels as the drawing covers,
+  // and the smallest such copy among those whose pixels are kept.
+  Drawable pick{e.sdl, whole(source), e.opaque, false};
+  const Level* keptLevel = nullptr;
+  const float fullW = float(e.width), fullH = float(e.height);
+  for (const Level& level : e.levels) {
+    const float kx = float(level.width) / fullW, ky = float(level.height) / fullH;
+    if (source.w * kx < drawnW || source.h * ky < drawnH) break;
+    if (source.w * kx < float(pixelsW) || source.h * ky < float(pixelsH)) break;
+    pick.texture = level.texture;
+    pick.source = whole(Rect{source.x * kx, source.y * ky, source.w * kx, source.h * ky});
+    if (!level.pixels.empty()) keptLevel = &level;
+  }
+  if (pick.source.w == pixelsW && pick.source.h == pixelsH) {
+    pick.exact = true;  // a halving copy has the drawn size already
+    return pick;
+  }
+  // Sizes no copy can be made for (larger than every kept level) leave the copy alone: the same
+  // picture shown large elsewhere (a detail window) does not take its thumbnail's copy away.
+  if (!keptLevel || pixelsW < 1 || pixelsH < 1) return pick;
+
+  if (!(e.wanted == key)) {
+    DropExact(e);  // drawn at another size now
+    e.wanted = key;
+    e.wantedFrames = 1;
+  } else if (e.wantedFrame + 1 == frame_) {
+    ++e.wantedFrames;
+  } else if (e.wantedFrame != frame_) {
+    e.wantedFrames = 1;  // not drawn in between: start counting again
+  }
+  e.wantedFrame = frame_;
+  if (e.wantedFrames >= kStableFrames && exactCopiesThisFrame_ < kMaxCopiesPerFrame) {
+    const float kx = float(keptLevel->width) / fullW, ky = float(keptLevel->height) / fullH;
+    if (MakeExact(e, *keptLevel, Rect{source.x * kx, source.y * ky, source.w * kx, source.h * ky},
+                  key)) {
+      ++exactDrawsThisFrame_;
+      return {e.exact, {0, 0, pixelsW, pixelsH}, e.opaque, true, &e.exactMods};
+    }
+  }
+  return pick;
+}
+
+bool TextureCache::MakeExact(Entry& entry, const Level& from, const Rect& source,
+                             const SizeKey& key) {
+  const int bpp = int(BytesPerPixel(entry.format));
+  std::vector<std::uint8_t> pixels =
+      AreaScale(from.pixels.data(), from.width, from.height, bpp, source, key.width, key.height);
+  SDL_Texture* t = SDL_CreateTexture(renderer_, SdlFormat(entry.format), SDL_TEXTUREACCESS_STATIC,
+                                     key.width, key.height);
+  if (!t) return false;  // drawn from a level instead; only slower
+  SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+  SDL_UpdateTexture(t, nullptr, pixels.data(), key.width * bpp);
+  DropExact(entry);
+  entry.exact = t;
+  entry.exactKey = key;
+  ++exactCopiesHeld_;
+  ++exactCopiesThisFrame_;
+  return true;
 }
 
 void TextureCache::OnRelease(const Texture& texture) {
@@ -173,6 +288,9 @@ void TextureCache::Sweep() {
 
 void TextureCache::EndFrame() {
   uploadsThisFrame_ = 0;
+  exactCopiesThisFrame_ = 0;
+  exactDrawsThisFrame_ = 0;
+  ++frame_;
   if (++framesSinceSweep_ >= kSweepEveryFrames) {
     framesSinceSweep_ = 0;
     Sweep();

@@ -1,5 +1,9 @@
 #include "platform/render/WidgetPainter.h"
 
+#include <typeinfo>
+#include <vector>
+
+#include "platform/core/PointerEvents.h"
 #include "platform/render/SceneDrawer.h"
 #include "platform/ui/AlphaGroup.h"
 #include "platform/ui/Button.h"
@@ -31,11 +35,49 @@ SceneDrawer::TextAlignment ToTextAlignment(Alignment a) {
   return {int(f.x * 2.0f + 0.5f), int(f.y * 2.0f + 0.5f)};
 }
 
+WidgetPainter::Kind Classify(const Component& c) {
+  WidgetPainter::Kind k;
+  using Widget = WidgetPainter::Kind::Widget;
+  if (dynamic_cast<const Image*>(&c)) k.widget = Widget::Image;
+  else if (dynamic_cast<const RawImage*>(&c)) k.widget = Widget::RawImage;
+  else if (dynamic_cast<const Label*>(&c)) k.widget = Widget::Label;
+  k.alphaGroup = dynamic_cast<const AlphaGroup*>(&c) != nullptr;
+  k.button = dynamic_cast<const Button*>(&c) != nullptr;
+  k.clipper = dynamic_cast<const ChildClipper*>(&c) != nullptr;
+  return k;
+}
+
 }  // namespace
 
-void WidgetPainter::Paint(SceneDrawer& drawer, Component* component, const Rect& world, float scale,
-                          float alpha) {
-  if (auto* image = dynamic_cast<Image*>(component)) {
+WidgetPainter::Kind WidgetPainter::KindOf(const Component& component) {
+  // Keyed by the address of the class's type_info: the kind follows from the class alone, and
+  // type_info objects live as long as the program. A class can appear under two addresses (one
+  // per shared library); each then simply has its own entry. Per thread, so nothing is locked.
+  struct Known {
+    const std::type_info* type;
+    Kind kind;
+  };
+  thread_local std::vector<Known> known;
+  thread_local std::size_t last = 0;
+  const std::type_info* type = &typeid(component);
+  if (last < known.size() && known[last].type == type) return known[last].kind;
+  for (std::size_t i = 0; i < known.size(); ++i) {
+    if (known[i].type == type) {
+      last = i;
+      return known[i].kind;
+    }
+  }
+  known.push_back({type, Classify(component)});
+  last = known.size() - 1;
+  return known.back().kind;
+}
+
+void WidgetPainter::Paint(SceneDrawer& drawer, Component* component, const Kind& kind,
+                          const Rect& world, float scale, float alpha) {
+  using Widget = Kind::Widget;
+  if (kind.widget == Widget::None) return;
+  if (kind.widget == Widget::Image) {
+    auto* image = static_cast<Image*>(component);
     SceneDrawer::Fill fill;
     fill.method = image->FillMethod() == FillMethod::Horizontal
                       ? SceneDrawer::Fill::Method::Horizontal
@@ -58,7 +100,8 @@ void WidgetPainter::Paint(SceneDrawer& drawer, Component* component, const Rect&
     }
     return;
   }
-  if (auto* raw = dynamic_cast<RawImage*>(component)) {
+  if (kind.widget == Widget::RawImage) {
+    auto* raw = static_cast<RawImage*>(component);
     if (raw->HasShape()) {
       drawer.DrawShape(raw->Texture(), nullptr, world, scale, ShapeOf(*raw, alpha),
                        SceneDrawer::Fill{});
@@ -69,7 +112,8 @@ void WidgetPainter::Paint(SceneDrawer& drawer, Component* component, const Rect&
     drawer.DrawImage(raw->Texture(), nullptr, world, color, SceneDrawer::Fill{});
     return;
   }
-  if (auto* label = dynamic_cast<Label*>(component)) {
+  if (kind.widget == Widget::Label) {
+    auto* label = static_cast<Label*>(component);
     drawer.DrawText(world, label->Text(), Faded(label->EffectiveColor(), alpha),
                     float(label->FontSize()), scale, ToTextAlignment(label->Alignment()),
                     label->RichTextEnabled(), true, label->Bold());
@@ -82,9 +126,14 @@ float WidgetPainter::OwnAlpha(const GameObject* object) {
   for (std::size_t i = 0; i < object->ComponentCount(); ++i) {
     const Component* c = object->ComponentAt(i);
     if (!c->Enabled() || c->IsDestroying()) continue;
-    if (auto* g = dynamic_cast<const AlphaGroup*>(c)) a *= g->Alpha();
+    const Kind kind = KindOf(*c);
+    if (!kind.alphaGroup && !kind.button) continue;
+    if (kind.alphaGroup) a *= static_cast<const AlphaGroup*>(c)->Alpha();
     // A button that is not interactable fades with everything on it (its label too).
-    if (auto* b = dynamic_cast<const Button*>(c); b && !b->Interactable()) a *= b->DisabledAlpha();
+    if (kind.button) {
+      auto* b = static_cast<const Button*>(c);
+      if (!b->Interactable()) a *= b->DisabledAlpha();
+    }
   }
   return a;
 }

@@ -1,6 +1,7 @@
 #include "platform/ui/InputField.h"
 
 #include "platform/core/GameObject.h"
+#include "platform/core/GuardedHook.h"
 #include "platform/text/Utf8.h"
 #include "platform/ui/Label.h"
 
@@ -135,7 +136,7 @@ void InputField::OnSubmit() {
 void InputField::EndEdit() {
   if (!editing_) return;
   editing_ = false;
-  onEndEdit.Invoke(text);
+  GuardedHook::Run("onEndEdit", *this, [this] { onEndEdit.Invoke(text); });
 }
 
 void InputField::OnTextInput(const char* utf8) {
@@ -186,7 +187,7 @@ void InputField::OnReplaceText(const char* utf8) {
 
 void InputField::Changed() {
   Refresh();
-  onValueChanged.Invoke(text);
+  GuardedHook::Run("onValueChanged", *this, [this] { onValueChanged.Invoke(text); });
 }
 
 void InputField::Refresh() {

@@ -6,8 +6,8 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <map>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -15,11 +15,13 @@
 #include "server/Refusal.h"
 #include "server/TestServer.h"
 #include "tests/support/AutomationProcess.h"
+#include "tests/support/JourneySteps.h"
 #include "tests/support/TempDirectory.h"
 
 using Corvel::Testing::AutomationProcess;
 using Corvel::Testing::TempDirectory;
 using nlohmann::json;
+using namespace Corvel::Testing::Journey;
 
 namespace {
 
@@ -39,29 +41,11 @@ class MainScreensJourneyTest : public ::testing::Test {
   void TearDown() override { server.Stop(); }
 
   std::unique_ptr<AutomationProcess> Launch() {
-    return std::make_unique<AutomationProcess>(std::vector<std::string>{
-        "--cache-dir", dir / "cache", "--screens", dir / "screens", "--api-base",
-        server.ApiBase(), "--web-host", server.WebHost(), "--image-host", server.ImageHost(),
-        "--ca-file", server.CaFile().string()});
+    std::vector<std::string> args = ClientArgs(server, dir / "cache");
+    args.insert(args.end(), {"--screens", dir / "screens"});
+    return std::make_unique<AutomationProcess>(args);
   }
 
-  static json Ok(AutomationProcess& app, json command) {
-    json answer = app.Send(command);
-    EXPECT_EQ(answer.value("ok", false), true) << command.dump() << " -> " << answer.dump();
-    return answer;
-  }
-  static void Until(AutomationProcess& app, const char* key, const std::string& name,
-                    bool active = true) {
-    // Headless frames run far faster than the network: the bound is real time.
-    Ok(app, {{"op", "until"},
-             {key, name},
-             {"active", active},
-             {"timeout_s", 120},
-             {"max_frames", 100000000}});
-  }
-  static std::vector<std::string> Scenes(AutomationProcess& app) {
-    return Ok(app, {{"op", "scenes"}})["scenes"].get<std::vector<std::string>>();
-  }
   // Steps until exactly `screen` and the overlay are loaded.
   static bool UntilMainScreen(AutomationProcess& app, const std::string& screen) {
     for (int i = 0; i < 20000; ++i) {
@@ -184,8 +168,11 @@ TEST_F(MainScreensJourneyTest, AfterPreparationHomeHasTheOverlayAndTheFooterReac
   struct Step {
     const char* label;
     const char* screen;
-  } steps[] = {{"コレクション", "collections"}, {"マーケット", "market"}, {"ガチャ", "gacha"},
-               {"ホーム", "home"}, {"ホーム", "home"}};
+  } steps[] = {{"コレクション", "collections"},
+               {"マーケット", "market"},
+               {"ガチャ", "gacha"},
+               {"ホーム", "home"},
+               {"ホーム", "home"}};
   // The account's first home screen of the day grants the bonus; its popup lies over the footer
   // and, when closed, loads home again. It may arrive after the first check below would look.
   CloseBonus(*app);
@@ -224,15 +211,18 @@ TEST_F(MainScreensJourneyTest, HomeShowsTheBonusOncePerServerDayTheTimelineAndTh
   const std::string userId = Api("user?access_token=" + token)["data"]["id"].get<std::string>();
   std::vector<std::string> best = ExpectedOrder(userId, true);
   best.resize(std::min<std::size_t>(best.size(), 10));
-  Until(*app, "ref", "HomeCardPresenter.cardObjectTransformList[" + std::to_string(best.size() - 1) + "]");
+  Until(*app, "ref",
+        "HomeCardPresenter.cardObjectTransformList[" + std::to_string(best.size() - 1) + "]");
   EXPECT_EQ(Children(*app, "HomeCardPresenter.container", "Card_"), best);
   Ok(*app, {{"op", "drag"}, {"x", 600}, {"y", 430}, {"to_x", 200}, {"to_y", 430}, {"frames", 20}});
   Ok(*app, {{"op", "step"}, {"frames", 120}});
   int shrunk = 0;
   for (std::size_t i = 0; i < best.size(); ++i) {
-    json card = Ok(*app, {{"op", "get"},
-                          {"ref", "HomeCardPresenter.cardObjectTransformList[" + std::to_string(i) + "]"}});
-    const double scale = card["scale"].is_array() ? card["scale"][0].get<double>() : card["scale"].get<double>();
+    json card =
+        Ok(*app, {{"op", "get"},
+                  {"ref", "HomeCardPresenter.cardObjectTransformList[" + std::to_string(i) + "]"}});
+    const double scale =
+        card["scale"].is_array() ? card["scale"][0].get<double>() : card["scale"].get<double>();
     const double w = card["rect"][2].get<double>();
     const double centre = card["rect"][0].get<double>() + w / 2;
     const double distance = std::abs(centre - 375);
@@ -258,8 +248,10 @@ TEST_F(MainScreensJourneyTest, TheCollectionListsBothOrdersAndTurnsACardOver) {
   Ok(*app, {{"op", "tap"}, {"label", "コレクション"}});
   ASSERT_TRUE(UntilMainScreen(*app, "collections"));
   Until(*app, "ref", "CollectionsInitializer.container");
-  for (int i = 0; i < 2000 && Children(*app, "CollectionsInitializer.container", "CardItem_").size() <
-                                  byRarity.size(); ++i) {
+  for (int i = 0;
+       i < 2000 &&
+       Children(*app, "CollectionsInitializer.container", "CardItem_").size() < byRarity.size();
+       ++i) {
     Ok(*app, {{"op", "step"}, {"frames", 2}});
   }
   EXPECT_EQ(Children(*app, "CollectionsInitializer.container", "CardItem_"), byRarity);

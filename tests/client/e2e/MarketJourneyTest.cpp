@@ -17,11 +17,13 @@
 #include "server/GameStore.h"
 #include "server/TestServer.h"
 #include "tests/support/AutomationProcess.h"
+#include "tests/support/JourneySteps.h"
 #include "tests/support/TempDirectory.h"
 
 using Corvel::Testing::AutomationProcess;
 using Corvel::Testing::TempDirectory;
 using nlohmann::json;
+using namespace Corvel::Testing::Journey;
 
 namespace {
 
@@ -36,39 +38,12 @@ class MarketJourneyTest : public ::testing::Test {
 
   std::filesystem::path Cache(const std::string& user) const { return dir.Path() / user; }
   std::unique_ptr<AutomationProcess> Launch(const std::string& user) {
-    auto app = std::make_unique<AutomationProcess>(
-        std::vector<std::string>{"--cache-dir", Cache(user).string(), "--api-base",
-                                 server.ApiBase(), "--web-host", server.WebHost(), "--image-host",
-                                 server.ImageHost(), "--ca-file", server.CaFile().string()});
+    auto app = std::make_unique<AutomationProcess>(ClientArgs(server, Cache(user)));
     // A fixed day: the session's day rule must not see midnight pass during the test.
     Ok(*app, {{"op", "clock"}, {"local", "2027-03-05T10:00:00"}});
     return app;
   }
 
-  static json Ok(AutomationProcess& app, const json& command) {
-    json answer = app.Send(command);
-    EXPECT_EQ(answer.value("ok", false), true) << command.dump() << " -> " << answer.dump();
-    return answer;
-  }
-  static void Until(AutomationProcess& app, const char* key, const std::string& name,
-                    bool active = true) {
-    // Headless frames run far faster than the network: the bound is real time.
-    Ok(app, {{"op", "until"},
-             {key, name},
-             {"active", active},
-             {"timeout_s", 120},
-             {"max_frames", 100000000}});
-  }
-  static json Get(AutomationProcess& app, const char* key, const std::string& name) {
-    return Ok(app, {{"op", "get"}, {key, name}});
-  }
-  static std::string Text(AutomationProcess& app, const char* key, const std::string& name) {
-    json got = Get(app, key, name);
-    return got["text"].is_string() ? got["text"].get<std::string>() : std::string();
-  }
-  static void Tap(AutomationProcess& app, const char* key, const std::string& name) {
-    Ok(app, {{"op", "tap"}, {key, name}});
-  }
   // Waits for the popup with this text and closes it with its close button; returns once its
   // screen is gone (while it unloads, its dimmed area would still take taps) or the next popup
   // is up.

@@ -15,6 +15,7 @@
 
 #include "server/TestServer.h"
 #include "tests/support/AutomationProcess.h"
+#include "tests/support/JourneySteps.h"
 #include "tests/support/TempDirectory.h"
 
 using Corvel::Testing::AutomationProcess;
@@ -34,19 +35,16 @@ class MenuJourneyTest : public ::testing::Test {
     server.Stop();
   }
 
-  static json Ok(AutomationProcess& a, const json& command) {
-    json answer = a.Send(command);
-    EXPECT_EQ(answer.value("ok", false), true) << command.dump() << " -> " << answer.dump();
-    return answer;
-  }
-  json Ok(const json& command) { return Ok(*app, command); }
+  json Ok(const json& command) { return Corvel::Testing::Journey::Ok(*app, command); }
   // Steps until the object is active (or not) and, when given, shows `text`. Headless frames
   // run far faster than the network: the bound is real time (within the harness's own bound on
   // an answer, so a miss is reported by the driver, naming what it waited for).
   void Until(const char* key, const std::string& name, bool active = true,
              const std::string& text = {}) {
-    json command = {{"op", "until"},     {key, name},
-                    {"active", active},  {"timeout_s", 50},
+    json command = {{"op", "until"},
+                    {key, name},
+                    {"active", active},
+                    {"timeout_s", 50},
                     {"max_frames", 100000000}};
     if (!text.empty()) command["text"] = text;
     Ok(command);
@@ -92,9 +90,8 @@ class MenuJourneyTest : public ::testing::Test {
     std::ofstream(PrefsFile(), std::ios::binary) << "\xEF\xBB\xBF" << store.dump() << "\n";
   }
   void Launch() {
-    app = std::make_unique<AutomationProcess>(std::vector<std::string>{
-        "--cache-dir", Cache(), "--api-base", server.ApiBase(), "--web-host", server.WebHost(),
-        "--image-host", server.ImageHost(), "--ca-file", server.CaFile().string()});
+    app =
+        std::make_unique<AutomationProcess>(Corvel::Testing::Journey::ClientArgs(server, Cache()));
   }
   // From the title screen with a token stored: the tap, the preparation (with the picture
   // download when it asks), home with the overlay.
@@ -196,9 +193,12 @@ TEST_F(MenuJourneyTest, TheMenuOpensOverHomeClosesAgainAndOpensEveryPage) {
     const char* label;
     const char* page;
   } cases[] = {
-      {"公式サイト", "info/home"},       {"クラブ公式サイト", "info/club"},
-      {"お問い合わせ", "info/support"},  {"利用規約", "info/terms"},
-      {"プライバシーポリシー", "info/privacy"}, {"法令に基づく表記", "info/legal"},
+      {"公式サイト", "info/home"},
+      {"クラブ公式サイト", "info/club"},
+      {"お問い合わせ", "info/support"},
+      {"利用規約", "info/terms"},
+      {"プライバシーポリシー", "info/privacy"},
+      {"法令に基づく表記", "info/legal"},
       {"クレジット", "info/credits"},
   };
   httplib::SSLClient web("127.0.0.1", server.Port());
@@ -228,7 +228,9 @@ TEST_F(MenuJourneyTest, TheNameAndTheShortMessageWithinAndOverTheirLimits) {
   const int names = ServerCalls("/api/user/change_name");
   Tap("ref", "MenuInitializer.nameButton");
   Until("ref", "ChangeNameUi.inputField");
-  Ok({{"op", "type"}, {"ref", "ChangeNameUi.inputField"}, {"text", "あいうえおかきくけこさしすせそたちつてとな"}});
+  Ok({{"op", "type"},
+      {"ref", "ChangeNameUi.inputField"},
+      {"text", "あいうえおかきくけこさしすせそたちつてとな"}});
   Step(1);
   EXPECT_EQ(Text("ref", "ChangeNameUi.textCounter"), "21/20");
   Tap("ref", "ChangeNameUi.updateButton");

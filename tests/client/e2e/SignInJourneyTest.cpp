@@ -13,11 +13,13 @@
 
 #include "server/TestServer.h"
 #include "tests/support/AutomationProcess.h"
+#include "tests/support/JourneySteps.h"
 #include "tests/support/TempDirectory.h"
 
 using Corvel::Testing::AutomationProcess;
 using Corvel::Testing::TempDirectory;
 using nlohmann::json;
+using namespace Corvel::Testing::Journey;
 
 namespace {
 
@@ -36,24 +38,6 @@ class SignInJourneyTest : public ::testing::Test {
     return std::make_unique<AutomationProcess>(ClientArgs(reachableServer));
   }
 
-  static json Ok(AutomationProcess& app, json command) {
-    json answer = app.Send(command);
-    EXPECT_EQ(answer.value("ok", false), true) << command.dump() << " -> " << answer.dump();
-    return answer;
-  }
-  // Steps until the object named by `key` ("ref"/"label"/"path") is active (or not).
-  static void Until(AutomationProcess& app, const char* key, const std::string& name,
-                    bool active = true) {
-    // Headless frames run far faster than pictures download: the bound is real time.
-    Ok(app, {{"op", "until"},
-             {key, name},
-             {"active", active},
-             {"timeout_s", 120},
-             {"max_frames", 100000000}});
-  }
-  static std::vector<std::string> Scenes(AutomationProcess& app) {
-    return Ok(app, {{"op", "scenes"}})["scenes"].get<std::vector<std::string>>();
-  }
   static std::string Text(AutomationProcess& app, const std::string& ref) {
     json got = Ok(app, {{"op", "get"}, {"ref", ref}});
     return got["text"].is_string() ? got["text"].get<std::string>() : std::string();

@@ -1,5 +1,7 @@
 #include <gmock/gmock.h>
 
+#include <stdexcept>
+
 #include "TestSupport.h"
 #include "platform/core/Signal.h"
 
@@ -26,6 +28,24 @@ TEST(Signal, HandlersRunInOrderAndSurviveRemovalDuringInvocation) {
   log.clear();
   sig.Invoke(2);
   EXPECT_THAT(log, ElementsAre("first 2", "added"));
+}
+
+TEST(Signal, AHandlerThatThrowsLeavesTheSignalDroppingRemovedHandlers) {
+  Signal<> sig;
+  auto held = std::make_shared<int>(0);
+  std::weak_ptr<int> watch = held;
+  Connection holder = sig.Connect([held] {});
+  held.reset();
+  Connection thrower = sig.Connect([] { throw std::runtime_error("handler failed"); });
+  EXPECT_THROW(sig.Invoke(), std::runtime_error);
+  thrower.Disconnect();
+  holder.Disconnect();
+  int calls = 0;
+  sig.Connect([&] { ++calls; });
+  sig.Invoke();
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(sig.Count(), 1u);
+  EXPECT_TRUE(watch.expired()) << "disconnected handlers are kept once an invocation threw";
 }
 
 using CoreTest::EngineTest;

@@ -10,6 +10,7 @@
 
 #include "RenderTestSupport.h"
 #include "platform/media/Texture.h"
+#include "platform/render/TextureCache.h"
 #include "platform/ui/RawImage.h"
 
 namespace {
@@ -63,8 +64,9 @@ class ThumbnailTest : public DrawingTest, public testing::WithParamInterface<Dra
   HeadlessRenderer renderer;
 };
 
-// Measured on this gradient: at most 6 levels off (at 26x38; 3 at 60x84, 2 at 150x209), where the
-// full picture scaled directly is at most 1 off.
+// Measured on this gradient: at most 6 levels off from a halving copy scaled at draw time (at 26x38
+// and 38x50; 3 at 60x84, 2 at 150x209), 4, 5 and 2 from a copy of the drawn size (26x38, 38x50,
+// 60x84), where the full picture scaled directly is at most 1 off.
 constexpr int kTolerance = 8;
 
 TEST_P(ThumbnailTest, StaysCloseToThePicture) {
@@ -84,8 +86,36 @@ TEST_P(ThumbnailTest, StaysCloseToThePicture) {
   EXPECT_LE(LargestDifference(renderer, 10, 10, size.w / 2 + 8, size.h / 2 + 8), kTolerance);
 }
 
+// The halving copies of a 654 x 910 picture small enough to keep their pixels are 81 x 113, 40 x 56
+// and 20 x 28: sizes they cover get a copy of their own, unless they are one of them.
+bool FromACopy(int w, int h) {
+  const bool level = (w == 81 && h == 113) || (w == 40 && h == 56) || (w == 20 && h == 28);
+  return w <= 81 && h <= 113 && !level;
+}
+
+// Drawn at one size for a few frames, a picture is drawn from a copy of exactly that size (an area
+// filter of a small halving copy) wherever such a copy is small enough to keep; it must stay as
+// close, at the sizes of the first test and after a release.
+TEST_P(ThumbnailTest, AStableSizeIsDrawnFromACopyOfThatSize) {
+  auto texture = Gradient();
+  const DrawnSize size = GetParam();
+  auto* picture = Make("Picture", 10, 10, float(size.w), float(size.h));
+  picture->AddComponent<Platform::RawImage>()->SetTexture(texture);
+  for (int i = 0; i < Platform::TextureCache::kStableFrames; ++i) renderer.Render(engine);
+  EXPECT_EQ(renderer.Drawer().LastFrame().exactCopyDraws, FromACopy(size.w, size.h) ? 1 : 0);
+  EXPECT_LE(LargestDifference(renderer, 10, 10, size.w, size.h), kTolerance);
+
+  texture->ReleaseCpuCopy();
+  const int w = size.w / 2 + 8, h = size.h / 2 + 8;
+  Place(picture, 10, 10, float(w), float(h));
+  for (int i = 0; i < Platform::TextureCache::kStableFrames; ++i) renderer.Render(engine);
+  EXPECT_EQ(renderer.Drawer().LastFrame().exactCopyDraws, FromACopy(w, h) ? 1 : 0);
+  EXPECT_LE(LargestDifference(renderer, 10, 10, w, h), kTolerance);
+}
+
 INSTANTIATE_TEST_SUITE_P(Sizes, ThumbnailTest,
-                         testing::Values(DrawnSize{26, 38}, DrawnSize{60, 84}, DrawnSize{150, 209},
+                         testing::Values(DrawnSize{26, 38}, DrawnSize{38, 50}, DrawnSize{60, 84},
+                                         DrawnSize{81, 113}, DrawnSize{150, 209},
                                          DrawnSize{327, 455}, DrawnSize{654, 910}),
                          [](const auto& info) {
                            return std::to_string(info.param.w) + "x" + std::to_string(info.param.h);

@@ -1,3 +1,4 @@
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -125,6 +126,27 @@ TEST_F(InputFieldTest, EndEditOnSubmitAndOnFocusLeaving) {
   EXPECT_EQ(ends, (std::vector<std::string>{"ab", "abc"}));
   Type("d");
   EXPECT_EQ(field->Text(), "abc");
+}
+
+TEST_F(InputFieldTest, ThrowingHandlersAreLoggedAndTheFieldGoesOn) {
+  field->onValueChanged.Connect(
+      [](const std::string&) { throw std::runtime_error("change failed"); });
+  field->onEndEdit.Connect([](const std::string&) { throw std::runtime_error("end failed"); });
+  Tap(Center("Canvas/Name"));
+  Type("ab");
+  Type("c");
+  Key(Kind::Submit);
+  EXPECT_EQ(field->Text(), "abc");
+  EXPECT_EQ(changes, (std::vector<std::string>{"ab", "abc"}));
+  EXPECT_EQ(ends, (std::vector<std::string>{"abc"}));
+  std::vector<std::string> logged;
+  for (const auto& e : logs) {
+    if (e.kind == Platform::LogKind::Exception) logged.push_back(e.message);
+  }
+  EXPECT_EQ(logged,
+            (std::vector<std::string>{"onValueChanged of input/Canvas/Name threw: change failed",
+                                      "onValueChanged of input/Canvas/Name threw: change failed",
+                                      "onEndEdit of input/Canvas/Name threw: end failed"}));
 }
 
 TEST_F(InputFieldTest, ReplaceAndSetTextKeepTheLimit) {

@@ -16,6 +16,7 @@
 
 #include "server/TestServer.h"
 #include "tests/support/AutomationProcess.h"
+#include "tests/support/JourneySteps.h"
 #include "tests/support/TempDirectory.h"
 
 namespace GachaJourney {
@@ -23,6 +24,7 @@ namespace GachaJourney {
 using Corvel::Testing::AutomationProcess;
 using Corvel::Testing::TempDirectory;
 using nlohmann::json;
+using namespace Corvel::Testing::Journey;
 
 // The reveal states a draw of cards of these rarities (counted from 0, in the server's order)
 // plays: "StartAnim", the first card's state, then each later card's, four-star and other cards
@@ -49,39 +51,7 @@ class GachaJourneyTest : public ::testing::Test {
   void TearDown() override { server.Stop(); }
 
   std::unique_ptr<AutomationProcess> Launch() {
-    return std::make_unique<AutomationProcess>(
-        std::vector<std::string>{"--cache-dir", dir / "cache", "--api-base", server.ApiBase(),
-                                 "--web-host", server.WebHost(), "--image-host", server.ImageHost(),
-                                 "--ca-file", server.CaFile().string()});
-  }
-  static json Ok(AutomationProcess& app, json command) {
-    json answer = app.Send(command);
-    EXPECT_EQ(answer.value("ok", false), true) << command.dump() << " -> " << answer.dump();
-    return answer;
-  }
-  // Steps until the object named by `key` ("ref"/"label"/"path") is active (or not). Headless
-  // frames run far faster than pictures download: the bound is real time.
-  static void Until(AutomationProcess& app, const char* key, const std::string& name,
-                    bool active = true) {
-    Ok(app, {{"op", "until"},
-             {key, name},
-             {"active", active},
-             {"timeout_s", 120},
-             {"max_frames", 100000000}});
-  }
-  static bool Shown(AutomationProcess& app, const char* key, const std::string& name) {
-    json got = app.Send({{"op", "get"}, {key, name}});
-    return got.value("ok", false) && got.value("exists", true) && got.value("active", false);
-  }
-  static std::string Text(AutomationProcess& app, const char* key, const std::string& name) {
-    json got = Ok(app, {{"op", "get"}, {key, name}});
-    return got["text"].is_string() ? got["text"].get<std::string>() : std::string();
-  }
-  static std::vector<std::string> Scenes(AutomationProcess& app) {
-    return Ok(app, {{"op", "scenes"}})["scenes"].get<std::vector<std::string>>();
-  }
-  static void Tap(AutomationProcess& app, const char* key, const std::string& name) {
-    Ok(app, {{"op", "tap"}, {key, name}});
+    return std::make_unique<AutomationProcess>(ClientArgs(server, dir / "cache"));
   }
   // The log lines since the last call that contain `part`.
   static std::vector<std::string> LogLines(AutomationProcess& app, const std::string& part) {

@@ -16,9 +16,17 @@ namespace {
 
 class RareJourneyTest : public GachaJourneyTest {
  protected:
+  // The tabs answer taps only once the screen has the user's holdings, which a fresh start
+  // fetches first: the tab is tapped again until the rare packs show, for at most a minute.
   void OpenRareTab(AutomationProcess& app) {
-    Tap(app, "ref", "GachaInitializer.g2OpenButton");
-    Until(app, "label", "4枚パック");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (;;) {
+      Tap(app, "ref", "GachaInitializer.g2OpenButton");
+      const json shown = app.Send({{"op", "until"}, {"label", "4枚パック"}, {"max_frames", 30}});
+      if (shown.value("ok", false)) return;
+      ASSERT_LT(std::chrono::steady_clock::now(), deadline)
+          << "the rare tab did not open: " << shown.dump();
+    }
   }
   // The purchase record as the app saved it: {"products":[{"receipt":...},...]}.
   json PurchaseRecord() const {

@@ -1,0 +1,68 @@
+#pragma once
+// The steps end-to-end journeys take through the client's automation protocol. Each step checks
+// that the answer says "ok" and, when it does not, reports the command and the answer, so a
+// journey that goes wrong says where. Objects are named by key: "ref" (component field), "label"
+// (the text shown) or "path".
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "server/TestServer.h"
+#include "tests/support/AutomationProcess.h"
+
+namespace Corvel::Testing::Journey {
+
+inline nlohmann::json Ok(AutomationProcess& app, const nlohmann::json& command) {
+  nlohmann::json answer = app.Send(command);
+  EXPECT_EQ(answer.value("ok", false), true) << command.dump() << " -> " << answer.dump();
+  return answer;
+}
+
+// Steps until the object is active (or not). Headless frames run far faster than the network
+// and picture downloads, so the bound is real time (two minutes), not a frame count.
+inline void Until(AutomationProcess& app, const char* key, const std::string& name,
+                  bool active = true) {
+  Ok(app, {{"op", "until"},
+           {key, name},
+           {"active", active},
+           {"timeout_s", 120},
+           {"max_frames", 100000000}});
+}
+
+inline void Tap(AutomationProcess& app, const char* key, const std::string& name) {
+  Ok(app, {{"op", "tap"}, {key, name}});
+}
+
+inline nlohmann::json Get(AutomationProcess& app, const char* key, const std::string& name) {
+  return Ok(app, {{"op", "get"}, {key, name}});
+}
+
+// The text the object shows, or "" when it shows none.
+inline std::string Text(AutomationProcess& app, const char* key, const std::string& name) {
+  nlohmann::json got = Get(app, key, name);
+  return got["text"].is_string() ? got["text"].get<std::string>() : std::string();
+}
+
+// Whether the object exists and is active; a missing object is not an error here.
+inline bool Shown(AutomationProcess& app, const char* key, const std::string& name) {
+  nlohmann::json got = app.Send({{"op", "get"}, {key, name}});
+  return got.value("ok", false) && got.value("exists", true) && got.value("active", false);
+}
+
+// The loaded screens, first loaded first.
+inline std::vector<std::string> Scenes(AutomationProcess& app) {
+  return Ok(app, {{"op", "scenes"}})["scenes"].get<std::vector<std::string>>();
+}
+
+// The command line that points the client at `server`, with its own cache directory.
+inline std::vector<std::string> ClientArgs(const Corvel::Server::TestServer& server,
+                                           const std::filesystem::path& cache) {
+  return {"--cache-dir", cache.string(),          "--api-base",   server.ApiBase(),
+          "--web-host",  server.WebHost(),        "--image-host", server.ImageHost(),
+          "--ca-file",   server.CaFile().string()};
+}
+
+}  // namespace Corvel::Testing::Journey
