@@ -1,12 +1,15 @@
 // Decoding the card master list: a 10,000-card "cards" answer decoded into records, next to
 // simdjson's bare walk of the same text (every card, every member read, nothing stored), which
 // is the floor any decoder on simdjson can reach. The ratio of the two is the cost of the field
-// tables, the copies into std::string and the shared card objects.
+// tables, the texts with escapes written out, and building and destroying the cards (each
+// iteration destroys its records). DecodeCardsCopyingTexts shows the path for a body the records
+// may not keep, where every text is copied.
 #include <benchmark/benchmark.h>
 #include <simdjson.h>
 
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -66,11 +69,32 @@ const std::string& CardsAnswer() {
   return answer;
 }
 
-void DecodeCards(benchmark::State& state) {
-  // As the HTTP layer hands over a body: with spare capacity after the text.
+// As the HTTP layer hands over a body: with spare capacity after the text.
+std::string PaddedAnswer() {
   std::string json;
   json.reserve(CardsAnswer().size() + 64);
   json = CardsAnswer();
+  return json;
+}
+
+// As the request layer decodes: the body taken from the HTTP request and shared with the records.
+void DecodeCards(benchmark::State& state) {
+  const auto body = std::make_shared<const std::string>(PaddedAnswer());
+  for (auto _ : state) {
+    auto result = Decode<GetAllCardResponse>(body);
+    if (!result.Ok()) {
+      state.SkipWithError(result.Error().c_str());
+      return;
+    }
+    benchmark::DoNotOptimize(result);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * body->size()));
+  state.counters["cards"] = cardCount;
+}
+BENCHMARK(DecodeCards)->Unit(benchmark::kMillisecond);
+
+void DecodeCardsCopyingTexts(benchmark::State& state) {
+  const std::string json = PaddedAnswer();
   for (auto _ : state) {
     auto result = Decode<GetAllCardResponse>(json, json.capacity());
     if (!result.Ok()) {
@@ -82,7 +106,7 @@ void DecodeCards(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * json.size()));
   state.counters["cards"] = cardCount;
 }
-BENCHMARK(DecodeCards)->Unit(benchmark::kMillisecond);
+BENCHMARK(DecodeCardsCopyingTexts)->Unit(benchmark::kMillisecond);
 
 // simdjson alone: every card object and every member visited, each value read (strings
 // unescaped into the parser's buffer, numbers parsed) and nothing kept.

@@ -127,7 +127,9 @@ class ApiRequester {
     if (code >= 400) {
       s->error(response.Error());
     } else if (code == 200) {
-      Data::DecodeResult<T> decoded = Data::Decode<T>(response.Text(), response.TextReadable());
+      // The records may point into the body where it lies, and keep it.
+      Data::DecodeResult<T> decoded =
+          Data::Decode<T>(std::make_shared<const std::string>(s->request->TakeText()));
       if (decoded) {
         s->callback(decoded.Value());
       } else {

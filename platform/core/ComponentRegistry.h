@@ -69,6 +69,10 @@ struct FieldInfo {
   // driver) address objects through it.
   std::function<std::vector<GameObject*>(const Component&)> targets = nullptr;
   bool isList = false;
+  // Fields resolved once the whole tree exists (references, bindings): applies the value then.
+  // `load` defers this by itself; a builder that keeps its own list of deferred fields calls
+  // `resolve` directly instead, which saves a deferred function per reference.
+  std::function<void(Component&, const nlohmann::json&, LoadContext&)> resolve = nullptr;
 };
 
 template <class T>
@@ -95,6 +99,11 @@ class FieldList {
                          }
                        },
                        detail::IsReference<M> || std::is_same_v<M, TemplateRef>});
+    if constexpr (detail::IsReference<M>) {
+      fields_.back().resolve = [member](Component& c, const nlohmann::json& j, LoadContext& ctx) {
+        detail::FieldCodec<M>::Load(static_cast<T&>(c).*member, j, ctx);
+      };
+    }
     if constexpr (detail::IsObjectReference<M>) {
       fields_.back().targets = [member](const Component& c) {
         std::vector<GameObject*> out;

@@ -1,5 +1,7 @@
 #include "platform/core/DefinitionBuilder.h"
 
+#include <algorithm>
+
 #include "platform/core/PrefabInstancer.h"
 #include "platform/core/SceneDefinition.h"
 #include "platform/core/ScreenLibrary.h"
@@ -19,12 +21,13 @@ std::string Join(const std::vector<std::string>& names) {
 }  // namespace
 
 DefinitionBuilder::SourceGuard::SourceGuard(DefinitionBuilder& builder, Source source)
-    : builder_(builder), saved_(std::move(builder.source_)) {
-  builder_.source_ = std::move(source);
+    : builder_(builder), saved_(builder.source_) {
+  builder_.sources_.push_back(std::move(source));
+  builder_.source_ = &builder_.sources_.back();
 }
 
 DefinitionBuilder::SourceGuard::~SourceGuard() {
-  builder_.source_ = std::move(saved_);
+  builder_.source_ = saved_;
 }
 
 DefinitionBuilder::DefinitionBuilder(const SceneDefinition& definition,
@@ -33,8 +36,9 @@ DefinitionBuilder::DefinitionBuilder(const SceneDefinition& definition,
 
 std::vector<std::unique_ptr<GameObject>> DefinitionBuilder::BuildScene(const json& objects) {
   auto scope = std::make_shared<Scope>();
-  source_ = {definition_.FileName(), "", scope};
+  source_ = &sources_.emplace_back(Source{definition_.FileName(), "", scope});
   std::vector<std::unique_ptr<GameObject>> built;
+  built.reserve(objects.size());
   for (const json& node : objects) built.push_back(BuildObject(node, ""));
   for (auto& r : built) scope->roots.push_back(r.get());
   RunDeferredSince(0);
@@ -45,7 +49,7 @@ std::unique_ptr<GameObject> DefinitionBuilder::BuildTemplate(const json& node,
                                                              const std::string& name) {
   auto scope = std::make_shared<Scope>();
   scope->relative = true;
-  source_ = {definition_.FileName(), "", scope};
+  source_ = &sources_.emplace_back(Source{definition_.FileName(), "", scope});
   auto root = BuildObject(node, "templates/" + name);
   RunDeferredSince(0);
   return root;
@@ -62,10 +66,11 @@ std::unique_ptr<GameObject> DefinitionBuilder::BuildObject(const json& node,
     name = it->get<std::string>();
   }
   if (nameOverride) name = *nameOverride;
-  std::string here = parentPath.empty() ? name : parentPath + "/" + name;
-  auto obj = std::make_unique<GameObject>(name);
+  const std::string here = parentPath.empty() ? name : parentPath + "/" + name;
+  auto obj = std::make_unique<GameObject>(std::move(name));
   // The first object of a template or prefab is the root its paths are relative to.
-  if (source_.scope->relative && !source_.scope->root) source_.scope->root = obj.get();
+  Scope& scope = *source_->scope;
+  if (scope.relative && !scope.root) scope.root = obj.get();
   for (auto it = node.begin(); it != node.end(); ++it) {
     const std::string& key = it.key();
     if (key == "name" || key == "components" || key == "children" || key == "comment") continue;
@@ -135,10 +140,11 @@ void DefinitionBuilder::LoadRect(GameObject& obj, const json& j, const std::stri
 }
 
 void DefinitionBuilder::LoadComponent(GameObject& obj, const json& cj, const std::string& here) {
-  if (!cj.is_object() || !cj.contains("type") || !cj["type"].is_string()) {
+  auto typeIt = cj.is_object() ? cj.find("type") : cj.end();
+  if (typeIt == cj.end() || !typeIt->is_string()) {
     Fail(here, "components", "each component needs a \"type\" string");
   }
-  std::string type = cj["type"].get<std::string>();
+  const std::string& type = typeIt->get_ref<const std::string&>();
   const ComponentRegistry::Entry* entry = registry_.Find(type);
   if (!entry) Fail(here, "components", "unknown component type '" + type + "'");
   std::unique_ptr<Component> comp = entry->create();
@@ -156,20 +162,25 @@ void DefinitionBuilder::LoadComponent(GameObject& obj, const json& cj, const std
     }
     const FieldInfo* field = entry->FindField(key);
     if (!field) Fail(here, type + "." + key, "the component has no such field");
-    LoadField(obj, *raw, *field, *it, here, type + "." + key);
+    LoadField(obj, *raw, entry->name, *field, *it, here);
   }
 }
 
-void DefinitionBuilder::LoadField(GameObject& obj, Component& component, const FieldInfo& field,
-                                  const json& value, const std::string& here,
-                                  const std::string& label) {
-  current_ = {source_.file + ": " + here + ": field '" + label + "'", source_.note, source_.scope,
-              &obj};
+void DefinitionBuilder::LoadField(GameObject& obj, Component& component, const std::string& type,
+                                  const FieldInfo& field, const json& value,
+                                  const std::string& here) {
+  current_ = {source_, here, &type, &field, {}, {}, &obj};
   currentObject_ = &obj;
+  if (field.resolve) {
+    // Targets may be defined later in the file: resolved once all exist. The value is a node of
+    // the definition being built, which outlives the deferred steps, so it is not copied.
+    PushDeferred({Keep(current_), Weak<Component>(&component), &value, nullptr});
+    return;
+  }
   try {
     field.load(component, value, *this);
   } catch (const DefinitionError& e) {
-    throw DefinitionError(current_.prefix + ": " + e.what() + current_.note);
+    Rethrow(current_, e);
   }
 }
 
@@ -195,7 +206,7 @@ void DefinitionBuilder::ApplyStyle(GameObject& obj, Component& component,
   if (style->type != entry.name) {
     Fail(here, label, "style '" + name + "' is for " + style->type + ", not " + entry.name);
   }
-  const std::string usedBy = " (used by " + source_.file + ": " + here + ")" + source_.note;
+  const std::string usedBy = " (used by " + source_->file + ": " + here + ")" + source_->note;
   for (auto it = style->fields.begin(); it != style->fields.end(); ++it) {
     const std::string where =
         theme->FileName() + ": styles." + name + ": field '" + entry.name + "." + it.key() + "'";
@@ -207,7 +218,7 @@ void DefinitionBuilder::ApplyStyle(GameObject& obj, Component& component,
                             "bindings beside the style" +
                             usedBy);
     }
-    current_ = {where, usedBy, source_.scope, &obj};
+    current_ = {source_, here, &entry.name, field, where, usedBy, &obj};
     currentObject_ = &obj;
     try {
       field->load(component, *it, *this);
@@ -219,35 +230,91 @@ void DefinitionBuilder::ApplyStyle(GameObject& obj, Component& component,
 
 void DefinitionBuilder::Fail(const std::string& path, const std::string& field,
                              const std::string& what) const {
-  std::string msg = source_.file + ": " + (path.empty() ? "(top)" : path);
+  std::string msg = source_->file + ": " + (path.empty() ? "(top)" : path);
   if (!field.empty()) msg += ": field '" + field + "'";
-  throw DefinitionError(msg + ": " + what + source_.note);
+  throw DefinitionError(msg + ": " + what + source_->note);
+}
+
+std::string DefinitionBuilder::Location::Prefix() const {
+  if (!prefix.empty()) return std::string(prefix);
+  if (!source || !type || !field) return std::string();
+  std::string out = source->file;
+  out.append(": ").append(here).append(": field '");
+  out.append(*type).append(".").append(field->name).append("'");
+  return out;
+}
+
+std::string_view DefinitionBuilder::Location::Note() const {
+  if (!prefix.empty()) return note;
+  return source ? std::string_view(source->note) : std::string_view();
+}
+
+void DefinitionBuilder::Rethrow(const Location& at, const DefinitionError& e) const {
+  throw DefinitionError(at.Prefix() + ": " + e.what() + std::string(at.Note()));
+}
+
+std::string_view DefinitionBuilder::KeepText(std::string_view text) {
+  if (text.empty()) return {};
+  if (text.size() > textLeft_) {
+    // Blocks grow from small (a template with a few references) to 16 KB (a long screen).
+    const std::size_t block = std::min<std::size_t>(16 * 1024, std::size_t(256) << textBlocks_.size());
+    const std::size_t size = std::max(block, text.size());
+    textBlocks_.emplace_back(new char[size]);
+    textFree_ = textBlocks_.back().get();
+    textLeft_ = size;
+  }
+  char* kept = textFree_;
+  std::copy(text.begin(), text.end(), kept);
+  textFree_ += text.size();
+  textLeft_ -= text.size();
+  return {kept, text.size()};
+}
+
+DefinitionBuilder::Location DefinitionBuilder::Keep(const Location& at) {
+  // Several steps of one object share one copy of its path.
+  if (at.object != lastKept_.object || at.here != lastKept_.here) {
+    lastKept_.object = at.object;
+    lastKept_.here = KeepText(at.here);
+  }
+  Location kept = at;
+  kept.here = lastKept_.here;
+  kept.prefix = KeepText(at.prefix);
+  kept.note = KeepText(at.note);
+  return kept;
 }
 
 void DefinitionBuilder::RunDeferredSince(std::size_t mark) {
-  // Deferred steps may defer more: run until none are left.
+  // Deferred steps may defer more, which may move the list: each step takes what it needs from
+  // its entry before it runs. Run until none are left.
   for (std::size_t i = mark; i < deferred_.size(); ++i) {
-    current_ = deferred_[i].where;
-    currentObject_ = current_.object;
-    std::function<void()> fn = std::move(deferred_[i].fn);
+    const Location where = deferred_[i].where;
+    current_ = where;
+    currentObject_ = where.object;
     try {
-      fn();
+      if (deferred_[i].fn) {
+        std::function<void()> fn = std::move(deferred_[i].fn);
+        fn();
+      } else if (Component* component = deferred_[i].component.Get()) {
+        where.field->resolve(*component, *deferred_[i].value, *this);
+      }
     } catch (const DefinitionError& e) {
-      throw DefinitionError(current_.prefix + ": " + e.what() + current_.note);
+      Rethrow(where, e);
     }
   }
-  deferred_.resize(mark);
+  deferred_.erase(deferred_.begin() + std::ptrdiff_t(mark), deferred_.end());
 }
 
 GameObject* DefinitionBuilder::ResolveObject(const std::string& path) {
   GameObject* found = nullptr;
-  const Scope& scope = *current_.scope;
+  const Scope& scope = *current_.source->scope;
   if (scope.relative) {
     if (scope.root) found = scope.root->FindPath(path);
   } else {
-    auto slash = path.find('/');
-    std::string head = path.substr(0, slash);
-    std::string rest = slash == std::string::npos ? std::string() : path.substr(slash + 1);
+    const std::string_view whole = path;
+    const auto slash = whole.find('/');
+    const std::string_view head = whole.substr(0, slash);
+    const std::string_view rest =
+        slash == std::string_view::npos ? std::string_view() : whole.substr(slash + 1);
     for (GameObject* r : scope.roots) {
       if (r->Name() == head) {
         found = rest.empty() ? r : r->FindPath(rest);
@@ -278,7 +345,13 @@ Color DefinitionBuilder::ResolveColor(const std::string& name) {
 }
 
 void DefinitionBuilder::Defer(std::function<void()> fn) {
-  deferred_.push_back({std::move(fn), current_});
+  PushDeferred({Keep(current_), {}, nullptr, std::move(fn)});
+}
+
+void DefinitionBuilder::PushDeferred(Deferred step) {
+  // A screen with references usually has many: skip the first few doublings of the list.
+  if (deferred_.capacity() == 0) deferred_.reserve(32);
+  deferred_.push_back(std::move(step));
 }
 
 std::string DefinitionBuilder::Expand(const std::string& text) {

@@ -8,10 +8,12 @@
 // segment names a root object; in a template or a prefab paths are relative to its root.
 // Each deferred step keeps the scope and location of the JSON it came from.
 #include <functional>
+#include <list>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/ComponentRegistry.h"
@@ -45,7 +47,7 @@ class DefinitionBuilder : public LoadContext {
 
    private:
     DefinitionBuilder& builder_;
-    Source saved_;
+    const Source* saved_;
   };
 
   DefinitionBuilder(const SceneDefinition& definition, const ComponentRegistry& registry,
@@ -63,14 +65,15 @@ class DefinitionBuilder : public LoadContext {
   void LoadRect(GameObject& obj, const nlohmann::json& j, const std::string& here,
                 const std::string& field);
   void LoadComponent(GameObject& obj, const nlohmann::json& cj, const std::string& here);
-  // `label` is how the field is named in messages ("Text.text").
-  void LoadField(GameObject& obj, Component& component, const FieldInfo& field,
-                 const nlohmann::json& value, const std::string& here, const std::string& label);
+  // Messages name the field as "<type>.<field>" ("Text.text"); `type` is the registry's name of
+  // the component type (it must outlive the build: deferred steps name it).
+  void LoadField(GameObject& obj, Component& component, const std::string& type,
+                 const FieldInfo& field, const nlohmann::json& value, const std::string& here);
   void ApplyStyle(GameObject& obj, Component& component, const ComponentRegistry::Entry& entry,
                   const nlohmann::json& name, const std::string& here);
   [[noreturn]] void Fail(const std::string& path, const std::string& field,
                          const std::string& what) const;
-  const Source& CurrentSource() const { return source_; }
+  const Source& CurrentSource() const { return *source_; }
   ScreenLibrary* Library() const { return library_; }
   // The deferred steps queued so far; RunDeferredSince runs those queued after a mark (a prefab's
   // own references, resolved before the placement renames or adds anything) and drops them.
@@ -90,24 +93,51 @@ class DefinitionBuilder : public LoadContext {
   std::vector<Connection>& BoundConnections(const void* signal) override;
 
  private:
+  // Where a value was written. Cheap to copy: the message prefix ("file: path: field 'T.f'") is
+  // composed only when a message needs it. The views point at the caller's strings while a field
+  // loads; Keep() copies them into the builder's own storage when a step is deferred.
   struct Location {
-    std::string prefix;  // "file: path: field 'T.f'"
-    std::string note;
-    std::shared_ptr<Scope> scope;
+    const Source* source = nullptr;
+    std::string_view here;               // the object's path as written
+    const std::string* type = nullptr;   // the component type's registry name
+    const FieldInfo* field = nullptr;
+    // A value of a theme style: the prefix and the note, composed in full (used when set).
+    std::string_view prefix;
+    std::string_view note;
     GameObject* object = nullptr;
+    std::string Prefix() const;
+    std::string_view Note() const;
   };
+  // A step run once the whole tree exists: a reference field's value (field set), or a function
+  // a field loader deferred.
   struct Deferred {
-    std::function<void()> fn;
     Location where;
+    Weak<Component> component;
+    const nlohmann::json* value = nullptr;
+    std::function<void()> fn;
   };
+
+  void PushDeferred(Deferred step);
+  // The location with its texts copied into storage that lives as long as the builder.
+  Location Keep(const Location& at);
+  std::string_view KeepText(std::string_view text);
+  [[noreturn]] void Rethrow(const Location& at, const DefinitionError& e) const;
 
   const SceneDefinition& definition_;
   const ComponentRegistry& registry_;
   ScreenLibrary* library_;
-  Source source_;
+  // Every source read so far (a list: pointers to its elements stay valid); source_ is the one
+  // being read.
+  std::list<Source> sources_;
+  const Source* source_ = nullptr;
   Location current_;
   GameObject* currentObject_ = nullptr;
   std::vector<Deferred> deferred_;
+  // Texts of deferred locations, in blocks that never move.
+  std::vector<std::unique_ptr<char[]>> textBlocks_;
+  char* textFree_ = nullptr;
+  std::size_t textLeft_ = 0;
+  Location lastKept_;  // the last location kept, reused while steps of one object are deferred
   std::vector<std::string> prefabStack_;
   std::map<const void*, std::vector<Connection>> bound_;
 };

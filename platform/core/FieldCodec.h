@@ -109,17 +109,19 @@ struct FieldCodec<Weak<C>> {
       out.Reset();
       return;
     }
-    if (!j.is_object() || !j.contains("ref") || !j["ref"].is_string()) {
+    auto ref = j.is_object() ? j.find("ref") : j.end();
+    if (ref == j.end() || !ref->is_string()) {
       FieldTypeError("{\"ref\": \"Root/Child\"} or null", j);
     }
-    GameObject* target = ctx.ResolveObject(j["ref"].get_ref<const std::string&>());
+    const std::string& path = ref->get_ref<const std::string&>();
+    GameObject* target = ctx.ResolveObject(path);
     if constexpr (std::is_same_v<C, GameObject>) {
       out = Weak<GameObject>(target);
     } else {
       Component* c =
           FindComponentOn(target, [](Component* x) -> Component* { return dynamic_cast<C*>(x); });
       if (!c) {
-        throw DefinitionError("the referenced object '" + j["ref"].get<std::string>() +
+        throw DefinitionError("the referenced object '" + path +
                               "' has no component of the field's type");
       }
       out = Weak<C>(dynamic_cast<C*>(c));

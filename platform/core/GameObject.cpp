@@ -1,6 +1,7 @@
 #include "platform/core/GameObject.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "platform/core/Engine.h"
 #include "platform/core/Scene.h"
@@ -96,30 +97,35 @@ GameObject* GameObject::FindChild(std::string_view name) const {
       ++lookupsSinceChange_;
       return FindChildByScan(name);
     }
-    nameIndex_.clear();
-    nameIndex_.reserve(children_.size());
+    std::size_t slots = 32;
+    while (slots < 2 * children_.size()) slots *= 2;
+    nameIndex_.assign(slots, 0);
+    const std::size_t mask = slots - 1;
     for (std::size_t i = 0; i < children_.size(); ++i) {
-      nameIndex_.emplace_back(children_[i]->name_, std::uint32_t(i));
+      const std::uint64_t hash = std::hash<std::string_view>{}(children_[i]->name_);
+      std::size_t at = std::size_t(hash) & mask;
+      while (nameIndex_[at] != 0) at = (at + 1) & mask;
+      nameIndex_[at] = (hash << 32) | (std::uint64_t(i) + 1);
     }
-    std::sort(nameIndex_.begin(), nameIndex_.end(), [](const auto& a, const auto& b) {
-      ++nameCompares_;
-      return a < b;
-    });
     nameIndexValid_ = true;
   }
-  auto it = std::lower_bound(nameIndex_.begin(), nameIndex_.end(), name,
-                             [](const auto& entry, std::string_view n) {
-                               ++nameCompares_;
-                               return entry.first < n;
-                             });
-  GameObject* first = nullptr;
-  for (; it != nameIndex_.end() && it->first == name; ++it) {
+  // Children of one name lie on one probe run, which ends at an empty slot; the lowest index
+  // among them is the first child of that name.
+  const std::uint64_t hash = std::hash<std::string_view>{}(name);
+  const std::size_t mask = nameIndex_.size() - 1;
+  std::size_t firstAlive = children_.size();
+  std::size_t first = children_.size();
+  for (std::size_t at = std::size_t(hash) & mask; nameIndex_[at] != 0; at = (at + 1) & mask) {
+    const std::uint64_t slot = nameIndex_[at];
+    if ((slot >> 32) != (hash & 0xffffffffu)) continue;
+    const std::size_t i = std::size_t(slot & 0xffffffffu) - 1;
     ++nameCompares_;
-    GameObject* c = children_[it->second].get();
-    if (!c->destroying_) return c;
-    if (!first) first = c;
+    if (children_[i]->name_ != name) continue;
+    first = std::min(first, i);
+    if (!children_[i]->destroying_) firstAlive = std::min(firstAlive, i);
   }
-  return first;
+  if (firstAlive < children_.size()) return children_[firstAlive].get();
+  return first < children_.size() ? children_[first].get() : nullptr;
 }
 
 GameObject* GameObject::FindPath(std::string_view path) const {

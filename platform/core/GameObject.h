@@ -51,8 +51,8 @@ class GameObject : public Lifetime {
   GameObject* Child(std::size_t i) const { return children_[i].get(); }
   const std::vector<std::unique_ptr<GameObject>>& Children() const { return children_; }
   // Direct child with that name (the first one not being destroyed, else the first), or nullptr.
-  // Objects with many children answer from a name index, so resolving every reference of a wide
-  // screen costs time in proportion to the references, not to references times siblings.
+  // Objects with many children answer from a hashed name index, so resolving every reference of a
+  // wide screen costs time in proportion to the references, not to references times siblings.
   GameObject* FindChild(std::string_view name) const;
   // Descendant by a "A/B/C" path of names relative to this object, or nullptr.
   GameObject* FindPath(std::string_view path) const;
@@ -121,9 +121,10 @@ class GameObject : public Lifetime {
   // since the process started: lets a test check that a frame's cost follows the tree's size.
   static std::uint64_t TreeSteps() { return treeSteps_; }
   static void CountTreeSteps(std::uint64_t n) { treeSteps_ += n; }
-  // Child names compared by FindChild (scanning, building or searching the name index), counted
-  // since the process started: lets a test check that resolving a screen's references costs
-  // time in proportion to the references, not to references times siblings.
+  // Child names compared by FindChild (scanning the children, or comparing a name whose hash
+  // matched in the name index), counted since the process started: lets a test check that
+  // resolving a screen's references costs time in proportion to the references, not to
+  // references times siblings.
   static std::uint64_t NameCompares() { return nameCompares_; }
   static void TouchStructure() { ++structureVersion_; }
 
@@ -152,9 +153,10 @@ class GameObject : public Lifetime {
   RectTransform rect_;
   std::vector<std::unique_ptr<Component>> components_;
   std::vector<std::unique_ptr<GameObject>> children_;
-  // (child name, child index), sorted by name then index; valid while nameIndexValid_. The names
-  // are views of the children's own names, hence the drop on every rename.
-  mutable std::vector<std::pair<std::string_view, std::uint32_t>> nameIndex_;
+  // Open-addressing hash table of the children by name, valid while nameIndexValid_: each slot
+  // holds (32 bits of the name's hash << 32) | (child index + 1), 0 when empty; at most half the
+  // slots are used. It is built from the names as they are, hence the drop on every rename.
+  mutable std::vector<std::uint64_t> nameIndex_;
   mutable bool nameIndexValid_ = false;
   mutable std::uint8_t lookupsSinceChange_ = 0;
 };

@@ -88,7 +88,7 @@ void Override(DefinitionBuilder& b, GameObject& target, const json& changes,
     } else {
       const FieldInfo* info = entry->FindField(field);
       if (!info) b.Fail(targetPath, key, "the component has no such field");
-      b.LoadField(target, *component, *info, *it, targetPath, key);
+      b.LoadField(target, *component, entry->name, *info, *it, targetPath);
     }
   }
 }

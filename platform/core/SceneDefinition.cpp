@@ -1,7 +1,7 @@
 #include "platform/core/SceneDefinition.h"
 
+#include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "platform/core/DefinitionBuilder.h"
 #include "platform/core/GameObject.h"
@@ -41,17 +41,26 @@ std::shared_ptr<SceneDefinition> SceneDefinition::Parse(const std::string& text,
 std::shared_ptr<SceneDefinition> SceneDefinition::LoadFile(const std::string& path,
                                                            const std::string& displayName) {
   const std::string directory = path.substr(0, path.rfind('/'));
-  std::ifstream in(path, std::ios::binary);
+  // Read into a string reserved at the file's size: no stream buffer, no growing copies.
+  std::ifstream in;
+  in.rdbuf()->pubsetbuf(nullptr, 0);
+  in.open(path, std::ios::binary);
   if (!in) {
     throw DefinitionError(displayName + ": cannot be read (is the screens directory '" + directory +
                           "' right? set --screens)");
   }
-  std::ostringstream ss;
-  ss << in.rdbuf();
+  std::string text;
+  std::error_code sizeError;
+  const auto size = std::filesystem::file_size(path, sizeError);
+  if (!sizeError) text.reserve(std::size_t(size));
+  char chunk[16 * 1024];
+  while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
+    text.append(chunk, std::size_t(in.gcount()));
+  }
   auto slash = displayName.rfind('/');
   auto library = std::make_shared<ScreenLibrary>(
       directory, slash == std::string::npos ? std::string(".") : displayName.substr(0, slash));
-  return Parse(ss.str(), displayName, std::move(library));
+  return Parse(text, displayName, std::move(library));
 }
 
 const nlohmann::json* SceneDefinition::FindTemplate(const std::string& name) const {
@@ -63,7 +72,7 @@ const nlohmann::json* SceneDefinition::FindTemplate(const std::string& name) con
 
 void SceneDefinition::BuildRoots(const ComponentRegistry& registry,
                                  std::vector<std::unique_ptr<GameObject>>& out,
-                                 const std::string& /*sceneName*/) const {
+                                 const std::string& /*sceneName*/) {
   std::vector<std::unique_ptr<GameObject>> built;
   if (auto it = root_.find("objects"); it != root_.end()) {
     DefinitionBuilder b(*this, registry, library_.get());
@@ -73,6 +82,10 @@ void SceneDefinition::BuildRoots(const ComponentRegistry& registry,
   if (auto t = root_.find("templates"); t != root_.end()) {
     for (auto it = t->begin(); it != t->end(); ++it) BuildTemplate(registry, *it, it.key());
   }
+  // The objects are built: their JSON (most of a long screen's) is not needed again, and goes
+  // now, while it is fresh in the cache, rather than with the scene.
+  root_.erase("objects");
+  out.reserve(out.size() + built.size());
   for (auto& r : built) out.push_back(std::move(r));
 }
 

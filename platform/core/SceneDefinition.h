@@ -37,9 +37,10 @@ class SceneDefinition : public std::enable_shared_from_this<SceneDefinition> {
   const nlohmann::json& Root() const { return root_; }
   const nlohmann::json* FindTemplate(const std::string& name) const;
 
-  // Builds the root objects into `out` (not yet awoken). Throws DefinitionError.
+  // Builds the root objects into `out` (not yet awoken), once: the definition then drops their
+  // JSON and keeps only its templates. Throws DefinitionError.
   void BuildRoots(const ComponentRegistry& registry, std::vector<std::unique_ptr<GameObject>>& out,
-                  const std::string& sceneName) const;
+                  const std::string& sceneName);
   // Builds one detached tree from a template node (not yet awoken). Throws DefinitionError.
   std::unique_ptr<GameObject> BuildTemplate(const ComponentRegistry& registry,
                                             const nlohmann::json& node,

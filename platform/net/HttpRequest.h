@@ -50,6 +50,13 @@ class HttpRequest : public AsyncOperation {
   // its length was announced, so a JSON parser that reads ahead can parse it in place.
   std::size_t TextReadable() const { return body_.capacity(); }
   static constexpr std::size_t kBodySpare = 64;
+  // Moves the body out with its spare capacity, for a reader that keeps it without a copy;
+  // Text() and Bytes() are empty afterwards.
+  std::string TakeText() {
+    std::string body;
+    body.swap(body_);
+    return body;
+  }
   std::span<const std::uint8_t> Bytes() const;
   // Empty on success.
   const std::string& Error() const { return error_; }

@@ -18,6 +18,13 @@ void DecodeContext::AddIndex(std::size_t index) {
   segments.push_back("[" + std::to_string(index) + "]");
 }
 
+void DecodeContext::MakeBlock() {
+  texts = std::make_shared<TextBlock>(expectedText);
+  if (keptBody) {
+    texts->HoldBody(std::move(keptBody));
+  }
+}
+
 std::string DecodeContext::Message() const {
   if (segments.empty()) {
     return reason;

@@ -9,6 +9,7 @@
 #include "client/api/records/Card.h"
 #include "client/api/records/IGachaInfo.h"
 #include "client/api/records/JsonField.h"
+#include "client/api/records/RecordList.h"
 
 namespace Corvel::Scripts::Data::Entity {
 
@@ -19,7 +20,7 @@ class GachaInfo : public IGachaInfo {
   const std::string& Rate3() const override { return rate3; }
   const std::string& Rate4() const override { return rate4; }
   std::vector<std::shared_ptr<const ICard>> Cards() const override {
-    return {cards.begin(), cards.end()};
+    return cards.Shared<ICard>();
   }
 
   static std::span<const JsonField<GachaInfo>> Fields();
@@ -29,7 +30,7 @@ class GachaInfo : public IGachaInfo {
   std::string rate2;
   std::string rate3;
   std::string rate4;
-  std::vector<std::shared_ptr<const Card>> cards;
+  RecordList<Card> cards;
 };
 
 }  // namespace Corvel::Scripts::Data::Entity

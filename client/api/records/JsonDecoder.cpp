@@ -3,6 +3,7 @@
 #include <simdjson.h>
 
 #include <exception>
+#include <memory>
 #include <new>
 #include <string>
 
@@ -64,15 +65,11 @@ bool IsBlank(std::string_view text) {
   return text.find_first_not_of(" \t\r\n") == std::string_view::npos;
 }
 
-}  // namespace
-
+// Decodes `json`, which has `readable` bytes readable from its start. With `body` (the string
+// `json` lies in, padded), texts may point into it.
 template <class T>
-DecodeResult<T> Decode(std::string_view json) {
-  return Decode<T>(json, json.size());
-}
-
-template <class T>
-DecodeResult<T> Decode(std::string_view json, std::size_t readable) {
+DecodeResult<T> DecodeText(std::string_view json, std::size_t readable,
+                           std::shared_ptr<const std::string> body) {
   try {
     if (IsBlank(json)) {
       return DecodeResult<T>::Failure("the answer is empty");
@@ -108,7 +105,12 @@ DecodeResult<T> Decode(std::string_view json, std::size_t readable) {
                                       simdjson::error_message(error) + ")");
     }
     T record;
-    DecodeContext context(json.size());
+    // Copied texts fit in the answer's size; with the body kept only escaped ones are copied.
+    DecodeContext context(std::string_view(text, json.size()),
+                          body ? json.size() / 16 : json.size());
+    if (body && text == json.data()) {
+      context.PointIntoBody(std::move(body), state.parser);
+    }
     if (!JsonRecordReader::ReadObject(object, record, context)) {
       return DecodeResult<T>::Failure(context.Message());
     }
@@ -124,10 +126,43 @@ DecodeResult<T> Decode(std::string_view json, std::size_t readable) {
   }
 }
 
+}  // namespace
+
+template <class T>
+DecodeResult<T> Decode(std::string_view json) {
+  return DecodeText<T>(json, json.size(), nullptr);
+}
+
+template <class T>
+DecodeResult<T> Decode(std::string_view json, std::size_t readable) {
+  return DecodeText<T>(json, readable, nullptr);
+}
+
+template <class T>
+DecodeResult<T> Decode(std::shared_ptr<const std::string> body) {
+  if (!body) {
+    return DecodeText<T>({}, 0, nullptr);
+  }
+  if (body->capacity() < body->size() + simdjson::SIMDJSON_PADDING) {
+    try {
+      auto padded = std::make_shared<std::string>();
+      padded->reserve(body->size() + simdjson::SIMDJSON_PADDING);
+      padded->assign(*body);
+      body = std::move(padded);
+    } catch (const std::bad_alloc&) {
+      return DecodeResult<T>::Failure("out of memory while decoding the answer");
+    }
+  }
+  const std::string_view json = *body;
+  const std::size_t readable = body->capacity();
+  return DecodeText<T>(json, readable, std::move(body));
+}
+
 // Every record a server answer can be decoded as. A new record needs its line here.
-#define CORVEL_DECODES(T)                               \
-  template DecodeResult<T> Decode<T>(std::string_view); \
-  template DecodeResult<T> Decode<T>(std::string_view, std::size_t);
+#define CORVEL_DECODES(T)                                                \
+  template DecodeResult<T> Decode<T>(std::string_view);                  \
+  template DecodeResult<T> Decode<T>(std::string_view, std::size_t);     \
+  template DecodeResult<T> Decode<T>(std::shared_ptr<const std::string>);
 CORVEL_DECODES(Entity::Card)
 CORVEL_DECODES(Entity::User)
 CORVEL_DECODES(Entity::HoldingCard)

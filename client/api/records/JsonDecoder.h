@@ -13,6 +13,8 @@
 // parser and one padded copy of the input, which stay as large as the largest answer decoded
 // (about the size of the card list); Decode must not be called again from inside itself.
 #include <cstddef>
+#include <memory>
+#include <string>
 #include <string_view>
 
 #include "client/api/records/DecodeResult.h"
@@ -26,5 +28,11 @@ DecodeResult<T> Decode(std::string_view json);
 // parsed in place instead of copied; the bytes after the text need not be zero.
 template <class T>
 DecodeResult<T> Decode(std::string_view json, std::size_t readable);
+// The same for a body the records may keep: texts without escapes are used where they lie in
+// it instead of being copied, and the records that point into it hold the body (shared) for as
+// long as they live, so the body must not change after this call. It is parsed in place when it
+// has SIMDJSON_PADDING (64) bytes of spare capacity, else copied once. A null body is empty.
+template <class T>
+DecodeResult<T> Decode(std::shared_ptr<const std::string> body);
 
 }  // namespace Corvel::Scripts::Data

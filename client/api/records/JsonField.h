@@ -4,6 +4,7 @@
 // static Fields(); the tables are built with JsonRecordReader::Member<&Record::member>("key"),
 // which derives the kind and the store function from the member's type, so a table cannot
 // disagree with the member it names.
+#include <cstdint>
 #include <string_view>
 
 #include "client/api/records/JsonFieldKind.h"
@@ -11,6 +12,7 @@
 namespace Corvel::Scripts::Data {
 
 class JsonValue;
+class JsonText;
 class DecodeContext;
 
 template <class R>
@@ -20,6 +22,10 @@ struct JsonField {
   // Reads the value into the member of `record`, checking that its JSON type fits `kind`; a null
   // keeps the member's default. False with the reason in the context when the value does not fit.
   bool (*store)(JsonValue& value, R& record, DecodeContext& context);
+  // The member itself when it is a JsonText or a 32-bit integer (null otherwise): the reader
+  // stores those inline, without a call through `store`, since they make up most of a list.
+  JsonText R::*text = nullptr;
+  std::int32_t R::*integer = nullptr;
 };
 
 }  // namespace Corvel::Scripts::Data

@@ -125,6 +125,20 @@ bool JsonRecordReader::StoreText(JsonValue& value, std::string& target, DecodeCo
 }
 
 bool JsonRecordReader::StoreText(JsonValue& value, JsonText& target, DecodeContext& context) {
+  if (context.InBody()) {
+    // A string with escapes (Store took those without): unescaped straight into the text block.
+    const std::string_view token = value.Raw().raw_json_token();
+    simdjson::ondemand::raw_json_string raw;
+    if (!token.empty() && token.front() == '"' &&
+        value.Raw().get_raw_json_string().get(raw) == simdjson::SUCCESS) {
+      std::string_view text;
+      if (auto error = context.Unescape(raw, token.size()).get(text)) {
+        return SyntaxFailure(error, context);
+      }
+      target.Point(text);
+      return true;
+    }
+  }
   std::string_view text;
   auto error = value.Raw().get_string().get(text);
   if (error == simdjson::SUCCESS) {
@@ -138,17 +152,12 @@ bool JsonRecordReader::StoreText(JsonValue& value, JsonText& target, DecodeConte
                  [&] { return SyntaxFailure(simdjson::INCORRECT_TYPE, context); });
 }
 
-bool JsonRecordReader::StoreInteger(JsonValue& value, std::int32_t& target,
-                                    DecodeContext& context) {
-  std::int64_t number = 0;
-  if (value.Raw().get_int64().get(number) == simdjson::SUCCESS) {
-    if (number < std::numeric_limits<std::int32_t>::min() ||
-        number > std::numeric_limits<std::int32_t>::max()) {
-      return context.Fail("expected a 32-bit integer, got " + Token(value));
-    }
-    target = static_cast<std::int32_t>(number);
-    return true;
-  }
+bool JsonRecordReader::IntegerOutOfRange(JsonValue& value, DecodeContext& context) {
+  return context.Fail("expected a 32-bit integer, got " + Token(value));
+}
+
+// After get_int64 failed, which leaves the value unread.
+bool JsonRecordReader::NotAnInteger(JsonValue& value, DecodeContext& context) {
   return Checked(value, JsonFieldKind::Integer, context,
                  [&] { return context.Fail("expected a 32-bit integer, got " + Token(value)); });
 }

@@ -14,19 +14,27 @@
 // Hazards: simdjson's On-Demand parser checks a skipped member only for balanced brackets and
 // valid UTF-8, not token by token; that is acceptable because skipped members never reach the
 // app. Every string_view taken from the parser dies with the next decode on this thread, so
-// values are copied into the records.
+// values are copied into the records, except JsonText members when the decoder keeps the body:
+// those point into the body where they lie unless they have escapes (see DecodeContext).
 //
 // Speed: keys are compared raw with the table's keys (which have no escapes), and unescaped only
 // when nothing matched; a value is read with its typed getter at once, and its JSON type is looked
-// at only when that fails, to name the type in the error. Records of a list share one block per
-// list, so a list of thousands of records costs a handful of allocations.
+// at only when that fails, to name the type in the error; texts and integers are stored inline,
+// other members through the table's store function. Records of a list share one block per
+// list (a RecordList builds them in place in a few blocks), so a list of thousands of records
+// costs a handful of allocations.
 #include <simdjson.h>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include <algorithm>
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <span>
 #include <string>
@@ -38,6 +46,7 @@
 #include "client/api/records/JsonFieldKind.h"
 #include "client/api/records/JsonText.h"
 #include "client/api/records/JsonValue.h"
+#include "client/api/records/RecordList.h"
 
 namespace Corvel::Scripts::Data {
 
@@ -54,12 +63,34 @@ class JsonRecordReader {
   static constexpr auto Member(std::string_view key) {
     using Class = typename MemberPointer<decltype(M)>::Class;
     using Type = typename MemberPointer<decltype(M)>::Type;
-    return JsonField<Class>{key, KindOf<Type>(), &StoreMember<M>};
+    JsonField<Class> field{key, KindOf<Type>(), &StoreMember<M>};
+    if constexpr (std::is_same_v<Type, JsonText>) {
+      field.text = M;
+    } else if constexpr (std::is_same_v<Type, std::int32_t>) {
+      field.integer = M;
+    }
+    return field;
   }
 
   // Reads every member of `object` into `record`. False with the reason in `context`.
   template <JsonRecord R>
   static bool ReadObject(simdjson::ondemand::object& object, R& record, DecodeContext& context) {
+    if (!ReadMembers(object, record, context)) {
+      return false;
+    }
+    // A record with JsonText members keeps the block its texts point into.
+    if constexpr (requires { record.HoldText(context.Texts()); }) {
+      record.HoldText(context.Texts());
+    }
+    return true;
+  }
+
+  // Fails the decode with simdjson's reason for a malformed document.
+  static bool SyntaxFailure(simdjson::error_code error, DecodeContext& context);
+
+ private:
+  template <JsonRecord R>
+  static bool ReadMembers(simdjson::ondemand::object& object, R& record, DecodeContext& context) {
     std::size_t hint = 0;
     std::size_t baseHint = 0;
     for (auto member : object) {
@@ -78,17 +109,9 @@ class JsonRecordReader {
         return false;
       }
     }
-    // A record with JsonText members keeps the block its texts point into.
-    if constexpr (requires { record.HoldText(context.Texts()); }) {
-      record.HoldText(context.Texts());
-    }
     return true;
   }
 
-  // Fails the decode with simdjson's reason for a malformed document.
-  static bool SyntaxFailure(simdjson::error_code error, DecodeContext& context);
-
- private:
   enum class Presence { Value, Null, Failed };
 
   template <class P>
@@ -108,6 +131,8 @@ class JsonRecordReader {
   struct IsRecordList : std::false_type {};
   template <JsonRecord R>
   struct IsRecordList<std::vector<std::shared_ptr<const R>>> : std::true_type {};
+  template <JsonRecord R>
+  struct IsRecordList<RecordList<R>> : std::true_type {};
 
   template <class T>
   static constexpr JsonFieldKind KindOf() {
@@ -145,7 +170,9 @@ class JsonRecordReader {
 
   static bool StoreText(JsonValue& value, std::string& target, DecodeContext& context);
   static bool StoreText(JsonValue& value, JsonText& target, DecodeContext& context);
-  static bool StoreInteger(JsonValue& value, std::int32_t& target, DecodeContext& context);
+  // The failures of an integer member: not a number, or not an integer within 32 bits.
+  static bool NotAnInteger(JsonValue& value, DecodeContext& context);
+  static bool IntegerOutOfRange(JsonValue& value, DecodeContext& context);
   static bool StoreFloat(JsonValue& value, float& target, DecodeContext& context);
   static bool StoreBool(JsonValue& value, bool& target, DecodeContext& context);
   static bool OpenObject(JsonValue& value, simdjson::ondemand::object& object,
@@ -169,11 +196,69 @@ class JsonRecordReader {
   static bool Store(JsonValue& value, std::string& target, DecodeContext& context) {
     return StoreText(value, target, context);
   }
-  static bool Store(JsonValue& value, JsonText& target, DecodeContext& context) {
+  // Inline, since it runs for most members of a card list: in a kept body, a text without
+  // escapes is used where it lies; everything else (escapes, copies, wrong types) goes through
+  // StoreText.
+  [[gnu::always_inline]] static bool Store(JsonValue& value, JsonText& target,
+                                           DecodeContext& context) {
+    if (context.InBody()) {
+      simdjson::ondemand::value& raw = value.Raw();
+      // The token runs from the opening quote to the next token, white space included.
+      const std::string_view token = raw.raw_json_token();
+      if (!token.empty() && token.front() == '"') {
+        std::size_t end = token.size();
+        while (end > 1 && IsJsonSpace(token[end - 1])) {
+          --end;
+        }
+        if (end >= 2 && token[end - 1] == '"') {
+          const std::string_view written(token.data() + 1, end - 2);
+          if (!HasBackslash(written) && raw.get_raw_json_string().error() == simdjson::SUCCESS) {
+            target.Point(context.TextInBody(written));
+            return true;
+          }
+        }
+      }
+    }
     return StoreText(value, target, context);
   }
-  static bool Store(JsonValue& value, std::int32_t& target, DecodeContext& context) {
-    return StoreInteger(value, target, context);
+
+  static bool IsJsonSpace(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
+
+  // Whether a string as written in the answer has an escape. The text lies in a buffer with
+  // SIMDJSON_PADDING readable bytes after the answer, so whole 16-byte words may be read past
+  // its end.
+  [[gnu::always_inline]] static bool HasBackslash(std::string_view written) {
+#if defined(__SSE2__)
+    const __m128i backslash = _mm_set1_epi8('\\');
+    for (std::size_t i = 0; i < written.size(); i += 16) {
+      const __m128i word = _mm_loadu_si128(reinterpret_cast<const __m128i*>(written.data() + i));
+      auto found = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(word, backslash)));
+      const std::size_t left = written.size() - i;
+      if (left < 16) {
+        found &= (1u << left) - 1;
+      }
+      if (found != 0) {
+        return true;
+      }
+    }
+    return false;
+#else
+    return written.find('\\') != std::string_view::npos;
+#endif
+  }
+  // Inline for the same reason as texts.
+  [[gnu::always_inline]] static bool Store(JsonValue& value, std::int32_t& target,
+                                           DecodeContext& context) {
+    std::int64_t number = 0;
+    if (value.Raw().get_int64().get(number) == simdjson::SUCCESS) {
+      if (number < std::numeric_limits<std::int32_t>::min() ||
+          number > std::numeric_limits<std::int32_t>::max()) {
+        return IntegerOutOfRange(value, context);
+      }
+      target = static_cast<std::int32_t>(number);
+      return true;
+    }
+    return NotAnInteger(value, context);
   }
   static bool Store(JsonValue& value, float& target, DecodeContext& context) {
     return StoreFloat(value, target, context);
@@ -241,6 +326,73 @@ class JsonRecordReader {
     return true;
   }
 
+  // Records built in place in the list's blocks; each borrows the text block, which the list
+  // holds once for all of them.
+  template <JsonRecord R>
+  static bool Store(JsonValue& value, RecordList<R>& target, DecodeContext& context) {
+    simdjson::ondemand::array array;
+    if (!OpenArray(value, array, context)) {
+      return false;
+    }
+    auto storage = std::make_shared<typename RecordList<R>::Storage>();
+    std::size_t count = 0;
+    const char* first = nullptr;
+    for (auto item : array) {
+      simdjson::ondemand::value element;
+      if (auto error = std::move(item).get(element)) {
+        SyntaxFailure(error, context);
+        context.AddIndex(count);
+        return false;
+      }
+      if (storage->Full()) {
+        const char* at = element.raw_json_token().data();
+        if (count == 0) {
+          first = at;
+        }
+        storage->Grow(MoreRecords(count, first, at, context.TextEnd(), sizeof(R)));
+      }
+      JsonValue wrapped(element);
+      simdjson::ondemand::object object;
+      // A null element is not "absent": there is no record to keep, so it is a wrong type too.
+      if (!OpenObject(wrapped, object, context)) {
+        context.AddIndex(count);
+        return false;
+      }
+      R& record = storage->Add();
+      if (!ReadMembers(object, record, context)) {
+        context.AddIndex(count);
+        return false;
+      }
+      if constexpr (requires { record.BorrowText(context.Texts().get()); }) {
+        record.BorrowText(context.Texts().get());
+      } else if constexpr (requires { record.HoldText(context.Texts()); }) {
+        record.HoldText(context.Texts());
+      }
+      ++count;
+    }
+    storage->texts = context.Texts();
+    target.storage_ = std::move(storage);
+    target.size_ = count;
+    return true;
+  }
+
+  // How many records the next block of a list gets: about as many as the rest of the answer
+  // holds at the bytes per record seen so far (8 for the first block), so a long list of like
+  // records takes two blocks. Bounded so that a wrong guess cannot take more memory than twice
+  // the text left, and at least half the records so far, so blocks grow geometrically.
+  static std::size_t MoreRecords(std::size_t count, const char* first, const char* at,
+                                 const char* end, std::size_t recordSize) {
+    constexpr std::size_t firstBlock = 8;
+    if (count == 0 || at <= first || end <= at) {
+      return firstBlock;
+    }
+    const auto left = static_cast<std::size_t>(end - at);
+    const std::size_t perRecord = static_cast<std::size_t>(at - first) / count + 1;
+    const std::size_t guess = left / perRecord + 1;
+    const std::size_t bound = 2 * left / recordSize + 1;
+    return std::max({std::min(guess, bound), count / 2, firstBlock});
+  }
+
   // Hands out fresh records from blocks that grow in size (8, 16, ... up to 1024 records), each
   // block one allocation whose ownership every record of it shares. A record therefore keeps its
   // whole block alive; lists are held whole anyway.
@@ -280,7 +432,11 @@ class JsonRecordReader {
         // Two overlapping 8-byte words cover the key.
         return Word(text) == Word(want) && Word(text + size - 8) == Word(want + size - 8);
       }
-      if (size > 16) {
+      if (size > 16 && size <= 24) {
+        return Word(text) == Word(want) && Word(text + 8) == Word(want + 8) &&
+               Word(text + size - 8) == Word(want + size - 8);
+      }
+      if (size > 24) {
         return std::memcmp(text, want, size) == 0;
       }
       for (std::size_t i = 0; i < size; ++i) {
@@ -332,7 +488,15 @@ class JsonRecordReader {
                            DecodeContext& context) {
     if (const JsonField<R>* field = Find<R>(key, hint)) {
       matched = field->key;
-      return field->store(value, record, context) ? Stored::Done : Stored::Failed;
+      bool stored = false;
+      if (field->text != nullptr) {
+        stored = Store(value, record.*(field->text), context);
+      } else if (field->integer != nullptr) {
+        stored = Store(value, record.*(field->integer), context);
+      } else {
+        stored = field->store(value, record, context);
+      }
+      return stored ? Stored::Done : Stored::Failed;
     }
     if constexpr (requires { typename R::JsonBase; }) {
       using Base = typename R::JsonBase;

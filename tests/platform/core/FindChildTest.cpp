@@ -129,9 +129,11 @@ TEST_F(EngineTest, LoadingAScreenOfReferencesCostsInProportionToItsSize) {
   const std::uint64_t small = NameComparesOfLoading(*engine, dir, 1000);
   const std::uint64_t large = NameComparesOfLoading(*engine, dir, 4000);
   std::filesystem::remove_all(dir);
-  // Sorting the index and searching it grow as n log n (about 4.8 times from 1,000 to 4,000
-  // items); scanning the siblings for every reference would grow 16 times.
+  // The hashed index answers each reference with about one comparison: four times the items,
+  // about four times the comparisons (a sorted index would grow 4.8 times, scanning the siblings
+  // for every reference 16 times).
   EXPECT_GT(small, 0u);
-  EXPECT_LE(large, 6 * small) << small << " compares for 1,000 items, " << large << " for 4,000";
+  EXPECT_LE(large, small * 44 / 10)
+      << small << " compares for 1,000 items, " << large << " for 4,000";
   EXPECT_LE(large, std::uint64_t(4000) * 40);
 }
