@@ -171,6 +171,8 @@ TEST_P(ShapedThumbnailTest, CornersBorderAndGlowStayAsTheyWere) {
   EXPECT_EQ(differing(), 0);
   EXPECT_TRUE(Near(renderer.AtCanvas(20.0f + float(size.w) / 2, 20.0f + float(size.h) / 2),
                    {120, 21, 32}));
+  // Inside the band's arc, where the corner is drawn as a polygon.
+  EXPECT_TRUE(Near(renderer.AtCanvas(26.5f, 26.5f), {120, 21, 32}));
 }
 
 // Without a glow the rounded corners let the background through.
