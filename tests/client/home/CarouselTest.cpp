@@ -68,7 +68,7 @@ TEST_F(CarouselTest, TheTenRarestArePlacedOnePerFrameAndScaledByTheirDistanceAft
   EXPECT_EQ(engine->FrameCount() - started, 11u) << "the last of ten cards, eleven frames on";
   EXPECT_THAT(placed, ::testing::ElementsAre(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10));
   EXPECT_EQ(Shown(), expected);
-  EXPECT_EQ(ServerCalls("/holding_cards"), fetchesBefore + 1);
+  EXPECT_EQ(ServerCallsReaching("/holding_cards", fetchesBefore + 1), fetchesBefore + 1);
   EXPECT_TRUE(GameManager::Instance()->HoldingCardList().empty()) << "the session is unchanged";
 
   Step(2);

@@ -78,7 +78,7 @@ TEST_F(CollectionScreenTest, BothOrdersComeFromOneFetchAndTheActiveOrdersButtonI
   EXPECT_EQ(Screen()->ListedCardIds(), (std::vector<std::string>{a, b, r1, r0}));
   EXPECT_FALSE(Button("RareSortButton")->Interactable());
   EXPECT_TRUE(Button("GetSortButton")->Interactable());
-  const int afterOpen = ServerCalls("/holding_cards");
+  const int afterOpen = ServerCallsReaching("/holding_cards", fetches + 2);
   EXPECT_EQ(afterOpen, fetches + 2) << "the session's refresh and the screen's own fetch";
 
   Tap("collections/Canvas/GetSortButton");
@@ -159,7 +159,8 @@ TEST_F(CollectionScreenTest, ASortPressedBeforeTheHoldingsArriveSendsNoSecondReq
   EXPECT_EQ(Screen()->SortType(), SortType::Get);
   EXPECT_EQ(Screen()->ListedCardIds(), (std::vector<std::string>{low, high}));
   EXPECT_EQ(ActiveItems(), 2u);
-  EXPECT_EQ(ServerCalls("/holding_cards"), fetches + 2) << "one fetch of the screen's own";
+  EXPECT_EQ(ServerCallsReaching("/holding_cards", fetches + 2), fetches + 2)
+      << "one fetch of the screen's own";
 }
 
 TEST_F(CollectionScreenTest, WithTheCatalogueEmptyAtStartTheListIsBuiltOnceItArrives) {

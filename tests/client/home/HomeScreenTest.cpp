@@ -63,13 +63,13 @@ TEST_F(HomeScreenTest, TheFirstVisitOfTheDayShowsTheBonusOnceAndItsCloseReloadsH
   ASSERT_TRUE(StepUntil([&] { return Home()->HasCheckedLoginBonus(); }, 2000));
   Step(60);
   EXPECT_FALSE(HasScene("popup"));
-  EXPECT_EQ(ServerCalls("/api/request/login_bonus"), 2);
+  EXPECT_EQ(ServerCallsReaching("/api/request/login_bonus", 2), 2);
 
   // The next day on the server's clock: the notice again.
   server.SetNow(server.Now() + std::chrono::hours(24));
   Open(LoadableSceneOption::Home);
   EXPECT_EQ(CloseBonusNotices(), 1);
-  EXPECT_EQ(ServerCalls("/api/request/login_bonus"), 4);
+  EXPECT_EQ(ServerCallsReaching("/api/request/login_bonus", 4), 4);
 }
 
 TEST_F(HomeScreenTest, TheTimelineFillsTheRowsInServerOrderAndHidesTheRest) {

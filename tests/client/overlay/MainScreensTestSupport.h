@@ -94,6 +94,13 @@ class MainScreensTest : public LoginTest::AppScreensTest {
     for (const std::string& line : server.LogLines()) n += line.find(path) != std::string::npos;
     return n;
   }
+  // The server's count of calls to `path` once it has logged at least `count` of them (its
+  // access line is written after the answer has gone out, so the client may have read an answer
+  // the log does not show yet); bounded by 60 s of real time.
+  int ServerCallsReaching(const std::string& path, int count) {
+    StepUntil([&] { return ServerCalls(path) >= count; });
+    return ServerCalls(path);
+  }
 
   // Loads `option` as the app does (loading screen, then the screen with the overlay) and steps
   // until the overlay has filled its header.
