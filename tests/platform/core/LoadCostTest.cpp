@@ -12,34 +12,10 @@
 
 #include "TestSupport.h"
 #include "platform/core/SceneDefinition.h"
+#include "tests/support/AllocationCounter.h"
 
-// Counts heap allocations while `counting` is on. Replacing the global operator new affects the
-// whole test program, so it only counts; it never changes how memory is obtained.
-namespace {
-std::atomic<bool> counting{false};
-std::atomic<long> allocations{0};
-}  // namespace
-
-void* operator new(std::size_t size) {
-  if (counting.load(std::memory_order_relaxed)) allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-  std::free(p);
-}
-// The no-throw form too: left to the library, its memory would come from an allocator other than
-// the one the delete above returns it to.
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  if (counting.load(std::memory_order_relaxed)) allocations.fetch_add(1, std::memory_order_relaxed);
-  return std::malloc(size ? size : 1);
-}
-void operator delete(void* p, const std::nothrow_t&) noexcept {
-  std::free(p);
-}
+using Corvel::Testing::AllocationCounter::allocations;
+using Corvel::Testing::AllocationCounter::counting;
 
 using namespace Platform;
 
@@ -72,8 +48,8 @@ class LoadCostTest : public CoreTest::EngineTest {
   void SetUp() override {
     EngineTest::SetUp();
     engine->Registry().Register<Linked>("Linked");
-    dir = std::filesystem::temp_directory_path() /
-          ("corvel-load-cost-" + std::to_string(::getpid()));
+    dir =
+        std::filesystem::temp_directory_path() / ("corvel-load-cost-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     engine->SetScreensDirectory(dir.string());
   }

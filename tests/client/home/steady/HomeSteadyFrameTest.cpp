@@ -9,27 +9,10 @@
 #include "client/home/HomeCardPresenter.h"
 #include "client/home/HomeInitializer.h"
 #include "tests/client/overlay/MainScreensTestSupport.h"
+#include "tests/support/AllocationCounter.h"
 
-// Counts heap allocations while `counting` is on; it never changes how memory is obtained.
-namespace {
-std::atomic<bool> counting{false};
-std::atomic<long> allocations{0};
-}  // namespace
-
-void* operator new(std::size_t size) {
-  if (counting.load(std::memory_order_relaxed)) allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-// The no-throw form too (std::stable_sort's buffer uses it): left to the library, its memory
-// would come from an allocator other than the one the delete above returns it to.
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  if (counting.load(std::memory_order_relaxed)) allocations.fetch_add(1, std::memory_order_relaxed);
-  return std::malloc(size ? size : 1);
-}
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+using Corvel::Testing::AllocationCounter::allocations;
+using Corvel::Testing::AllocationCounter::counting;
 
 namespace {
 
@@ -48,7 +31,8 @@ TEST_F(HomeSteadyFrameTest, ASteadyHomeFrameWithTheCarouselAtRestAllocatesNothin
   catalogue.CardDataUpdateRequest();
   ASSERT_TRUE(StepUntil([&] { return catalogue.CardList() && !catalogue.CardList()->empty(); }));
   Open(LoadableSceneOption::Home);
-  auto* carousel = engine->FindComponent<Corvel::Presentation::Presenter::Card::HomeCardPresenter>();
+  auto* carousel =
+      engine->FindComponent<Corvel::Presentation::Presenter::Card::HomeCardPresenter>();
   auto* home = engine->FindComponent<Corvel::Application::HomeInitializer>();
   ASSERT_TRUE(StepUntil([&] {
     auto* loader = Corvel::Scripts::Domain::CardTextureLoader::Instance();
