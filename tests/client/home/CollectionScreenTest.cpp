@@ -1,6 +1,12 @@
 // The collection screen against the reference server: both orders from one fetch, the sort
 // buttons, the detail window's two sides, one list at a time (a sort pressed before the holdings
 // have arrived, a catalogue that arrives late), and a failed fetch leading to the title screen.
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string_view>
+
 #include "client/api/ControllerError.h"
 #include "client/cards/CardManager.h"
 #include "client/home/CollectionsInitializer.h"
@@ -12,6 +18,29 @@ using Corvel::Data::Type::SortType;
 using Corvel::Scripts::Data::Definition::LoadableSceneOption;
 
 namespace {
+
+// Holds the server's threads that wait on it until it is opened (or 30 s have passed).
+struct Gate {
+  std::mutex m;
+  std::condition_variable cv;
+  bool open = false;
+  void Wait() {
+    std::unique_lock<std::mutex> lock(m);
+    cv.wait_for(lock, std::chrono::seconds(30), [this] { return open; });
+  }
+  void Open() {
+    {
+      std::lock_guard<std::mutex> lock(m);
+      open = true;
+    }
+    cv.notify_all();
+  }
+};
+// Opens the gate when the test ends, however it ends, so no server thread is left waiting.
+struct OpenAtExit {
+  std::shared_ptr<Gate> gate;
+  ~OpenAtExit() { gate->Open(); }
+};
 
 class CollectionScreenTest : public MainScreensTest::MainScreensTest {
  protected:
@@ -59,7 +88,7 @@ class CollectionScreenTest : public MainScreensTest::MainScreensTest {
     bool built = StepUntil([&] {
       if (Container() && ActiveItems() > holdings) neverDoubled = false;
       return Screen() && Screen()->BuildCount() >= builds;
-    }, 2000);
+    });
     EXPECT_TRUE(neverDoubled) << "more items were shown than there are holdings";
     return built;
   }
@@ -147,12 +176,21 @@ TEST_F(CollectionScreenTest, ASortPressedBeforeTheHoldingsArriveSendsNoSecondReq
   Give(high, "2027-01-01 00:00:00");
   Give(low, "2027-01-02 00:00:00");
   const int fetches = ServerCalls("/holding_cards");
+  // The server holds the holdings answers until the sorts have been pressed and their views have
+  // started waiting: an answer that came in first would make each press a build of its own.
+  auto gate = std::make_shared<Gate>();
+  const OpenAtExit openAtExit{gate};
+  server.SetCheckpoint([gate](std::string_view step) {
+    if (step == "holdings: listing") gate->Wait();
+  });
   Corvel::Scripts::Domain::SceneLoadRequest(LoadableSceneOption::Holder, true).LoadScene();
   ASSERT_TRUE(StepUntil([&] { return Screen() && Screen()->HasStarted(); }, 100));
   ASSERT_FALSE(Screen()->HasResponse());
   Button("GetSortButton")->Press();
   Button("RareSortButton")->Press();
   Button("GetSortButton")->Press();
+  Step(2);
+  gate->Open();
   ASSERT_TRUE(UntilBuilt(2));
   Step(30);
   EXPECT_EQ(Screen()->BuildCount(), 1);
