@@ -58,7 +58,7 @@ TEST_F(CarouselTest, TheTenRarestArePlacedOnePerFrameAndScaledByTheirDistanceAft
   const int fetchesBefore = ServerCalls("/holding_cards");
   Open(LoadableSceneOption::Home);
   // The session holds no holdings: the carousel fetches them once and places one card a frame.
-  ASSERT_TRUE(StepUntil([&] { return !Carousel()->CardList().empty(); }, 2000));
+  ASSERT_TRUE(StepUntil([&] { return !Carousel()->CardList().empty(); }));
   const std::uint64_t started = engine->FrameCount();
   std::vector<std::size_t> placed;
   while (Carousel()->CardObjects().size() < 10 && engine->FrameCount() < started + 30) {

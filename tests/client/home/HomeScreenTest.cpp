@@ -55,12 +55,12 @@ TEST_F(HomeScreenTest, TheFirstVisitOfTheDayShowsTheBonusOnceAndItsCloseReloadsH
   SignedInAndPrepared();
   Open(LoadableSceneOption::Home);
   Platform::Weak<HomeInitializer> first(Home());
-  ASSERT_TRUE(StepUntil([&] { return PopupShows(kBonus); }, 2000));
+  ASSERT_TRUE(StepUntil([&] { return PopupShows(kBonus); }));
   EXPECT_EQ(Corvel::Application::Manager::PopupManager::Instance()->QueuedCount(), 0u);
   Tap("popup/Canvas/Window/CloseButton");
-  ASSERT_TRUE(StepUntil([&] { return !first.Get() && OverlayReady(LoadableSceneOption::Home); }, 600));
+  ASSERT_TRUE(StepUntil([&] { return !first.Get() && OverlayReady(LoadableSceneOption::Home); }));
   // The reloaded home asks again; the server has granted today's bonus already.
-  ASSERT_TRUE(StepUntil([&] { return Home()->HasCheckedLoginBonus(); }, 2000));
+  ASSERT_TRUE(StepUntil([&] { return Home()->HasCheckedLoginBonus(); }));
   Step(60);
   EXPECT_FALSE(HasScene("popup"));
   EXPECT_EQ(ServerCallsReaching("/api/request/login_bonus", 2), 2);
@@ -86,7 +86,7 @@ TEST_F(HomeScreenTest, TheTimelineFillsTheRowsInServerOrderAndHidesTheRest) {
   for (const Case& c : cases) {
     AddTimeline(c.entries);
     Open(LoadableSceneOption::Home);
-    ASSERT_TRUE(StepUntil([&] { return TimelineFilled(); }, 2000));
+    ASSERT_TRUE(StepUntil([&] { return TimelineFilled(); }));
     EXPECT_EQ(Rows(), c.rows) << c.entries;
   }
   EXPECT_FALSE(HasScene("popup"));
@@ -96,7 +96,7 @@ TEST_F(HomeScreenTest, TheTimelineIsAskedForOnlyAfterTheBonusAnswer) {
   SignedInAndPrepared();
   AddTimeline(1);
   Open(LoadableSceneOption::Home);
-  ASSERT_TRUE(StepUntil([&] { return TimelineFilled(); }, 2000));
+  ASSERT_TRUE(StepUntil([&] { return TimelineFilled(); }));
   auto lines = server.LogLines();
   auto at = [&](const char* path) {
     return std::find_if(lines.begin(), lines.end(),
@@ -111,7 +111,7 @@ TEST_F(HomeScreenTest, ARefusedBonusRequestShowsNothingAndTheTimelineStillFills)
   AddTimeline(2);
   Corvel::Domain::User::UserAccessToken::Generate();  // a token no account has: 401
   engine->LoadScene("home", Platform::LoadSceneMode::Replace);
-  ASSERT_TRUE(StepUntil([&] { return HasScene("home") && TimelineFilled(); }, 2000));
+  ASSERT_TRUE(StepUntil([&] { return HasScene("home") && TimelineFilled(); }));
   EXPECT_EQ(Rows()[0], "news 2");
   EXPECT_FALSE(HasScene("popup"));
   EXPECT_TRUE(Logged("login bonus: the request failed"));
@@ -120,7 +120,7 @@ TEST_F(HomeScreenTest, ARefusedBonusRequestShowsNothingAndTheTimelineStillFills)
 TEST_F(HomeScreenTest, SignedOutNoBonusIsAskedForAndNoTokenIsMadeUp) {
   AddTimeline(1);
   engine->LoadScene("home", Platform::LoadSceneMode::Replace);
-  ASSERT_TRUE(StepUntil([&] { return HasScene("home") && TimelineFilled(); }, 2000));
+  ASSERT_TRUE(StepUntil([&] { return HasScene("home") && TimelineFilled(); }));
   EXPECT_EQ(Rows()[0], "news 1");
   EXPECT_FALSE(Corvel::Domain::User::UserAccessToken::Has());
   EXPECT_EQ(ServerCalls("/api/request/login_bonus"), 0);
@@ -176,7 +176,7 @@ TEST_F(HomeScreenTest, AnUnreadableBonusAnswerCountsAsNoBonusAndIsLogged) {
   StandInServer standIn(server.DataDir() / "tls", StandInServer::Bonus::Unreadable);
   Platform::Settings::Set("api_base", standIn.ApiBase());
   engine->LoadScene("home", Platform::LoadSceneMode::Replace);
-  ASSERT_TRUE(StepUntil([&] { return HasScene("home") && TimelineFilled(); }, 2000));
+  ASSERT_TRUE(StepUntil([&] { return HasScene("home") && TimelineFilled(); }));
   EXPECT_EQ(Rows()[0], "stand-in news");
   EXPECT_FALSE(HasScene("popup"));
   EXPECT_TRUE(Logged("login bonus: the server's answer could not be read"));
@@ -197,7 +197,7 @@ TEST_F(HomeScreenTest, ABonusAnswerThatNeverComesEndsAfterTheTimeOut) {
   Step(5);
   EXPECT_FALSE(Home()->HasCheckedLoginBonus());
   now += std::chrono::milliseconds(1);
-  ASSERT_TRUE(StepUntil([&] { return TimelineFilled(); }, 2000));
+  ASSERT_TRUE(StepUntil([&] { return TimelineFilled(); }));
   EXPECT_TRUE(Home()->HasCheckedLoginBonus());
   EXPECT_EQ(Rows()[0], "stand-in news");
   EXPECT_FALSE(HasScene("popup"));

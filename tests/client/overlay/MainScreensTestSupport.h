@@ -109,7 +109,7 @@ class MainScreensTest : public LoginTest::AppScreensTest {
     Platform::Weak<OverlayMenuPresenterInitializer> before(
         engine->FindComponent<OverlayMenuPresenterInitializer>());
     Corvel::Scripts::Domain::SceneLoadRequest(option, true).LoadScene();
-    ASSERT_TRUE(StepUntil([&] { return !before.Get() && OverlayReady(option); }, 600));
+    ASSERT_TRUE(StepUntil([&] { return !before.Get() && OverlayReady(option); }));
   }
   bool OverlayReady(Corvel::Scripts::Data::Definition::LoadableSceneOption option) const {
     auto names = engine->LoadedSceneNames();

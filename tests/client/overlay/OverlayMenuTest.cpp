@@ -124,7 +124,7 @@ TEST_F(OverlayMenuTest, BeforePreparationTheOverlayLeadsToTheRestartWithEmptyTex
   Open(LoadableSceneOption::Home);
   EXPECT_EQ(Overlay()->UserNameText()->Text(), "");
   EXPECT_EQ(Overlay()->CoinText()->Text(), "");
-  EXPECT_TRUE(StepUntil([&] { return PopupShows("情報の更新のため再起動します。"); }, 600));
+  EXPECT_TRUE(StepUntil([&] { return PopupShows("情報の更新のため再起動します。"); }));
 }
 
 }  // namespace
