@@ -1,16 +1,14 @@
 // The collection screen against the reference server: both orders from one fetch, the sort
 // buttons, the detail window's two sides, one list at a time (a sort pressed before the holdings
 // have arrived, a catalogue that arrives late), and a failed fetch leading to the title screen.
-#include <chrono>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 #include <string_view>
 
 #include "client/api/ControllerError.h"
 #include "client/cards/CardManager.h"
 #include "client/home/CollectionsInitializer.h"
 #include "tests/client/overlay/MainScreensTestSupport.h"
+#include "tests/support/Gate.h"
 
 using Corvel::Application::CollectionsInitializer;
 using Corvel::Application::Manager::CardManager;
@@ -19,28 +17,8 @@ using Corvel::Scripts::Data::Definition::LoadableSceneOption;
 
 namespace {
 
-// Holds the server's threads that wait on it until it is opened (or 30 s have passed).
-struct Gate {
-  std::mutex m;
-  std::condition_variable cv;
-  bool open = false;
-  void Wait() {
-    std::unique_lock<std::mutex> lock(m);
-    cv.wait_for(lock, std::chrono::seconds(30), [this] { return open; });
-  }
-  void Open() {
-    {
-      std::lock_guard<std::mutex> lock(m);
-      open = true;
-    }
-    cv.notify_all();
-  }
-};
-// Opens the gate when the test ends, however it ends, so no server thread is left waiting.
-struct OpenAtExit {
-  std::shared_ptr<Gate> gate;
-  ~OpenAtExit() { gate->Open(); }
-};
+using Corvel::Testing::Gate;
+using Corvel::Testing::OpenAtExit;
 
 class CollectionScreenTest : public MainScreensTest::MainScreensTest {
  protected:

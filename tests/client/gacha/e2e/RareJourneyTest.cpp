@@ -4,13 +4,15 @@
 // is not available.
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
+#include <memory>
 #include <regex>
 
 #include "GachaJourneyTestSupport.h"
+#include "tests/support/Gate.h"
 
 using namespace GachaJourney;
+using Corvel::Testing::Gate;
+using Corvel::Testing::OpenAtExit;
 
 namespace {
 
@@ -45,26 +47,23 @@ TEST_F(RareJourneyTest, AFourCardPackIsRecordedDrawnAndConfirmedToTheStoreOnlyAf
   auto app = SignUpToGacha();
   OpenRareTab(*app);
   // The server holds the draw until the test has looked at the store.
-  std::mutex m;
-  std::condition_variable cv;
-  std::atomic<bool> reached{false};
-  bool release = false;
-  server.SetCheckpoint([&](std::string_view step) {
+  auto gate = std::make_shared<Gate>();
+  const OpenAtExit openAtExit{gate};
+  auto reached = std::make_shared<std::atomic<bool>>(false);
+  server.SetCheckpoint([gate, reached](std::string_view step) {
     if (step != "gacha draw: drawn") return;
-    reached = true;
-    std::unique_lock<std::mutex> lock(m);
-    cv.wait_for(lock, std::chrono::seconds(30), [&] { return release; });
+    *reached = true;
+    gate->Wait();
   });
   Tap(*app, "label", "4枚パック");
-  for (int i = 0; i < 4000 && !reached; ++i) Ok(*app, {{"op", "step"}, {"frames", 2}});
-  ASSERT_TRUE(reached);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!*reached && std::chrono::steady_clock::now() < deadline) {
+    Ok(*app, {{"op", "step"}, {"frames", 2}});
+  }
+  ASSERT_TRUE(*reached);
   EXPECT_THAT(Unfinished(*app), ::testing::ElementsAre("com.tolvarin.rare.4mai"))
       << "paid, recorded, not yet confirmed while the draw is in flight";
-  {
-    std::lock_guard<std::mutex> lock(m);
-    release = true;
-  }
-  cv.notify_all();
+  gate->Open();
   std::vector<std::string> states = RevealAll(*app);
   server.SetCheckpoint({});
   EXPECT_EQ(states, ExpectedReveal(LastDrawRarities(4)));
