@@ -47,7 +47,7 @@ Color ParseColor(const nlohmann::json& j) {
 
 }  // namespace detail
 
-const FieldInfo* ComponentRegistry::Entry::FindField(const std::string& field) const {
+const FieldInfo* ComponentRegistry::Entry::FindField(std::string_view field) const {
   for (auto& f : fields) {
     if (f.name == field) return &f;
   }
@@ -61,7 +61,7 @@ const MethodInfo* ComponentRegistry::Entry::FindMethod(const std::string& method
   return nullptr;
 }
 
-const ComponentRegistry::Entry* ComponentRegistry::Find(const std::string& name) const {
+const ComponentRegistry::Entry* ComponentRegistry::Find(std::string_view name) const {
   auto it = entries_.find(name);
   return it == entries_.end() ? nullptr : &it->second;
 }

@@ -10,6 +10,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -73,6 +74,9 @@ struct FieldInfo {
   // `load` defers this by itself; a builder that keeps its own list of deferred fields calls
   // `resolve` directly instead, which saves a deferred function per reference.
   std::function<void(Component&, const nlohmann::json&, LoadContext&)> resolve = nullptr;
+  // Fields holding one handle (Weak<GameObject>, Weak<C>): `resolve` for the value
+  // {"ref": path}, given only its path, so a builder need not make the JSON of every reference.
+  std::function<void(Component&, std::string_view, LoadContext&)> resolvePath = nullptr;
 };
 
 template <class T>
@@ -103,6 +107,12 @@ class FieldList {
       fields_.back().resolve = [member](Component& c, const nlohmann::json& j, LoadContext& ctx) {
         detail::FieldCodec<M>::Load(static_cast<T&>(c).*member, j, ctx);
       };
+      if constexpr (detail::IsObjectReference<M> && !detail::IsReferenceList<M>) {
+        fields_.back().resolvePath = [member](Component& c, std::string_view path,
+                                              LoadContext& ctx) {
+          detail::FieldCodec<M>::LoadPath(static_cast<T&>(c).*member, path, ctx);
+        };
+      }
     }
     if constexpr (detail::IsObjectReference<M>) {
       fields_.back().targets = [member](const Component& c) {
@@ -156,7 +166,7 @@ class ComponentRegistry {
     std::function<bool(const Component&)> isInstance;
     std::vector<FieldInfo> fields;
     std::vector<MethodInfo> methods;
-    const FieldInfo* FindField(const std::string& field) const;
+    const FieldInfo* FindField(std::string_view field) const;
     const MethodInfo* FindMethod(const std::string& method) const;
   };
 
@@ -184,11 +194,11 @@ class ComponentRegistry {
     entries_[name] = std::move(e);
   }
 
-  const Entry* Find(const std::string& name) const;
+  const Entry* Find(std::string_view name) const;
   std::vector<std::string> Names() const;
 
  private:
-  std::map<std::string, Entry> entries_;
+  std::map<std::string, Entry, std::less<>> entries_;
 };
 
 }  // namespace Platform

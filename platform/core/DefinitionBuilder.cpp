@@ -1,6 +1,7 @@
 #include "platform/core/DefinitionBuilder.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "platform/core/PrefabInstancer.h"
 #include "platform/core/SceneDefinition.h"
@@ -35,11 +36,20 @@ DefinitionBuilder::DefinitionBuilder(const SceneDefinition& definition,
     : definition_(definition), registry_(registry), library_(library) {}
 
 std::vector<std::unique_ptr<GameObject>> DefinitionBuilder::BuildScene(const json& objects) {
+  return BuildSceneOf(TreeNode(objects));
+}
+
+std::vector<std::unique_ptr<GameObject>> DefinitionBuilder::BuildScene(DocNode objects) {
+  return BuildSceneOf(objects);
+}
+
+template <class Node>
+std::vector<std::unique_ptr<GameObject>> DefinitionBuilder::BuildSceneOf(const Node& objects) {
   auto scope = std::make_shared<Scope>();
   source_ = &sources_.emplace_back(Source{definition_.FileName(), "", scope});
   std::vector<std::unique_ptr<GameObject>> built;
-  built.reserve(objects.size());
-  for (const json& node : objects) built.push_back(BuildObject(node, ""));
+  built.reserve(objects.Size());
+  objects.ForEachElement([&](const Node& node) { built.push_back(BuildObjectOf(node, "", nullptr)); });
   for (auto& r : built) scope->roots.push_back(r.get());
   RunDeferredSince(0);
   return built;
@@ -58,50 +68,88 @@ std::unique_ptr<GameObject> DefinitionBuilder::BuildTemplate(const json& node,
 std::unique_ptr<GameObject> DefinitionBuilder::BuildObject(const json& node,
                                                            const std::string& parentPath,
                                                            const std::string* nameOverride) {
-  if (!node.is_object()) Fail(parentPath, "", "an object must be a JSON object");
-  if (node.contains("prefab")) return PrefabInstancer::Place(*this, node, parentPath, nameOverride);
-  std::string name = "GameObject";
-  if (auto it = node.find("name"); it != node.end()) {
-    if (!it->is_string()) Fail(parentPath, "name", "expected a string");
-    name = it->get<std::string>();
+  return BuildObjectOf(TreeNode(node), parentPath, nameOverride);
+}
+
+void DefinitionBuilder::LoadRect(GameObject& obj, const json& j, const std::string& here,
+                                 const std::string& field) {
+  LoadRectOf(obj, TreeNode(j), here, field);
+}
+
+void DefinitionBuilder::LoadComponent(GameObject& obj, const json& cj, const std::string& here) {
+  LoadComponentOf(obj, TreeNode(cj), here);
+}
+
+void DefinitionBuilder::LoadField(GameObject& obj, Component& component, const std::string& type,
+                                  const FieldInfo& field, const json& value,
+                                  const std::string& here) {
+  LoadFieldOf(obj, component, type, field, TreeNode(value), here);
+}
+
+void DefinitionBuilder::ApplyStyle(GameObject& obj, Component& component,
+                                   const ComponentRegistry::Entry& entry, const json& value,
+                                   const std::string& here) {
+  ApplyStyleOf(obj, component, entry, TreeNode(value), here);
+}
+
+template <class Node>
+std::unique_ptr<GameObject> DefinitionBuilder::BuildObjectOf(const Node& node,
+                                                             const std::string& parentPath,
+                                                             const std::string* nameOverride) {
+  if (!node.IsObject()) Fail(parentPath, "", "an object must be a JSON object");
+  if (node.Find("prefab")) {
+    return PrefabInstancer::Place(*this, node.Json(kept_), parentPath, nameOverride);
   }
+  std::string name = "GameObject";
+  std::optional<Node> components;
+  std::optional<Node> children;
+  node.ForEachMember([&](std::string_view key, const Node& value) {
+    if (key == "name") {
+      if (!value.IsString()) Fail(parentPath, "name", "expected a string");
+      name = value.String();
+    } else if (key == "components") {
+      components = value;
+    } else if (key == "children") {
+      children = value;
+    }
+  });
   if (nameOverride) name = *nameOverride;
   const std::string here = parentPath.empty() ? name : parentPath + "/" + name;
   auto obj = std::make_unique<GameObject>(std::move(name));
   // The first object of a template or prefab is the root its paths are relative to.
   Scope& scope = *source_->scope;
   if (scope.relative && !scope.root) scope.root = obj.get();
-  for (auto it = node.begin(); it != node.end(); ++it) {
-    const std::string& key = it.key();
-    if (key == "name" || key == "components" || key == "children" || key == "comment") continue;
+  node.ForEachMember([&](std::string_view key, const Node& value) {
+    if (key == "name" || key == "components" || key == "children" || key == "comment") return;
     if (key == "active") {
-      if (!it->is_boolean()) Fail(here, "active", "expected true or false");
-      obj->SetActive(it->get<bool>());
+      if (!value.IsBool()) Fail(here, "active", "expected true or false");
+      obj->SetActive(value.Bool());
     } else if (key == "rect") {
-      LoadRect(*obj, *it, here, "rect");
+      LoadRectOf(*obj, value, here, "rect");
     } else {
-      Fail(here, key,
+      Fail(here, std::string(key),
            "unknown object member (known: name, active, rect, components, children, prefab)");
     }
+  });
+  if (components) {
+    if (!components->IsArray()) Fail(here, "components", "expected an array");
+    components->ForEachElement([&](const Node& cj) { LoadComponentOf(*obj, cj, here); });
   }
-  if (auto it = node.find("components"); it != node.end()) {
-    if (!it->is_array()) Fail(here, "components", "expected an array");
-    for (const json& cj : *it) LoadComponent(*obj, cj, here);
-  }
-  if (auto it = node.find("children"); it != node.end()) {
-    if (!it->is_array()) Fail(here, "children", "expected an array");
-    for (const json& child : *it) obj->AdoptChildDuringBuild(BuildObject(child, here));
+  if (children) {
+    if (!children->IsArray()) Fail(here, "children", "expected an array");
+    children->ForEachElement(
+        [&](const Node& child) { obj->AdoptChildDuringBuild(BuildObjectOf(child, here, nullptr)); });
   }
   return obj;
 }
 
-void DefinitionBuilder::LoadRect(GameObject& obj, const json& j, const std::string& here,
-                                 const std::string& field) {
-  if (!j.is_object()) Fail(here, field, "expected an object");
+template <class Node>
+void DefinitionBuilder::LoadRectOf(GameObject& obj, const Node& j, const std::string& here,
+                                   const std::string& field) {
+  if (!j.IsObject()) Fail(here, field, "expected an object");
   RectTransform& r = obj.Rect();
-  for (auto it = j.begin(); it != j.end(); ++it) {
+  j.ForEachMember([&](std::string_view k, const Node& v) {
     Vec2* target = nullptr;
-    const std::string& k = it.key();
     if (k == "anchorMin")
       target = &r.anchorMin;
     else if (k == "anchorMax")
@@ -115,81 +163,105 @@ void DefinitionBuilder::LoadRect(GameObject& obj, const json& j, const std::stri
     else if (k == "scale")
       target = &r.localScale;
     if (k == "stretch") {
-      if (!it->is_boolean()) Fail(here, field + ".stretch", "expected true or false");
-      if (it->get<bool>()) {
+      if (!v.IsBool()) Fail(here, field + ".stretch", "expected true or false");
+      if (v.Bool()) {
         r.anchorMin = {0, 0};
         r.anchorMax = {1, 1};
         r.sizeDelta = {0, 0};
       }
-      continue;
+      return;
     }
     if (!target) {
-      Fail(here, field + "." + k,
+      Fail(here, field + "." + std::string(k),
            "unknown (known: anchorMin, anchorMax, pivot, position, size, scale, stretch)");
     }
-    const json& v = *it;
-    if (k == "scale" && v.is_number()) {
-      *target = {v.get<float>(), v.get<float>()};
-      continue;
+    if (k == "scale" && v.IsNumber()) {
+      *target = {v.Float(), v.Float()};
+      return;
     }
-    if (!v.is_array() || v.size() != 2 || !v[0].is_number() || !v[1].is_number()) {
-      Fail(here, field + "." + k, "expected [x, y]");
+    if (!v.IsArray() || v.Size() != 2 || !v.At(0).IsNumber() || !v.At(1).IsNumber()) {
+      Fail(here, field + "." + std::string(k), "expected [x, y]");
     }
-    *target = {v[0].get<float>(), v[1].get<float>()};
-  }
+    *target = {v.At(0).Float(), v.At(1).Float()};
+  });
 }
 
-void DefinitionBuilder::LoadComponent(GameObject& obj, const json& cj, const std::string& here) {
-  auto typeIt = cj.is_object() ? cj.find("type") : cj.end();
-  if (typeIt == cj.end() || !typeIt->is_string()) {
+template <class Node>
+void DefinitionBuilder::LoadComponentOf(GameObject& obj, const Node& cj, const std::string& here) {
+  std::optional<Node> typeNode = cj.IsObject() ? cj.Find("type") : std::nullopt;
+  if (!typeNode || !typeNode->IsString()) {
     Fail(here, "components", "each component needs a \"type\" string");
   }
-  const std::string& type = typeIt->get_ref<const std::string&>();
+  const std::string_view type = typeNode->String();
   const ComponentRegistry::Entry* entry = registry_.Find(type);
-  if (!entry) Fail(here, "components", "unknown component type '" + type + "'");
+  if (!entry) Fail(here, "components", "unknown component type '" + std::string(type) + "'");
   std::unique_ptr<Component> comp = entry->create();
   Component* raw = comp.get();
-  obj.AttachComponent(std::move(comp), type);
+  obj.AttachComponent(std::move(comp), entry->name);
   // The style first: fields written beside it override its values.
-  if (auto style = cj.find("style"); style != cj.end()) ApplyStyle(obj, *raw, *entry, *style, here);
-  for (auto it = cj.begin(); it != cj.end(); ++it) {
-    const std::string& key = it.key();
-    if (key == "type" || key == "comment" || key == "style") continue;
+  if (auto style = cj.Find("style")) ApplyStyleOf(obj, *raw, *entry, *style, here);
+  cj.ForEachMember([&](std::string_view key, const Node& value) {
+    if (key == "type" || key == "comment" || key == "style") return;
     if (key == "enabled") {
-      if (!it->is_boolean()) Fail(here, type + ".enabled", "expected true or false");
-      raw->SetEnabled(it->get<bool>());
-      continue;
+      if (!value.IsBool()) Fail(here, entry->name + ".enabled", "expected true or false");
+      raw->SetEnabled(value.Bool());
+      return;
     }
     const FieldInfo* field = entry->FindField(key);
-    if (!field) Fail(here, type + "." + key, "the component has no such field");
-    LoadField(obj, *raw, entry->name, *field, *it, here);
-  }
+    if (!field) Fail(here, entry->name + "." + std::string(key), "the component has no such field");
+    LoadFieldOf(obj, *raw, entry->name, *field, value, here);
+  });
 }
 
-void DefinitionBuilder::LoadField(GameObject& obj, Component& component, const std::string& type,
-                                  const FieldInfo& field, const json& value,
-                                  const std::string& here) {
+template <class Node>
+void DefinitionBuilder::LoadFieldOf(GameObject& obj, Component& component, const std::string& type,
+                                    const FieldInfo& field, const Node& value,
+                                    const std::string& here) {
   current_ = {source_, here, &type, &field, {}, {}, &obj};
   currentObject_ = &obj;
   if (field.resolve) {
-    // Targets may be defined later in the file: resolved once all exist. The value is a node of
-    // the definition being built, which outlives the deferred steps, so it is not copied.
-    PushDeferred({Keep(current_), Weak<Component>(&component), &value, nullptr});
+    // Targets may be defined later in the file: resolved once all exist.
+    DeferReference(component, value, field);
     return;
   }
   try {
-    field.load(component, value, *this);
+    field.load(component, value.Json(kept_), *this);
   } catch (const DefinitionError& e) {
     Rethrow(current_, e);
   }
 }
 
-void DefinitionBuilder::ApplyStyle(GameObject& obj, Component& component,
-                                   const ComponentRegistry::Entry& entry, const json& value,
-                                   const std::string& here) {
+void DefinitionBuilder::DeferReference(Component& component, const TreeNode& value,
+                                       const FieldInfo&) {
+  // The value is a node of the tree being built, which outlives the deferred steps: not copied.
+  Deferred step;
+  step.where = Keep(current_);
+  step.component = Weak<Component>(&component);
+  step.value = &value.Tree();
+  PushDeferred(std::move(step));
+}
+
+void DefinitionBuilder::DeferReference(Component& component, const DocNode& value,
+                                       const FieldInfo& field) {
+  // The document outlives the build. The usual {"ref": path} keeps only its path; any other value
+  // is made JSON when its step runs.
+  Deferred step;
+  step.where = Keep(current_);
+  step.component = Weak<Component>(&component);
+  if (field.resolvePath && value.IsObject() && value.Size() == 1) {
+    if (auto ref = value.Find("ref"); ref && ref->IsString()) step.path = ref->String();
+  }
+  if (step.path.data() == nullptr) step.element = value.Element();
+  PushDeferred(std::move(step));
+}
+
+template <class Node>
+void DefinitionBuilder::ApplyStyleOf(GameObject& obj, Component& component,
+                                     const ComponentRegistry::Entry& entry, const Node& value,
+                                     const std::string& here) {
   const std::string label = entry.name + ".style";
-  if (!value.is_string()) Fail(here, label, "expected the name of a style of the theme");
-  const std::string name = value.get<std::string>();
+  if (!value.IsString()) Fail(here, label, "expected the name of a style of the theme");
+  const std::string name(value.String());
   const Theme* theme = library_ ? library_->GetTheme() : nullptr;
   if (!theme) {
     Fail(here, label,
@@ -295,7 +367,16 @@ void DefinitionBuilder::RunDeferredSince(std::size_t mark) {
         std::function<void()> fn = std::move(deferred_[i].fn);
         fn();
       } else if (Component* component = deferred_[i].component.Get()) {
-        where.field->resolve(*component, *deferred_[i].value, *this);
+        const json* value = deferred_[i].value;
+        const std::string_view path = deferred_[i].path;
+        if (value) {
+          where.field->resolve(*component, *value, *this);
+        } else if (path.data()) {
+          where.field->resolvePath(*component, path, *this);
+        } else {
+          const json converted = ToJson(deferred_[i].element);
+          where.field->resolve(*component, converted, *this);
+        }
       }
     } catch (const DefinitionError& e) {
       Rethrow(where, e);
@@ -304,7 +385,7 @@ void DefinitionBuilder::RunDeferredSince(std::size_t mark) {
   deferred_.erase(deferred_.begin() + std::ptrdiff_t(mark), deferred_.end());
 }
 
-GameObject* DefinitionBuilder::ResolveObject(const std::string& path) {
+GameObject* DefinitionBuilder::ResolveObject(std::string_view path) {
   GameObject* found = nullptr;
   const Scope& scope = *current_.source->scope;
   if (scope.relative) {
@@ -322,7 +403,7 @@ GameObject* DefinitionBuilder::ResolveObject(const std::string& path) {
       }
     }
   }
-  if (!found) throw DefinitionError("no object at path '" + path + "'");
+  if (!found) throw DefinitionError("no object at path '" + std::string(path) + "'");
   return found;
 }
 
@@ -345,7 +426,10 @@ Color DefinitionBuilder::ResolveColor(const std::string& name) {
 }
 
 void DefinitionBuilder::Defer(std::function<void()> fn) {
-  PushDeferred({Keep(current_), {}, nullptr, std::move(fn)});
+  Deferred step;
+  step.where = Keep(current_);
+  step.fn = std::move(fn);
+  PushDeferred(std::move(step));
 }
 
 void DefinitionBuilder::PushDeferred(Deferred step) {

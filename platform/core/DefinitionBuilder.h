@@ -7,6 +7,10 @@
 // How a path resolves depends on where it is written (its Scope): in a scene file the first
 // segment names a root object; in a template or a prefab paths are relative to its root.
 // Each deferred step keeps the scope and location of the JSON it came from.
+//
+// A scene's objects are read either from a JSON tree or from a parsed simdjson document (DocNode;
+// the document must outlive the build); prefabs and templates always come as trees. Values a
+// field loader is given from a document are converted to JSON and kept until the build ends.
 #include <functional>
 #include <list>
 #include <map>
@@ -17,6 +21,7 @@
 #include <vector>
 
 #include "platform/core/ComponentRegistry.h"
+#include "platform/core/DefinitionNode.h"
 #include "platform/core/GameObject.h"
 
 namespace Platform {
@@ -55,6 +60,7 @@ class DefinitionBuilder : public LoadContext {
 
   // The root objects of a scene, references resolved (not yet awoken).
   std::vector<std::unique_ptr<GameObject>> BuildScene(const nlohmann::json& objects);
+  std::vector<std::unique_ptr<GameObject>> BuildScene(DocNode objects);
   // One detached tree from a template node, references resolved (not yet awoken).
   std::unique_ptr<GameObject> BuildTemplate(const nlohmann::json& node, const std::string& name);
 
@@ -83,7 +89,7 @@ class DefinitionBuilder : public LoadContext {
   std::vector<std::string>& PrefabStack() { return prefabStack_; }
 
   // --- LoadContext ------------------------------------------------------------------------------
-  GameObject* ResolveObject(const std::string& path) override;
+  GameObject* ResolveObject(std::string_view path) override;
   TemplateRef ResolveTemplate(const std::string& name) override;
   Color ResolveColor(const std::string& name) override;
   void Defer(std::function<void()> fn) override;
@@ -110,12 +116,37 @@ class DefinitionBuilder : public LoadContext {
   };
   // A step run once the whole tree exists: a reference field's value (field set), or a function
   // a field loader deferred.
+  // A reference field's value is one of: a node of a JSON tree (`value`), the path of a
+  // {"ref": path} read from a document (`path`, for fields with resolvePath), or any other value
+  // read from a document (`element`, converted to JSON when the step runs).
   struct Deferred {
     Location where;
     Weak<Component> component;
     const nlohmann::json* value = nullptr;
+    std::string_view path;
+    simdjson::dom::element element;
     std::function<void()> fn;
   };
+
+  template <class Node>
+  std::vector<std::unique_ptr<GameObject>> BuildSceneOf(const Node& objects);
+  template <class Node>
+  std::unique_ptr<GameObject> BuildObjectOf(const Node& node, const std::string& parentPath,
+                                            const std::string* nameOverride);
+  template <class Node>
+  void LoadRectOf(GameObject& obj, const Node& j, const std::string& here,
+                  const std::string& field);
+  template <class Node>
+  void LoadComponentOf(GameObject& obj, const Node& cj, const std::string& here);
+  template <class Node>
+  void LoadFieldOf(GameObject& obj, Component& component, const std::string& type,
+                   const FieldInfo& field, const Node& value, const std::string& here);
+  template <class Node>
+  void ApplyStyleOf(GameObject& obj, Component& component, const ComponentRegistry::Entry& entry,
+                    const Node& name, const std::string& here);
+  // Queues a reference field's value to be resolved once the tree exists.
+  void DeferReference(Component& component, const TreeNode& value, const FieldInfo& field);
+  void DeferReference(Component& component, const DocNode& value, const FieldInfo& field);
 
   void PushDeferred(Deferred step);
   // The location with its texts copied into storage that lives as long as the builder.
@@ -140,6 +171,8 @@ class DefinitionBuilder : public LoadContext {
   Location lastKept_;  // the last location kept, reused while steps of one object are deferred
   std::vector<std::string> prefabStack_;
   std::map<const void*, std::vector<Connection>> bound_;
+  // Values read from a document and handed to field loaders as JSON.
+  JsonKeep kept_;
 };
 
 }  // namespace Platform

@@ -13,6 +13,7 @@
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -113,7 +114,10 @@ struct FieldCodec<Weak<C>> {
     if (ref == j.end() || !ref->is_string()) {
       FieldTypeError("{\"ref\": \"Root/Child\"} or null", j);
     }
-    const std::string& path = ref->get_ref<const std::string&>();
+    LoadPath(out, ref->get_ref<const std::string&>(), ctx);
+  }
+  // The value {"ref": path}, given its path.
+  static void LoadPath(Weak<C>& out, std::string_view path, LoadContext& ctx) {
     GameObject* target = ctx.ResolveObject(path);
     if constexpr (std::is_same_v<C, GameObject>) {
       out = Weak<GameObject>(target);
@@ -121,7 +125,7 @@ struct FieldCodec<Weak<C>> {
       Component* c =
           FindComponentOn(target, [](Component* x) -> Component* { return dynamic_cast<C*>(x); });
       if (!c) {
-        throw DefinitionError("the referenced object '" + path +
+        throw DefinitionError("the referenced object '" + std::string(path) +
                               "' has no component of the field's type");
       }
       out = Weak<C>(dynamic_cast<C*>(c));

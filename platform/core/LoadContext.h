@@ -5,6 +5,7 @@
 // missing; the builder adds the file, object path and field.
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/Geometry.h"
@@ -21,7 +22,7 @@ class LoadContext {
   virtual ~LoadContext() = default;
   // An object by path inside the definition being built (relative to the template or prefab the
   // field is written in); throws DefinitionError if absent.
-  virtual GameObject* ResolveObject(const std::string& path) = 0;
+  virtual GameObject* ResolveObject(std::string_view path) = 0;
   virtual TemplateRef ResolveTemplate(const std::string& name) = 0;
   // A colour named in the theme ("navy"); throws DefinitionError for an unknown name.
   virtual Color ResolveColor(const std::string& name) = 0;

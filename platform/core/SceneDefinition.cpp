@@ -2,8 +2,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <mutex>
+#include <simdjson.h>
 
 #include "platform/core/DefinitionBuilder.h"
+#include "platform/core/DefinitionNode.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/ScreenLibrary.h"
 
@@ -11,31 +14,90 @@ namespace Platform {
 
 using nlohmann::json;
 
+namespace {
+
+// Parsers are reused: one holds buffers several times the size of the last text it read, and
+// allocating them afresh for every screen costs more than reading a short screen. At most a few
+// are kept, and none that has read a very long text.
+class ParserPool {
+ public:
+  static std::unique_ptr<simdjson::dom::parser> Take() {
+    std::lock_guard lock(mutex_);
+    if (idle_.empty()) return std::make_unique<simdjson::dom::parser>();
+    auto parser = std::move(idle_.back());
+    idle_.pop_back();
+    return parser;
+  }
+  static void Return(std::unique_ptr<simdjson::dom::parser> parser) {
+    if (!parser || parser->capacity() > kKeptCapacity) return;
+    std::lock_guard lock(mutex_);
+    if (idle_.size() < kKept) idle_.push_back(std::move(parser));
+  }
+
+ private:
+  static constexpr std::size_t kKept = 2;
+  static constexpr std::size_t kKeptCapacity = 1 << 20;
+  static inline std::mutex mutex_;
+  static inline std::vector<std::unique_ptr<simdjson::dom::parser>> idle_;
+};
+
+}  // namespace
+
+struct SceneDefinition::Document {
+  std::unique_ptr<simdjson::dom::parser> parser = ParserPool::Take();
+  DocNode objects;
+  ~Document() { ParserPool::Return(std::move(parser)); }
+};
+
+SceneDefinition::SceneDefinition() = default;
+SceneDefinition::~SceneDefinition() = default;
+
 std::shared_ptr<SceneDefinition> SceneDefinition::Parse(const std::string& text,
                                                         const std::string& fileName,
                                                         std::shared_ptr<ScreenLibrary> library) {
   auto def = std::make_shared<SceneDefinition>();
   def->fileName_ = fileName;
   def->library_ = std::move(library);
-  try {
-    def->root_ = json::parse(text);
-  } catch (const json::parse_error& e) {
-    throw DefinitionError(fileName + ": not valid JSON: " + e.what());
-  }
-  if (!def->root_.is_object()) throw DefinitionError(fileName + ": the top must be an object");
-  for (auto it = def->root_.begin(); it != def->root_.end(); ++it) {
-    if (it.key() != "objects" && it.key() != "templates" && it.key() != "comment") {
-      throw DefinitionError(fileName + ": unknown top-level member '" + it.key() +
-                            "' (known: objects, templates)");
+  auto document = std::make_unique<Document>();
+  simdjson::dom::element top;
+  if (document->parser->parse(text).get(top) != simdjson::SUCCESS) {
+    // nlohmann-json says what is wrong, or reads what simdjson could not (a number too long
+    // for 64 bits, a very deep nesting).
+    document.reset();
+    try {
+      def->root_ = json::parse(text);
+    } catch (const json::parse_error& e) {
+      throw DefinitionError(fileName + ": not valid JSON: " + e.what());
     }
+    def->CheckTop(TreeNode(def->root_));
+    return def;
   }
-  if (def->root_.contains("objects") && !def->root_["objects"].is_array()) {
-    throw DefinitionError(fileName + ": \"objects\" must be an array");
-  }
-  if (def->root_.contains("templates") && !def->root_["templates"].is_object()) {
-    throw DefinitionError(fileName + ": \"templates\" must be an object of named objects");
+  const DocNode root(top);
+  def->CheckTop(root);
+  def->root_ = json::object();
+  if (auto templates = root.Find("templates")) def->root_["templates"] = ToJson(templates->Element());
+  if (auto objects = root.Find("objects")) {
+    document->objects = *objects;
+    def->document_ = std::move(document);
   }
   return def;
+}
+
+template <class Node>
+void SceneDefinition::CheckTop(const Node& root) const {
+  if (!root.IsObject()) throw DefinitionError(fileName_ + ": the top must be an object");
+  root.ForEachMember([&](std::string_view key, const Node&) {
+    if (key != "objects" && key != "templates" && key != "comment") {
+      throw DefinitionError(fileName_ + ": unknown top-level member '" + std::string(key) +
+                            "' (known: objects, templates)");
+    }
+  });
+  if (auto objects = root.Find("objects"); objects && !objects->IsArray()) {
+    throw DefinitionError(fileName_ + ": \"objects\" must be an array");
+  }
+  if (auto templates = root.Find("templates"); templates && !templates->IsObject()) {
+    throw DefinitionError(fileName_ + ": \"templates\" must be an object of named objects");
+  }
 }
 
 std::shared_ptr<SceneDefinition> SceneDefinition::LoadFile(const std::string& path,
@@ -52,7 +114,8 @@ std::shared_ptr<SceneDefinition> SceneDefinition::LoadFile(const std::string& pa
   std::string text;
   std::error_code sizeError;
   const auto size = std::filesystem::file_size(path, sizeError);
-  if (!sizeError) text.reserve(std::size_t(size));
+  // With room for simdjson's padding, the parser reads the text where it is.
+  if (!sizeError) text.reserve(std::size_t(size) + simdjson::SIMDJSON_PADDING);
   char chunk[16 * 1024];
   while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
     text.append(chunk, std::size_t(in.gcount()));
@@ -74,7 +137,10 @@ void SceneDefinition::BuildRoots(const ComponentRegistry& registry,
                                  std::vector<std::unique_ptr<GameObject>>& out,
                                  const std::string& /*sceneName*/) {
   std::vector<std::unique_ptr<GameObject>> built;
-  if (auto it = root_.find("objects"); it != root_.end()) {
+  if (document_) {
+    DefinitionBuilder b(*this, registry, library_.get());
+    built = b.BuildScene(document_->objects);
+  } else if (auto it = root_.find("objects"); it != root_.end()) {
     DefinitionBuilder b(*this, registry, library_.get());
     built = b.BuildScene(*it);
   }
@@ -85,6 +151,7 @@ void SceneDefinition::BuildRoots(const ComponentRegistry& registry,
   // The objects are built: their JSON (most of a long screen's) is not needed again, and goes
   // now, while it is fresh in the cache, rather than with the scene.
   root_.erase("objects");
+  document_.reset();
   out.reserve(out.size() + built.size());
   for (auto& r : built) out.push_back(std::move(r));
 }

@@ -8,6 +8,11 @@
 //
 // A definition read from a file keeps the theme and prefabs of its directory (ScreenLibrary), so
 // its templates can be instantiated later without reading files again.
+//
+// The text is read with simdjson: the objects are built straight from its document, which the
+// definition keeps only until they are built; its templates are kept as nlohmann-json trees.
+// Text simdjson turns down is read again by nlohmann-json, whose message an invalid file reports
+// (and whose tree is built from when it accepts what simdjson did not).
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -33,8 +38,10 @@ class SceneDefinition : public std::enable_shared_from_this<SceneDefinition> {
   static std::shared_ptr<SceneDefinition> LoadFile(const std::string& path,
                                                    const std::string& displayName);
 
+  SceneDefinition();
+  ~SceneDefinition();
+
   const std::string& FileName() const { return fileName_; }
-  const nlohmann::json& Root() const { return root_; }
   const nlohmann::json* FindTemplate(const std::string& name) const;
 
   // Builds the root objects into `out` (not yet awoken), once: the definition then drops their
@@ -47,8 +54,14 @@ class SceneDefinition : public std::enable_shared_from_this<SceneDefinition> {
                                             const std::string& templateName) const;
 
  private:
+  struct Document;
+  // Throws DefinitionError for a top that is not {"objects": [...], "templates": {...}}.
+  template <class Node>
+  void CheckTop(const Node& root) const;
+
   std::string fileName_;
-  nlohmann::json root_;
+  nlohmann::json root_;  // {"templates": ...}, and "objects" when read by nlohmann-json
+  std::unique_ptr<Document> document_;  // the objects, when read by simdjson, until built
   std::shared_ptr<ScreenLibrary> library_;
 };
 
