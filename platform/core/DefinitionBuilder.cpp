@@ -237,6 +237,7 @@ void DefinitionBuilder::DeferReference(Component& component, const TreeNode& val
   Deferred step;
   step.where = Keep(current_);
   step.component = Weak<Component>(&component);
+  step.kind = Deferred::Kind::TreeValue;
   step.value = &value.Tree();
   PushDeferred(std::move(step));
 }
@@ -248,10 +249,14 @@ void DefinitionBuilder::DeferReference(Component& component, const DocNode& valu
   Deferred step;
   step.where = Keep(current_);
   step.component = Weak<Component>(&component);
+  step.kind = Deferred::Kind::DocumentValue;
+  step.element = value.Element();
   if (field.resolvePath && value.IsObject() && value.Size() == 1) {
-    if (auto ref = value.Find("ref"); ref && ref->IsString()) step.path = ref->String();
+    if (auto ref = value.Find("ref"); ref && ref->IsString()) {
+      step.kind = Deferred::Kind::DocumentPath;
+      step.element = ref->Element();
+    }
   }
-  if (step.path.data() == nullptr) step.element = value.Element();
   PushDeferred(std::move(step));
 }
 
@@ -356,33 +361,38 @@ DefinitionBuilder::Location DefinitionBuilder::Keep(const Location& at) {
 }
 
 void DefinitionBuilder::RunDeferredSince(std::size_t mark) {
-  // Deferred steps may defer more, which may move the list: each step takes what it needs from
-  // its entry before it runs. Run until none are left.
-  for (std::size_t i = mark; i < deferred_.size(); ++i) {
-    const Location where = deferred_[i].where;
+  // Deferred steps may defer more: run until none are left. Steps never move, but a function is
+  // moved out of its list before it runs, since what it defers may grow that list.
+  std::size_t firstFunction = functions_.size();
+  for (std::size_t i = mark; i < deferred_.Size(); ++i) {
+    const Deferred& step = deferred_[i];
+    const Location where = step.where;
     current_ = where;
     currentObject_ = where.object;
     try {
-      if (deferred_[i].fn) {
-        std::function<void()> fn = std::move(deferred_[i].fn);
+      if (step.kind == Deferred::Kind::Function) {
+        firstFunction = std::min<std::size_t>(firstFunction, step.function);
+        std::function<void()> fn = std::move(functions_[step.function]);
         fn();
-      } else if (Component* component = deferred_[i].component.Get()) {
-        const json* value = deferred_[i].value;
-        const std::string_view path = deferred_[i].path;
-        if (value) {
-          where.field->resolve(*component, *value, *this);
-        } else if (path.data()) {
-          where.field->resolvePath(*component, path, *this);
-        } else {
-          const json converted = ToJson(deferred_[i].element);
-          where.field->resolve(*component, converted, *this);
+      } else if (Component* component = step.component.Get()) {
+        switch (step.kind) {
+          case Deferred::Kind::TreeValue:
+            where.field->resolve(*component, *step.value, *this);
+            break;
+          case Deferred::Kind::DocumentPath:
+            where.field->resolvePath(*component, step.element.get_string().value_unsafe(), *this);
+            break;
+          default:
+            where.field->resolve(*component, ToJson(step.element), *this);
+            break;
         }
       }
     } catch (const DefinitionError& e) {
       Rethrow(where, e);
     }
   }
-  deferred_.erase(deferred_.begin() + std::ptrdiff_t(mark), deferred_.end());
+  deferred_.Truncate(mark);
+  if (firstFunction < functions_.size()) functions_.resize(firstFunction);
 }
 
 GameObject* DefinitionBuilder::ResolveObject(std::string_view path) {
@@ -428,14 +438,14 @@ Color DefinitionBuilder::ResolveColor(const std::string& name) {
 void DefinitionBuilder::Defer(std::function<void()> fn) {
   Deferred step;
   step.where = Keep(current_);
-  step.fn = std::move(fn);
+  step.kind = Deferred::Kind::Function;
+  step.function = std::uint32_t(functions_.size());
+  functions_.push_back(std::move(fn));
   PushDeferred(std::move(step));
 }
 
 void DefinitionBuilder::PushDeferred(Deferred step) {
-  // A screen with references usually has many: skip the first few doublings of the list.
-  if (deferred_.capacity() == 0) deferred_.reserve(32);
-  deferred_.push_back(std::move(step));
+  deferred_.PushBack(std::move(step));
 }
 
 std::string DefinitionBuilder::Expand(const std::string& text) {

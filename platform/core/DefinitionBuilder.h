@@ -11,6 +11,7 @@
 // A scene's objects are read either from a JSON tree or from a parsed simdjson document (DocNode;
 // the document must outlive the build); prefabs and templates always come as trees. Values a
 // field loader is given from a document are converted to JSON and kept until the build ends.
+#include <cstdint>
 #include <functional>
 #include <list>
 #include <map>
@@ -23,6 +24,7 @@
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/DefinitionNode.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/SegmentedList.h"
 
 namespace Platform {
 
@@ -83,7 +85,7 @@ class DefinitionBuilder : public LoadContext {
   ScreenLibrary* Library() const { return library_; }
   // The deferred steps queued so far; RunDeferredSince runs those queued after a mark (a prefab's
   // own references, resolved before the placement renames or adds anything) and drops them.
-  std::size_t DeferredMark() const { return deferred_.size(); }
+  std::size_t DeferredMark() const { return deferred_.Size(); }
   void RunDeferredSince(std::size_t mark);
   // Names of the prefabs being expanded, outermost first (for cycle detection).
   std::vector<std::string>& PrefabStack() { return prefabStack_; }
@@ -116,16 +118,18 @@ class DefinitionBuilder : public LoadContext {
   };
   // A step run once the whole tree exists: a reference field's value (field set), or a function
   // a field loader deferred.
-  // A reference field's value is one of: a node of a JSON tree (`value`), the path of a
-  // {"ref": path} read from a document (`path`, for fields with resolvePath), or any other value
-  // read from a document (`element`, converted to JSON when the step runs).
+  // A step run once the whole tree exists: a function a field loader deferred (kept in
+  // functions_), or a reference field's value, which is one of: a node of a JSON tree, the "ref"
+  // string of a {"ref": path} read from a document (for fields with resolvePath), or any other
+  // value read from a document (converted to JSON when the step runs).
   struct Deferred {
+    enum class Kind : std::uint8_t { Function, TreeValue, DocumentPath, DocumentValue };
     Location where;
     Weak<Component> component;
     const nlohmann::json* value = nullptr;
-    std::string_view path;
     simdjson::dom::element element;
-    std::function<void()> fn;
+    Kind kind = Kind::Function;
+    std::uint32_t function = 0;
   };
 
   template <class Node>
@@ -163,7 +167,8 @@ class DefinitionBuilder : public LoadContext {
   const Source* source_ = nullptr;
   Location current_;
   GameObject* currentObject_ = nullptr;
-  std::vector<Deferred> deferred_;
+  SegmentedList<Deferred> deferred_;
+  std::vector<std::function<void()>> functions_;
   // Texts of deferred locations, in blocks that never move.
   std::vector<std::unique_ptr<char[]>> textBlocks_;
   char* textFree_ = nullptr;
