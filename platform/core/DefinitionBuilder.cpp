@@ -49,7 +49,8 @@ std::vector<std::unique_ptr<GameObject>> DefinitionBuilder::BuildSceneOf(const N
   source_ = &sources_.emplace_back(Source{definition_.FileName(), "", scope});
   std::vector<std::unique_ptr<GameObject>> built;
   built.reserve(objects.Size());
-  objects.ForEachElement([&](const Node& node) { built.push_back(BuildObjectOf(node, "", nullptr)); });
+  objects.ForEachElement(
+      [&](const Node& node) { built.push_back(BuildObjectOf(node, "", nullptr)); });
   for (auto& r : built) scope->roots.push_back(r.get());
   RunDeferredSince(0);
   return built;
@@ -137,8 +138,9 @@ std::unique_ptr<GameObject> DefinitionBuilder::BuildObjectOf(const Node& node,
   }
   if (children) {
     if (!children->IsArray()) Fail(here, "children", "expected an array");
-    children->ForEachElement(
-        [&](const Node& child) { obj->AdoptChildDuringBuild(BuildObjectOf(child, here, nullptr)); });
+    children->ForEachElement([&](const Node& child) {
+      obj->AdoptChildDuringBuild(BuildObjectOf(child, here, nullptr));
+    });
   }
   return obj;
 }
@@ -234,19 +236,18 @@ void DefinitionBuilder::LoadFieldOf(GameObject& obj, Component& component, const
 void DefinitionBuilder::DeferReference(Component& component, const TreeNode& value,
                                        const FieldInfo&) {
   // The value is a node of the tree being built, which outlives the deferred steps: not copied.
-  Deferred step;
+  Deferred& step = NewDeferred();
   step.where = Keep(current_);
   step.component = Weak<Component>(&component);
   step.kind = Deferred::Kind::TreeValue;
   step.value = &value.Tree();
-  PushDeferred(std::move(step));
 }
 
 void DefinitionBuilder::DeferReference(Component& component, const DocNode& value,
                                        const FieldInfo& field) {
   // The document outlives the build. The usual {"ref": path} keeps only its path; any other value
   // is made JSON when its step runs.
-  Deferred step;
+  Deferred& step = NewDeferred();
   step.where = Keep(current_);
   step.component = Weak<Component>(&component);
   step.kind = Deferred::Kind::DocumentValue;
@@ -257,7 +258,6 @@ void DefinitionBuilder::DeferReference(Component& component, const DocNode& valu
       step.element = ref->Element();
     }
   }
-  PushDeferred(std::move(step));
 }
 
 template <class Node>
@@ -334,7 +334,8 @@ std::string_view DefinitionBuilder::KeepText(std::string_view text) {
   if (text.empty()) return {};
   if (text.size() > textLeft_) {
     // Blocks grow from small (a template with a few references) to 16 KB (a long screen).
-    const std::size_t block = std::min<std::size_t>(16 * 1024, std::size_t(256) << textBlocks_.size());
+    const std::size_t block =
+        std::min<std::size_t>(16 * 1024, std::size_t(256) << textBlocks_.size());
     const std::size_t size = std::max(block, text.size());
     textBlocks_.emplace_back(new char[size]);
     textFree_ = textBlocks_.back().get();
@@ -436,16 +437,15 @@ Color DefinitionBuilder::ResolveColor(const std::string& name) {
 }
 
 void DefinitionBuilder::Defer(std::function<void()> fn) {
-  Deferred step;
+  Deferred& step = NewDeferred();
   step.where = Keep(current_);
   step.kind = Deferred::Kind::Function;
   step.function = std::uint32_t(functions_.size());
   functions_.push_back(std::move(fn));
-  PushDeferred(std::move(step));
 }
 
-void DefinitionBuilder::PushDeferred(Deferred step) {
-  deferred_.PushBack(std::move(step));
+DefinitionBuilder::Deferred& DefinitionBuilder::NewDeferred() {
+  return deferred_.EmplaceBack();
 }
 
 std::string DefinitionBuilder::Expand(const std::string& text) {

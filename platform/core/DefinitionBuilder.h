@@ -106,8 +106,8 @@ class DefinitionBuilder : public LoadContext {
   // loads; Keep() copies them into the builder's own storage when a step is deferred.
   struct Location {
     const Source* source = nullptr;
-    std::string_view here;               // the object's path as written
-    const std::string* type = nullptr;   // the component type's registry name
+    std::string_view here;              // the object's path as written
+    const std::string* type = nullptr;  // the component type's registry name
     const FieldInfo* field = nullptr;
     // A value of a theme style: the prefix and the note, composed in full (used when set).
     std::string_view prefix;
@@ -152,7 +152,8 @@ class DefinitionBuilder : public LoadContext {
   void DeferReference(Component& component, const TreeNode& value, const FieldInfo& field);
   void DeferReference(Component& component, const DocNode& value, const FieldInfo& field);
 
-  void PushDeferred(Deferred step);
+  // A new step at the end of the list, to be filled in.
+  Deferred& NewDeferred();
   // The location with its texts copied into storage that lives as long as the builder.
   Location Keep(const Location& at);
   std::string_view KeepText(std::string_view text);

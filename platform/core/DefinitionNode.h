@@ -8,11 +8,12 @@
 // Json() gives a field loader the nlohmann value it expects: the tree node itself, or a copy made
 // from the document and kept in `keep` (a deque: loaders and their deferred steps may hold
 // pointers to it until the build ends).
+#include <simdjson.h>
+
 #include <algorithm>
 #include <deque>
 #include <nlohmann/json.hpp>
 #include <optional>
-#include <simdjson.h>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -117,7 +118,7 @@ class DocNode {
     for (auto field : object) {
       Member m{field.key, field.value};
       std::size_t i = n++;
-      while (i > 0 && m.first < members[i - 1].first) {
+      while (i > 0 && KeyBefore(m.first, members[i - 1].first)) {
         members[i] = members[i - 1];
         --i;
       }
@@ -139,6 +140,13 @@ class DocNode {
 
  private:
   simdjson::dom::element_type Type() const { return e_.type(); }
+  // std::string's order; the first bytes, which usually differ, are compared inline.
+  static bool KeyBefore(std::string_view a, std::string_view b) {
+    if (!a.empty() && !b.empty() && a[0] != b[0]) {
+      return static_cast<unsigned char>(a[0]) < static_cast<unsigned char>(b[0]);
+    }
+    return a < b;
+  }
 
   simdjson::dom::element e_;
 };

@@ -1,6 +1,7 @@
 #include "platform/core/GameObject.h"
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 
 #include "platform/core/Engine.h"
@@ -75,6 +76,34 @@ void GameObject::ChildrenChanged() const {
   nameIndex_.clear();
 }
 
+namespace {
+
+// The child name index's hash: names are short, so they are read a word at a time and mixed
+// inline (murmur3's finaliser), cheaper than the library's byte-wise hash.
+std::uint64_t NameHash(std::string_view name) {
+  std::uint64_t h = 0x9e3779b97f4a7c15ull ^ name.size();
+  const char* p = name.data();
+  std::size_t n = name.size();
+  for (; n >= 8; p += 8, n -= 8) {
+    std::uint64_t word;
+    std::memcpy(&word, p, 8);
+    h = (h ^ word) * 0xff51afd7ed558ccdull;
+    h ^= h >> 32;
+  }
+  std::uint64_t tail = 0;
+  for (std::size_t i = 0; i < n; ++i)
+    tail |= std::uint64_t(static_cast<unsigned char>(p[i])) << (8 * i);
+  h ^= tail;
+  h ^= h >> 33;
+  h *= 0xff51afd7ed558ccdull;
+  h ^= h >> 33;
+  h *= 0xc4ceb9fe1a85ec53ull;
+  h ^= h >> 33;
+  return h;
+}
+
+}  // namespace
+
 GameObject* GameObject::FindChildByScan(std::string_view name) const {
   for (auto& c : children_) {
     ++nameCompares_;
@@ -102,7 +131,7 @@ GameObject* GameObject::FindChild(std::string_view name) const {
     nameIndex_.assign(slots, 0);
     const std::size_t mask = slots - 1;
     for (std::size_t i = 0; i < children_.size(); ++i) {
-      const std::uint64_t hash = std::hash<std::string_view>{}(children_[i]->name_);
+      const std::uint64_t hash = NameHash(children_[i]->name_);
       std::size_t at = std::size_t(hash) & mask;
       while (nameIndex_[at] != 0) at = (at + 1) & mask;
       nameIndex_[at] = (hash << 32) | (std::uint64_t(i) + 1);
@@ -111,7 +140,7 @@ GameObject* GameObject::FindChild(std::string_view name) const {
   }
   // Children of one name lie on one probe run, which ends at an empty slot; the lowest index
   // among them is the first child of that name.
-  const std::uint64_t hash = std::hash<std::string_view>{}(name);
+  const std::uint64_t hash = NameHash(name);
   const std::size_t mask = nameIndex_.size() - 1;
   std::size_t firstAlive = children_.size();
   std::size_t first = children_.size();

@@ -1,9 +1,10 @@
 #include "platform/core/SceneDefinition.h"
 
+#include <simdjson.h>
+
 #include <filesystem>
 #include <fstream>
 #include <mutex>
-#include <simdjson.h>
 
 #include "platform/core/DefinitionBuilder.h"
 #include "platform/core/DefinitionNode.h"
@@ -74,8 +75,10 @@ std::shared_ptr<SceneDefinition> SceneDefinition::Parse(const std::string& text,
   }
   const DocNode root(top);
   def->CheckTop(root);
+  def->fromDocument_ = true;
   def->root_ = json::object();
-  if (auto templates = root.Find("templates")) def->root_["templates"] = ToJson(templates->Element());
+  if (auto templates = root.Find("templates"))
+    def->root_["templates"] = ToJson(templates->Element());
   if (auto objects = root.Find("objects")) {
     document->objects = *objects;
     def->document_ = std::move(document);

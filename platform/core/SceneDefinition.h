@@ -42,6 +42,8 @@ class SceneDefinition : public std::enable_shared_from_this<SceneDefinition> {
   ~SceneDefinition();
 
   const std::string& FileName() const { return fileName_; }
+  // Whether the objects were read from a simdjson document (else from an nlohmann-json tree).
+  bool ReadFromDocument() const { return fromDocument_; }
   const nlohmann::json* FindTemplate(const std::string& name) const;
 
   // Builds the root objects into `out` (not yet awoken), once: the definition then drops their
@@ -62,6 +64,7 @@ class SceneDefinition : public std::enable_shared_from_this<SceneDefinition> {
   std::string fileName_;
   nlohmann::json root_;  // {"templates": ...}, and "objects" when read by nlohmann-json
   std::unique_ptr<Document> document_;  // the objects, when read by simdjson, until built
+  bool fromDocument_ = false;
   std::shared_ptr<ScreenLibrary> library_;
 };
 
