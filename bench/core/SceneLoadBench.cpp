@@ -1,9 +1,10 @@
 // Loading a screen of 4,000 items, each with a component whose field refers to another item, next
 // to the floor: the same screen with the same objects and components but no references. The ratio
 // of the two is the cost of resolving references; it stays flat as the screen grows (compare the
-// 1,000 and 4,000 item runs). BM_LoadScreenReferenceJsonOnly splits that cost: the same screen as
-// with references, read by a component whose field ignores the value, so it costs only what
-// parsing and freeing the references' JSON ({"ref": ...} objects) costs.
+// 1,000 and 4,000 item runs). BM_LoadScreenReferenceAsJsonValue is the same screen read by a
+// component whose field is an ordinary one that ignores its value: the {"ref": ...} objects are
+// then handed to the field as JSON values, made from the document and kept until the build ends,
+// which is what the reader spares a reference field.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -103,10 +104,10 @@ void BM_LoadScreenFlatFloor(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadScreenFlatFloor)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond);
 
-void BM_LoadScreenReferenceJsonOnly(benchmark::State& state) {
+void BM_LoadScreenReferenceAsJsonValue(benchmark::State& state) {
   LoadScreen(state, true, "Ignoring");
 }
-BENCHMARK(BM_LoadScreenReferenceJsonOnly)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadScreenReferenceAsJsonValue)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
