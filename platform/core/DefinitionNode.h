@@ -104,25 +104,34 @@ class DocNode {
   template <class F>
   void ForEachMember(F&& f) const {
     // Sorted by key, stable, so that of equal keys the last comes last and is the one visited.
+    // The few members of an object are sorted by insertion on the stack; an object with many
+    // is sorted in a vector.
     using Member = std::pair<std::string_view, simdjson::dom::element>;
     constexpr std::size_t kInline = 16;
     Member inlineMembers[kInline];
     std::vector<Member> many;
-    Member* members = inlineMembers;
     std::size_t n = 0;
-    const simdjson::dom::object object = e_.get_object().value_unsafe();
-    if (object.size() > kInline) {
-      many.resize(object.size());
-      members = many.data();
-    }
-    for (auto field : object) {
-      Member m{field.key, field.value};
-      std::size_t i = n++;
-      while (i > 0 && KeyBefore(m.first, members[i - 1].first)) {
-        members[i] = members[i - 1];
-        --i;
+    for (auto field : simdjson::dom::object(e_.get_object().value_unsafe())) {
+      const Member m{field.key, field.value};
+      if (n < kInline) {
+        std::size_t i = n++;
+        while (i > 0 && KeyBefore(m.first, inlineMembers[i - 1].first)) {
+          inlineMembers[i] = inlineMembers[i - 1];
+          --i;
+        }
+        inlineMembers[i] = m;
+      } else {
+        if (many.empty()) many.assign(inlineMembers, inlineMembers + n);
+        many.push_back(m);
+        ++n;
       }
-      members[i] = m;
+    }
+    Member* members = inlineMembers;
+    if (!many.empty()) {
+      std::stable_sort(many.begin(), many.end(), [](const Member& a, const Member& b) {
+        return KeyBefore(a.first, b.first);
+      });
+      members = many.data();
     }
     for (std::size_t i = 0; i < n; ++i) {
       if (i + 1 < n && members[i + 1].first == members[i].first) continue;

@@ -19,17 +19,22 @@ namespace {
 
 // Parsers are reused: one holds buffers several times the size of the last text it read, and
 // allocating them afresh for every screen costs more than reading a short screen. At most a few
-// are kept, and none that has read a very long text.
+// are kept, and none that has read a very long text. The pool is never destroyed, so that a
+// definition released late in the program's exit still has somewhere to return its parser.
 class ParserPool {
  public:
-  static std::unique_ptr<simdjson::dom::parser> Take() {
+  static ParserPool& Shared() {
+    static ParserPool* pool = new ParserPool;
+    return *pool;
+  }
+  std::unique_ptr<simdjson::dom::parser> Take() {
     std::lock_guard lock(mutex_);
     if (idle_.empty()) return std::make_unique<simdjson::dom::parser>();
     auto parser = std::move(idle_.back());
     idle_.pop_back();
     return parser;
   }
-  static void Return(std::unique_ptr<simdjson::dom::parser> parser) {
+  void Return(std::unique_ptr<simdjson::dom::parser> parser) {
     if (!parser || parser->capacity() > kKeptCapacity) return;
     std::lock_guard lock(mutex_);
     if (idle_.size() < kKept) idle_.push_back(std::move(parser));
@@ -38,16 +43,16 @@ class ParserPool {
  private:
   static constexpr std::size_t kKept = 2;
   static constexpr std::size_t kKeptCapacity = 1 << 20;
-  static inline std::mutex mutex_;
-  static inline std::vector<std::unique_ptr<simdjson::dom::parser>> idle_;
+  std::mutex mutex_;
+  std::vector<std::unique_ptr<simdjson::dom::parser>> idle_;
 };
 
 }  // namespace
 
 struct SceneDefinition::Document {
-  std::unique_ptr<simdjson::dom::parser> parser = ParserPool::Take();
+  std::unique_ptr<simdjson::dom::parser> parser = ParserPool::Shared().Take();
   DocNode objects;
-  ~Document() { ParserPool::Return(std::move(parser)); }
+  ~Document() { ParserPool::Shared().Return(std::move(parser)); }
 };
 
 SceneDefinition::SceneDefinition() = default;

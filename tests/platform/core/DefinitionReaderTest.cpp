@@ -113,7 +113,7 @@ TEST_F(DefinitionReaderTest, BothReadersBuildTheSameScreens) {
       // Fields in the order nlohmann-json keeps them (by key), the last of equal keys winning,
       // values of every kind, signed and unsigned integers as nlohmann-json makes them.
       R"({"objects": [{"name": "Root", "components": [{"type": "Journal", "c": 7, "b": -7,
-          "a": [1, {"y": 2, "x": -3.5, "x": 4}], "list": [true, null, "t\u00e9\"x\\", 18446744073709551615], "a": 2.5e3,
+          "a": [1, {"y": 2, "x": -3.5, "x": 4}], "list": [true, null, "t\u00e9\"x\\", 18446744073709551615, {"x": 1, "x": 2}], "a": 2.5e3,
           "comment": "ignored"}]}]})",
       // Object members: duplicates, activity, every rect member, enabled, colours, references
       // written before and after their targets, null, a component reference.
@@ -134,6 +134,11 @@ TEST_F(DefinitionReaderTest, BothReadersBuildTheSameScreens) {
           {"prefab": "Button", "active": false}]}],
          "templates": {"T": {"name": "Cell", "components": [{"type": "Swatch", "peer": {"ref": "Inner"}}],
            "children": [{"name": "Inner", "components": [{"type": "Journal", "a": {"k": [1, 2]}}]}]}}})",
+      // A component of many members, sorted apart from the few of the usual one.
+      R"({"objects": [{"name": "Wide", "components": [{"type": "Journal", "c": 3, "comment": 1,
+          "comment": 2, "comment": 3, "comment": 4, "comment": 5, "comment": 6, "comment": 7,
+          "comment": 8, "comment": 9, "comment": 10, "comment": 11, "comment": 12, "comment": 13,
+          "a": 1, "comment": 14, "comment": 15, "comment": 16, "b": 2, "a": 4}]}]})",
       // Empty lists and an object without a name.
       R"({"objects": [{"components": [], "children": [{}]}], "templates": {}})",
   };
@@ -143,9 +148,13 @@ TEST_F(DefinitionReaderTest, BothReadersBuildTheSameScreens) {
   }
   const std::string journal = BuildBoth(screens[0]);
   EXPECT_NE(journal.find("Journal a=2500.0 (number) b=-7 (number) c=7 (number unsigned) "
-                         "list=[true,null,\"té\\\"x\\\\\",18446744073709551615] (array)"),
+                         "list=[true,null,\"té\\\"x\\\\\",18446744073709551615,{\"x\":2}] (array)"),
             std::string::npos)
       << journal;
+  const std::string wide = BuildBoth(screens[3]);
+  EXPECT_NE(wide.find("Journal a=4 (number unsigned) b=2 (number unsigned) c=3 (number unsigned)"),
+            std::string::npos)
+      << wide;
   const std::string placed = BuildBoth(screens[2]);
   EXPECT_NE(placed.find("Root/Cell rect"), std::string::npos) << placed;
   EXPECT_NE(placed.find("peer Root/Cell/Inner"), std::string::npos) << placed;
