@@ -17,9 +17,10 @@ using nlohmann::json;
 
 namespace {
 
-// Parsers are reused: one holds buffers several times the size of the last text it read, and
-// allocating them afresh for every screen costs more than reading a short screen. At most a few
-// are kept, and none that has read a very long text. The pool is never destroyed, so that a
+// Parsers are reused: one holds buffers several times the size of the longest text it read (about
+// 14 bytes a byte, of which the pages a text touched stay resident), and allocating them afresh
+// for every screen costs more than reading a short screen. One is kept (screens are read one at
+// a time, on the frame thread), and none that has read a text of over 1 MiB. The pool is never destroyed, so that a
 // definition released late in the program's exit still has somewhere to return its parser.
 class ParserPool {
  public:
@@ -41,7 +42,7 @@ class ParserPool {
   }
 
  private:
-  static constexpr std::size_t kKept = 2;
+  static constexpr std::size_t kKept = 1;
   static constexpr std::size_t kKeptCapacity = 1 << 20;
   std::mutex mutex_;
   std::vector<std::unique_ptr<simdjson::dom::parser>> idle_;
