@@ -128,8 +128,7 @@ class ApiRequester {
       s->error(response.Error());
     } else if (code == 200) {
       // The records may point into the body where it lies, and keep it.
-      Data::DecodeResult<T> decoded =
-          Data::Decode<T>(std::make_shared<const std::string>(s->request->TakeText()));
+      Data::DecodeResult<T> decoded = Data::DecodeBody<T>(*s->request);
       if (decoded) {
         s->callback(decoded.Value());
       } else {

@@ -72,7 +72,7 @@ Platform::Routine GachaInitializer::PrepareRoutine() {
       Utility::AlertUtil::Popup(request->Error());
       co_return;
     }
-    auto decoded = Scripts::Data::Decode<Scripts::Data::Response::GachaResponse>(request->Text());
+    auto decoded = Scripts::Data::DecodeBody<Scripts::Data::Response::GachaResponse>(*request);
     if (!decoded) {
       Platform::Log::Error("gacha: the holdings answer could not be read: " + decoded.Error());
       co_return;

@@ -143,10 +143,10 @@ Platform::Routine CollectionsInitializer::HoldingCardView() {
       Popup(request->Error(), [title] { title.LoadScene(); });
       co_return;
     }
-    auto decoded = Scripts::Data::Decode<Scripts::Data::Response::GachaResponse>(request->Text());
+    auto decoded = Scripts::Data::DecodeBody<Scripts::Data::Response::GachaResponse>(*request);
     if (!decoded) {
-      Platform::Log::Error("collection: the holdings answer could not be read (" +
-                           decoded.Error() + "); the list stays empty");
+      Platform::Log::Error("collection: the holdings answer could not be read (" + decoded.Error() +
+                           "); the list stays empty");
       co_return;
     }
     response = std::make_shared<Scripts::Data::Response::GachaResponse>(std::move(decoded).Value());
@@ -168,7 +168,8 @@ Platform::Routine CollectionsInitializer::Build(std::uint64_t generation) {
     building = false;
     co_return;
   }
-  std::vector<HoldingCardSorter::Entry> entries = HoldingCardSorter::Sort(response->Data(), sortType);
+  std::vector<HoldingCardSorter::Entry> entries =
+      HoldingCardSorter::Sort(response->Data(), sortType);
   for (const HoldingCardSorter::Entry& entry : entries) {
     listedCardIds.push_back(entry.holding->CardId());
     if (!entry.card) listHasMissingCards = true;
@@ -269,7 +270,8 @@ void CollectionsInitializer::OpenDetail(
 void CollectionsInitializer::ShowSide(bool front) {
   Platform::GameObject* window = modal.Get();
   if (!window) return;
-  if (Platform::Label* hint = modalTapInfoText.Get()) hint->SetText(front ? frontTapInfo : backTapInfo);
+  if (Platform::Label* hint = modalTapInfoText.Get())
+    hint->SetText(front ? frontTapInfo : backTapInfo);
   if (Platform::GameObject* f = window->FindChild("RawImage")) f->SetActive(front);
   if (Platform::GameObject* b = window->FindChild("RawImage_Back")) b->SetActive(!front);
 }

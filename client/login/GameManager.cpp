@@ -117,7 +117,7 @@ Platform::Routine GameManager::UpdateUserInfoRequestRoutine(std::function<void()
     Popup(request->Error(), [login] { login.LoadScene(); });
     co_return;
   }
-  auto decoded = Scripts::Data::Decode<Scripts::Data::Response::GachaResponse>(request->Text());
+  auto decoded = Scripts::Data::DecodeBody<Scripts::Data::Response::GachaResponse>(*request);
   if (!decoded) {
     Platform::Log::Error("holdings refresh: the server's answer could not be read: " +
                          decoded.Error());

@@ -37,7 +37,7 @@ Platform::Routine LoginInitializer::VersionCheckRoutine() {
     }
     co_return;
   }
-  auto master = Scripts::Data::Decode<Scripts::Data::Response::MasterResponse>(request->Text());
+  auto master = Scripts::Data::DecodeBody<Scripts::Data::Response::MasterResponse>(*request);
   if (!master) {
     Platform::Log::Error("version check: the server's answer could not be read: " + master.Error());
     co_return;

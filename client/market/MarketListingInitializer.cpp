@@ -119,7 +119,7 @@ Platform::Routine MarketListingInitializer::HoldingCardView() {
       });
       co_return;
     }
-    auto decoded = Scripts::Data::Decode<Scripts::Data::Response::GachaResponse>(request->Text());
+    auto decoded = Scripts::Data::DecodeBody<Scripts::Data::Response::GachaResponse>(*request);
     if (!decoded) {
       Platform::Log::Error("listing screen: the holdings answer could not be read: " +
                            decoded.Error());

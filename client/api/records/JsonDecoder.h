@@ -34,5 +34,11 @@ DecodeResult<T> Decode(std::string_view json, std::size_t readable);
 // has SIMDJSON_PADDING (64) bytes of spare capacity, else copied once. A null body is empty.
 template <class T>
 DecodeResult<T> Decode(std::shared_ptr<const std::string> body);
+// An answer decoded in place: its body is moved out of the request (an HttpRequest, whose text
+// is empty afterwards) into a body the records keep.
+template <class T, class Request>
+DecodeResult<T> DecodeBody(Request& request) {
+  return Decode<T>(std::make_shared<const std::string>(request.TakeText()));
+}
 
 }  // namespace Corvel::Scripts::Data
