@@ -367,7 +367,7 @@ void DefinitionBuilder::RunDeferredSince(std::size_t mark) {
   std::size_t firstFunction = functions_.size();
   for (std::size_t i = mark; i < deferred_.Size(); ++i) {
     const Deferred& step = deferred_[i];
-    const Location where = step.where;
+    const Location& where = step.where;
     current_ = where;
     currentObject_ = where.object;
     try {
