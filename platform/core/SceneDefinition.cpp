@@ -20,8 +20,9 @@ namespace {
 // Parsers are reused: one holds buffers several times the size of the longest text it read (about
 // 14 bytes a byte, of which the pages a text touched stay resident), and allocating them afresh
 // for every screen costs more than reading a short screen. One is kept (screens are read one at
-// a time, on the frame thread), and none that has read a text of over 1 MiB. The pool is never destroyed, so that a
-// definition released late in the program's exit still has somewhere to return its parser.
+// a time, on the frame thread), and none that has read a text of over 1 MiB. The pool is never
+// destroyed, so that a definition released late in the program's exit still has somewhere to
+// return its parser.
 class ParserPool {
  public:
   static ParserPool& Shared() {
