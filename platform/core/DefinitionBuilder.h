@@ -116,8 +116,6 @@ class DefinitionBuilder : public LoadContext {
     std::string Prefix() const;
     std::string_view Note() const;
   };
-  // A step run once the whole tree exists: a reference field's value (field set), or a function
-  // a field loader deferred.
   // A step run once the whole tree exists: a function a field loader deferred (kept in
   // functions_), or a reference field's value, which is one of: a node of a JSON tree, the "ref"
   // string of a {"ref": path} read from a document (for fields with resolvePath), or any other
