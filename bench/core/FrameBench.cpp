@@ -4,18 +4,20 @@
 // over flat arrays with nothing in the way. The ratio of the two is the cost of the frame loop.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <coroutine>
 #include <cstdint>
 #include <cstdlib>
-#include <new>
 #include <vector>
 
 #include "platform/core/Engine.h"
+// The counting allocator is malloc-backed, so free is the matching release.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#include "tests/support/AllocationCounter.h"
 
 namespace {
 
-std::atomic<std::size_t> gAllocations{0};
+using Corvel::Testing::AllocationCounter::allocations;
+using Corvel::Testing::AllocationCounter::counting;
 
 class Ticker : public Platform::Component {
  public:
@@ -47,14 +49,16 @@ void Populate(Platform::Engine& engine) {
 void BM_IdleFrame(benchmark::State& state) {
   Platform::Engine engine;
   Populate(engine);
-  std::size_t before = gAllocations.load();
+  allocations = 0;
+  counting = true;
   std::size_t frames = 0;
   for (auto _ : state) {
     engine.Frame();
     ++frames;
   }
+  counting = false;
   state.counters["allocs_per_frame"] =
-      benchmark::Counter(double(gAllocations.load() - before) / double(frames ? frames : 1));
+      benchmark::Counter(double(allocations.load()) / double(frames ? frames : 1));
   state.counters["routines"] = double(engine.RunningRoutineCount());
 }
 BENCHMARK(BM_IdleFrame)->Unit(benchmark::kMicrosecond);
@@ -106,19 +110,5 @@ void BM_IdleFrameFloor(benchmark::State& state) {
 BENCHMARK(BM_IdleFrameFloor)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-// Counting replacement of the global allocator (malloc-backed, so free is the matching release).
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t n) {
-  gAllocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-  std::free(p);
-}
 
 BENCHMARK_MAIN();
