@@ -30,6 +30,7 @@ constexpr Option kOptions[] = {
     {"--browser-opener", "CORVEL_BROWSER_OPENER", "browser_opener"},
     {"--store", "CORVEL_STORE", "store"},
     {"--store-products", "CORVEL_STORE_PRODUCTS", "store_products"},
+    {"--store-key", "CORVEL_STORE_KEY", "store_key"},
 };
 
 std::string DefaultCacheDir() {
@@ -64,6 +65,9 @@ std::string DefaultFor(const std::string& setting) {
   if (setting == "store") return "GooglePlay";
   if (setting == "store_products") {
     return DefaultData("sandbox-store-products.json", "config/sandbox-store-products.json");
+  }
+  if (setting == "store_key") {
+    return DefaultData("sandbox-store-key.pem", "config/sandbox-store-key.pem");
   }
   return "";
 }

@@ -2,8 +2,10 @@
 // The client's command line. Settings come from flags, else environment variables, else
 // defaults, and end up in Platform::Settings under the names api_base, web_host, image_host,
 // ca_file, cache_dir, screens, font, deep_link_scheme, browser_opener, store (the store the
-// sandbox plays: "GooglePlay", the default, or "AppleAppStore") and store_products (the sandbox
-// store's product setup, default config/sandbox-store-products.json). The first argument that is
+// sandbox plays: "GooglePlay", the default, or "AppleAppStore"), store_products (the sandbox
+// store's product setup, default config/sandbox-store-products.json) and store_key (the private
+// key the sandbox store signs receipts with, default config/sandbox-store-key.pem; the reference
+// server checks them with config/sandbox-store-public-key.pem). The first argument that is
 // not a flag is a deep link.
 #include <string>
 #include <vector>

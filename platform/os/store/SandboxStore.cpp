@@ -94,6 +94,17 @@ SandboxStore::Options SandboxStore::OptionsFromSettings(Mode mode) {
   Options options;
   options.mode = mode;
   if (std::string store = Settings::Get("store"); !store.empty()) options.storeName = store;
+  if (std::string keyFile = Settings::Get("store_key"); keyFile.empty()) {
+    Log::Error("store: no signing key is given (--store-key); receipts go out unsigned and "
+               "servers refuse them");
+  } else {
+    try {
+      options.signer = std::make_shared<ReceiptSigner>(ReceiptSigner::FromFile(keyFile));
+    } catch (const std::exception& e) {
+      Log::Error(std::string("store: ") + e.what() +
+                 "; until then receipts go out unsigned and servers refuse them");
+    }
+  }
   options.stateFile = CacheDirectory::Path() + "/" + StateFileName;
   std::string productsFile = Settings::Get("store_products");
   if (productsFile.empty()) {
@@ -316,15 +327,14 @@ void SandboxStore::Decide(const std::string& outcome) {
     p.productId = productId;
     p.storeProductId = product ? product->storeSpecificId : productId;
     p.transactionId = Uuid::NewV4();
-    p.receipt = json{{"store", p.store},
-                     {"transaction_id", p.transactionId},
-                     {"product_id", p.storeProductId}}
-                    .dump();
+    p.receipt = options_.signer->Receipt(p.store, p.transactionId, p.storeProductId);
     p.state = outcome == "complete" ? UnfinishedPurchase::State::Paid
                                     : UnfinishedPurchase::State::Deferred;
     std::string tx = p.transactionId;
     unfinished_.Add(std::move(p));
+    // Paid: on disk before the app, the automation or a log line can tell.
     Save();
+    writer_.Drain();
     if (outcome == "pending") {
       Log::Info("store: the purchase of '" + productId + "' (" + tx +
                 ") is pending at the store; it is delivered at the next initialization");

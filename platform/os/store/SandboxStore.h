@@ -9,8 +9,9 @@
 //   2. in Sheet mode (the window) its own purchase sheet over the screen: "購入" completes,
 //      "キャンセル" (or a tap beside the sheet) cancels;
 //   3. otherwise (headless) the purchase completes.
-// A completed purchase gets a receipt: JSON with "store", "transaction_id" (a fresh random id)
-// and "product_id" (the store's id of the product).
+// A completed purchase gets a receipt signed with the store's own key (ReceiptSigner): its
+// signed payload names the store, a fresh random transaction id and the store's id of the
+// product.
 //
 // Unfinished purchases (paid but not yet answered Complete or confirmed, and purchases the store
 // left pending) are kept in a file (Options::stateFile, written atomically) and delivered again
@@ -21,7 +22,10 @@
 //
 // Outcomes arrive on a frame after the call that caused them (through an engine pump), never
 // inside it. The file is written on a thread of its own (a flush to disk can take long on a busy
-// machine), and a purchase is delivered only once the write that keeps it is done. A newer
+// machine), and a purchase is delivered only once the write that keeps it is done. A purchase the
+// store has just decided (paid or left pending) is written before anything else happens, the
+// frame waiting for it: until then it exists nowhere but in memory, and a kill would lose a
+// purchase the user has paid for. A newer
 // initialization drops what was still queued for an older one (its unfinished purchases are
 // delivered again by the newer one). Frame thread only; destroy the store before the engine.
 #include <cstdint>
@@ -36,6 +40,7 @@
 
 #include "platform/core/BackgroundWorker.h"
 #include "platform/os/store/PurchasingService.h"
+#include "platform/os/store/ReceiptSigner.h"
 #include "platform/os/store/SandboxProducts.h"
 #include "platform/os/store/UnfinishedPurchases.h"
 
@@ -55,10 +60,13 @@ class SandboxStore : public PurchasingService {
     std::string stateFile;  // where unfinished purchases are kept
     SandboxProducts products;
     Mode mode = Mode::Automatic;
+    // Signs the receipts; without a key they go out unsigned (and servers refuse them).
+    std::shared_ptr<const ReceiptSigner> signer = std::make_shared<ReceiptSigner>();
   };
 
   // From the settings: "store" (default "GooglePlay"), "store_products" (the product setup file;
-  // a missing or unusable one is logged, and then nothing is sold) and the cache directory
+  // a missing or unusable one is logged, and then nothing is sold), "store_key" (the PEM private
+  // key that signs receipts; a missing or unusable one is logged) and the cache directory
   // (stateFile = <cache dir>/StateFileName). Throws std::runtime_error when the cache directory
   // cannot be made.
   static Options OptionsFromSettings(Mode mode);

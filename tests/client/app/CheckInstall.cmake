@@ -9,6 +9,7 @@ if(NOT result EQUAL 0)
   message(FATAL_ERROR "cmake --install failed: ${result}")
 endif()
 foreach(path bin/corvel share/corvel/screens/login.json share/corvel/sandbox-store-products.json
+             share/corvel/sandbox-store-key.pem
              share/applications/corvel.desktop)
   if(NOT EXISTS ${PREFIX}/${path})
     message(FATAL_ERROR "not installed: ${path}")

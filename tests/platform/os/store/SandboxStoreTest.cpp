@@ -1,7 +1,10 @@
 // The sandbox store over a real file in a temporary directory, driven frame by frame: what the
 // listener hears and when, receipts, unfinished purchases across restarts, failures with the
-// store's own code and message, and a damaged file of unfinished purchases.
+// store's own code and message, a decided purchase on disk before anyone hears of it, and a
+// damaged file of unfinished purchases.
 #include <gmock/gmock.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
 #include <stdlib.h>
 
 #include <filesystem>
@@ -28,6 +31,28 @@ using Platform::Testing::RecordingListener;
 using ::testing::HasSubstr;
 
 namespace {
+
+const std::string kKey = CORVEL_SOURCE_DIR "/config/sandbox-store-key.pem";
+const std::string kPublicKey = CORVEL_SOURCE_DIR "/config/sandbox-store-public-key.pem";
+
+// Whether `signature` (base64) is the store's Ed25519 signature of `payload`.
+bool SignedByTheStore(const std::string& payload, const std::string& signature) {
+  std::unique_ptr<std::FILE, decltype(&std::fclose)> file(std::fopen(kPublicKey.c_str(), "rb"),
+                                                          &std::fclose);
+  if (!file) return false;
+  std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(
+      PEM_read_PUBKEY(file.get(), nullptr, nullptr, nullptr), &EVP_PKEY_free);
+  std::vector<unsigned char> raw(signature.size());
+  int length = EVP_DecodeBlock(raw.data(), reinterpret_cast<const unsigned char*>(signature.data()),
+                               static_cast<int>(signature.size()));
+  if (!key || length < 64) return false;
+  std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(),
+                                                                  &EVP_MD_CTX_free);
+  return EVP_DigestVerifyInit(context.get(), nullptr, nullptr, nullptr, key.get()) == 1 &&
+         EVP_DigestVerify(context.get(), raw.data(), 64,
+                          reinterpret_cast<const unsigned char*>(payload.data()),
+                          payload.size()) == 1;
+}
 
 class SandboxStoreTest : public ::testing::Test {
  protected:
@@ -60,6 +85,8 @@ class SandboxStoreTest : public ::testing::Test {
     options.storeName = storeName;
     options.stateFile = stateFile;
     options.mode = mode;
+    options.signer =
+        std::make_shared<Platform::ReceiptSigner>(Platform::ReceiptSigner::FromFile(kKey));
     options.products = Platform::SandboxProducts::FromText(R"js({
       "GooglePlay": {"and.one": {"title": "One", "price": "¥160"},
                      "and.four": {"title": "Four", "price": "¥610"}},
@@ -82,6 +109,7 @@ class SandboxStoreTest : public ::testing::Test {
     l.controller->InitiatePurchase(*p);
   }
   json FileContent() {
+    if (!fs::exists(stateFile)) return json{{"purchases", json::array()}};
     std::ifstream in(stateFile);
     return json::parse(in);
   }
@@ -126,7 +154,7 @@ TEST_F(SandboxStoreTest, InitializationAnswersOnALaterFrameWithTheChosenStoresPr
   }
 }
 
-TEST_F(SandboxStoreTest, ACompletedPurchaseCarriesAReceiptWithAFreshTransactionId) {
+TEST_F(SandboxStoreTest, ACompletedPurchaseCarriesASignedReceiptWithAFreshTransactionId) {
   Start();
   RecordingListener l;
   store->Initialize(l, config);
@@ -140,9 +168,16 @@ TEST_F(SandboxStoreTest, ACompletedPurchaseCarriesAReceiptWithAFreshTransactionI
   std::vector<std::string> ids;
   for (const Product& p : l.purchases) {
     json receipt = json::parse(p.receipt);
-    EXPECT_EQ(receipt["store"], "GooglePlay");
-    EXPECT_EQ(receipt["transaction_id"], p.transactionId);
-    EXPECT_EQ(receipt["product_id"], p.storeSpecificId);
+    const std::string payloadText = receipt["payload"].get<std::string>();
+    EXPECT_TRUE(SignedByTheStore(payloadText, receipt["signature"].get<std::string>()))
+        << p.receipt;
+    std::string forged = payloadText;
+    forged.replace(forged.find(p.storeSpecificId), p.storeSpecificId.size(), "and.sevens");
+    EXPECT_FALSE(SignedByTheStore(forged, receipt["signature"].get<std::string>()));
+    json payload = json::parse(payloadText);
+    EXPECT_EQ(payload["store"], "GooglePlay");
+    EXPECT_EQ(payload["transaction_id"], p.transactionId);
+    EXPECT_EQ(payload["product_id"], p.storeSpecificId);
     EXPECT_EQ(p.transactionId.size(), 36u);
     ids.push_back(p.transactionId);
   }
@@ -218,6 +253,29 @@ TEST_F(SandboxStoreTest, APurchaseLeftPendingByTheStoreArrivesAtTheNextInitializ
   EXPECT_EQ(again.events, (std::vector<std::string>{"initialized", "purchase app.one"}));
   EXPECT_TRUE(store->Unfinished().Items().empty());
   EXPECT_TRUE(l.events.size() == 2u) << "the earlier listener hears nothing more";
+}
+
+// A kill at any frame after the store has decided must not lose what the user paid: the file
+// holds a purchase as soon as the store (its description, the listener) can tell of it.
+TEST_F(SandboxStoreTest, ADecidedPurchaseIsOnDiskBeforeAnyoneCanTellOfIt) {
+  for (const char* outcome : {"pending", "complete"}) {
+    SCOPED_TRACE(outcome);
+    fs::remove(stateFile);
+    Start();
+    RecordingListener l;
+    l.answer = PurchaseProcessingResult::Pending;
+    store->Initialize(l, config);
+    Frames(1);
+    store->SetNextPurchase(outcome);
+    Buy(l, "app.one");
+    // Plain frames, no waiting for the writer in between: as the app runs.
+    for (int i = 0; i < 5 && store->Describe()["unfinished"].empty(); ++i) engine.Frame();
+    json told = store->Describe()["unfinished"];
+    ASSERT_EQ(told.size(), 1u);
+    json kept = FileContent()["purchases"];
+    ASSERT_EQ(kept.size(), 1u) << "the store told of a purchase that is not on disk";
+    EXPECT_EQ(kept[0]["transaction_id"], told[0]["transaction_id"]);
+  }
 }
 
 TEST_F(SandboxStoreTest, FailuresReachTheListenerWithTheStoresOwnCodeAndMessage) {
