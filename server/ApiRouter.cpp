@@ -36,8 +36,13 @@ std::string Required(const httplib::Request& request, const char* key) {
 
 }  // namespace
 
-ApiRouter::ApiRouter(GameStore& store, std::string appVersion, double pictureMegabytes)
-    : store_(store), appVersion_(std::move(appVersion)), pictureMegabytes_(pictureMegabytes) {
+ApiRouter::ApiRouter(GameStore& store, const ReceiptVerifier& receipts, std::string appVersion,
+                     double pictureMegabytes, std::function<void(std::string_view)> checkpoint)
+    : store_(store),
+      receipts_(receipts),
+      checkpoint_(std::move(checkpoint)),
+      appVersion_(std::move(appVersion)),
+      pictureMegabytes_(pictureMegabytes) {
   // The catalogue never changes while the server runs: its answer is written once.
   cardsAnswer_ = std::make_shared<const std::string>(
       Dump(nlohmann::json{{"status", "OK"}, {"message", ""}, {"data", store_.CardList()}}));
@@ -115,8 +120,7 @@ nlohmann::json ApiRouter::Dispatch(const std::vector<std::string>& path,
     return store_.LoginBonus(token());
   }
   if (is({"get", "filesize"})) return pictureMegabytes_;
-  if (is({"gacha"}))
-    return store_.Draw(token(), Required(request, "series_id"), Required(request, "count"));
+  if (is({"gacha"})) return Draw(request, token());
   if (is({"gacha", "info"})) return store_.GachaInfo(Required(request, "series_id"));
   if (is({"timeline"})) return store_.Timeline();
   if (is({"markets"})) return store_.Markets(Required(request, "page"));
@@ -125,6 +129,17 @@ nlohmann::json ApiRouter::Dispatch(const std::vector<std::string>& path,
     return store_.DeleteMarket(token(), path[2]);
   }
   throw Refusal(404, "No such address.");
+}
+
+nlohmann::json ApiRouter::Draw(const httplib::Request& request, const std::string& token) {
+  const std::string series = Required(request, "series_id");
+  const std::string count = Required(request, "count");
+  if (!ReceiptVerifier::IsSold(series)) return store_.Draw(token, series, count);
+  const std::string transactionId = request.get_param_value("transaction_id");
+  receipts_.Verify(series, count, transactionId, request.get_param_value("receipt"));
+  nlohmann::json drawn = store_.Draw(token, series, count, transactionId);
+  if (checkpoint_) checkpoint_("gacha draw: answered");
+  return drawn;
 }
 
 }  // namespace Corvel::Server

@@ -4,20 +4,30 @@
 // "result"; a Refusal becomes its HTTP status with "status" "NG" and a "message", so no client
 // mistakes it for a success. The login check is the exception the clients rely on: a token that is
 // not signed in is 200 with "data" false. Unknown addresses are 404.
+//
+// A draw of a series sold at the app stores carries the purchase's "transaction_id" and
+// "receipt" after its other parameters; the receipt is checked (ReceiptVerifier) before the
+// store draws, and the store draws at most once per transaction id.
 #include <httplib.h>
 
+#include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "server/GameStore.h"
 #include "server/HttpReply.h"
+#include "server/ReceiptVerifier.h"
 
 namespace Corvel::Server {
 
 class ApiRouter {
  public:
-  ApiRouter(GameStore& store, std::string appVersion, double pictureMegabytes);
+  // `checkpoint` (tests) is called with "gacha draw: answered" once a draw is committed and
+  // before its answer is written; it may be empty.
+  ApiRouter(GameStore& store, const ReceiptVerifier& receipts, std::string appVersion,
+            double pictureMegabytes, std::function<void(std::string_view)> checkpoint = {});
 
   void Handle(const httplib::Request& request, HttpReply& reply);
 
@@ -25,7 +35,11 @@ class ApiRouter {
   nlohmann::json Dispatch(const std::vector<std::string>& path, const httplib::Request& request,
                           std::string& payloadKey);
 
+  nlohmann::json Draw(const httplib::Request& request, const std::string& token);
+
   GameStore& store_;
+  const ReceiptVerifier& receipts_;
+  std::function<void(std::string_view)> checkpoint_;
   std::string appVersion_;
   double pictureMegabytes_;
   std::shared_ptr<const std::string> cardsAnswer_;

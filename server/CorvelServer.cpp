@@ -34,6 +34,7 @@ CorvelServer::CorvelServer(ServerOptions options) : options_(std::move(options))
   }
   PrivateFiles::CreateFolder(options_.dataDir);
   tls_ = CertificateAuthority::EnsureIn(options_.dataDir / "tls");
+  receipts_ = std::make_unique<ReceiptVerifier>(ReceiptVerifier::FromFile(options_.storePublicKey));
   store_ = std::make_unique<GameStore>(
       GameStore::Settings{options_.dataDir / "corvel.sqlite3", "", options_.randomSeed,
                           options_.now, options_.freeDrawsPerDay, options_.checkpoint});
@@ -140,9 +141,9 @@ int CorvelServer::Bind() {
                     tls_.serverCertificate.string(), tls_.caCertificate.parent_path().string()));
   }
 
-  api_ =
-      std::make_unique<ApiRouter>(*store_, options_.appVersion,
-                                  static_cast<double>(pictures_->TotalBytes()) / (1024.0 * 1024.0));
+  api_ = std::make_unique<ApiRouter>(
+      *store_, *receipts_, options_.appVersion,
+      static_cast<double>(pictures_->TotalBytes()) / (1024.0 * 1024.0), options_.checkpoint);
   auth_ = std::make_unique<AuthPages>(
       *store_,
       AuthPages::Settings{options_.deepLinkScheme, options_.devGoogleSignIn, options_.now});

@@ -18,6 +18,7 @@
 #include "server/GameStore.h"
 #include "server/HttpServer.h"
 #include "server/PictureHost.h"
+#include "server/ReceiptVerifier.h"
 #include "server/ServerOptions.h"
 
 namespace Corvel::Server {
@@ -54,6 +55,7 @@ class CorvelServer {
 
   ServerOptions options_;
   CertificateAuthority::Files tls_;
+  std::unique_ptr<ReceiptVerifier> receipts_;
   std::unique_ptr<GameStore> store_;
   std::unique_ptr<PictureHost> pictures_;
   std::unique_ptr<ApiRouter> api_;

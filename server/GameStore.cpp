@@ -68,6 +68,11 @@ CREATE TABLE IF NOT EXISTS free_draws(
   day TEXT NOT NULL,
   draws INTEGER NOT NULL,
   PRIMARY KEY(user_id, series_id));
+CREATE TABLE IF NOT EXISTS paid_draws(
+  transaction_id TEXT PRIMARY KEY,
+  user_id INTEGER NOT NULL REFERENCES users(id),
+  answer TEXT NOT NULL,
+  created_at TEXT NOT NULL);
 CREATE TABLE IF NOT EXISTS timeline(
   id INTEGER PRIMARY KEY, message TEXT NOT NULL, user_name TEXT NOT NULL,
   thumbnail_url TEXT NOT NULL, card_id TEXT NOT NULL, created_at TEXT NOT NULL);

@@ -86,7 +86,11 @@ class GameStore {
 
   nlohmann::json CardList() const;
   nlohmann::json GachaInfo(std::string_view seriesId) const;
-  nlohmann::json Draw(std::string_view token, std::string_view seriesId, std::string_view count);
+  // With a transactionId (a store purchase's, checked by the caller) the draw is kept under it in
+  // the same transaction: a repeat from the same account answers the first draw's list exactly
+  // and changes nothing; a repeat from another account is refused (409).
+  nlohmann::json Draw(std::string_view token, std::string_view seriesId, std::string_view count,
+                      std::string_view transactionId = {});
   nlohmann::json Timeline();
 
   nlohmann::json Markets(std::string_view page);

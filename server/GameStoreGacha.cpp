@@ -1,5 +1,5 @@
-// Gacha draws: picking cards by the series' rarity rates, paying for them, the free first draw
-// and the daily free draws.
+// Gacha draws: picking cards by the series' rarity rates, paying for them, the free first draw,
+// the daily free draws and draws paid at a store, kept by transaction id.
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -46,7 +46,7 @@ std::size_t GameStore::PickCard(const SeriesEntry& entry) {
 }
 
 nlohmann::json GameStore::Draw(std::string_view token, std::string_view seriesId,
-                               std::string_view countText) {
+                               std::string_view countText, std::string_view transactionId) {
   auto found = series_.find(seriesId);
   if (found == series_.end()) throw Refusal(404, "No such gacha series.");
   const SeriesEntry& entry = found->second;
@@ -63,6 +63,16 @@ nlohmann::json GameStore::Draw(std::string_view token, std::string_view seriesId
   auto db = pool_.Acquire();
   WriteTransaction transaction(*db);
   UserRow user = Authenticate(*db, token);
+  if (!transactionId.empty()) {
+    auto seen = db->Prepare("SELECT user_id, answer FROM paid_draws WHERE transaction_id = ?1");
+    seen.Bind(1, transactionId);
+    if (seen.Step()) {
+      if (seen.Int(0) != user.id) {
+        throw Refusal(409, "This purchase has been drawn for another account.");
+      }
+      return nlohmann::json::parse(seen.Text(1));
+    }
+  }
   if (entry.series.firstDrawOnly) {
     auto state = db->Prepare(
         "SELECT first_draw_made, EXISTS(SELECT 1 FROM holdings WHERE user_id = ?1) FROM users "
@@ -106,6 +116,15 @@ nlohmann::json GameStore::Draw(std::string_view token, std::string_view seriesId
   }
   auto list = nlohmann::json::array();
   for (auto id : holdingIds) list.push_back(HoldingJson(*db, id, true));
+  if (!transactionId.empty()) {
+    auto keep = db->Prepare(
+        "INSERT INTO paid_draws(transaction_id, user_id, answer, created_at) "
+        "VALUES(?1, ?2, ?3, ?4)");
+    keep.Bind(1, transactionId)
+        .Bind(2, user.id)
+        .Bind(3, list.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+    keep.Bind(4, now).Run();
+  }
   Checkpoint("gacha draw: drawn");
   transaction.Commit();
   return list;

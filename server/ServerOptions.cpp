@@ -32,7 +32,12 @@ bool IsValidScheme(const std::string& scheme) {
 const char* ServerOptions::Usage() {
   return "usage: corvel-server --data DIR [--bind 127.0.0.1] [--port 8443] "
          "[--deep-link-scheme corvel] [--app-version 1.0.0] [--cards N] [--font FILE] "
-         "[--free-draws-per-day 50] [--network-threads 2] [--dev-google-sign-in]";
+         "[--free-draws-per-day 50] [--network-threads 2] [--store-public-key FILE] "
+         "[--dev-google-sign-in]";
+}
+
+std::filesystem::path ServerOptions::DefaultStorePublicKey() {
+  return std::filesystem::path(CORVEL_SOURCE_DIR) / "config/sandbox-store-public-key.pem";
 }
 
 std::optional<ServerOptions> ServerOptions::Parse(const std::vector<std::string>& args,
@@ -91,6 +96,8 @@ std::optional<ServerOptions> ServerOptions::Parse(const std::vector<std::string>
       }
     } else if (flag == "--font") {
       options.fontPath = value;
+    } else if (flag == "--store-public-key") {
+      options.storePublicKey = value;
     } else {
       error = fmt::format("unknown flag {}; {}", flag, Usage());
       return std::nullopt;

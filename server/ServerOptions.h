@@ -25,8 +25,12 @@ struct ServerOptions {
   // The development stand-in for Google sign-in (a form that takes any identity). Off by
   // default: it signs anyone in as anyone, so it belongs on a developer's machine only.
   bool devGoogleSignIn = false;
-  // Daily draws per account from the free "rare" series.
+  // Draws a day per account from the "rare" series, paid at the app stores (a second guard
+  // beside the receipts).
   int freeDrawsPerDay = 50;
+  // The app store's public key (PEM, Ed25519) that checks the receipts of paid draws; by default
+  // the sandbox store's, config/sandbox-store-public-key.pem of the source tree.
+  std::filesystem::path storePublicKey = DefaultStorePublicKey();
   // Deadlines, caps and thread counts of the HTTPS layer.
   HttpServer::Limits limits;
 
@@ -44,6 +48,7 @@ struct ServerOptions {
   static std::optional<ServerOptions> Parse(const std::vector<std::string>& args,
                                             std::string& error);
   static const char* Usage();
+  static std::filesystem::path DefaultStorePublicKey();
 };
 
 }  // namespace Corvel::Server

@@ -55,7 +55,7 @@ jar="$data/cookies"
 csrf=$(curl -s --cacert "$ca" -c "$jar" "${web}auth/guest?access_token=$token" |
   sed -n 's/.*name="csrf" value="\([^"]*\)".*/\1/p')
 curl -s --cacert "$ca" -b "$jar" --data "access_token=$token&csrf=$csrf" "${web}auth/guest" >/dev/null
-ids=$(curl -s --cacert "$ca" "${api}gacha?access_token=$token&series_id=rare&count=7" |
+ids=$(curl -s --cacert "$ca" "${api}gacha?access_token=$token&series_id=coin&count=10" |
   grep -o '"id":"[0-9]*","receipt_id"' | sed 's/"id":"\([0-9]*\)".*/\1/')
 for id in $ids; do
   curl -s --cacert "$ca" "${api}user/create/market?access_token=$token&holding_card_id=$id&price=10" >/dev/null

@@ -46,8 +46,15 @@ TEST_P(SeriesTest, CountsAndCosts) {
   const auto& c = GetParam();
   std::string token = SignInGuest();
   auto before = Coins(token);
-  auto answer = Api("gacha?access_token=" + token + "&series_id=" + c.series +
-                    "&count=" + std::to_string(c.count));
+  std::string query = "gacha?access_token=" + token + "&series_id=" + c.series +
+                      "&count=" + std::to_string(c.count);
+  if (std::string(c.series) == "rare") {
+    // Paid at the store: the receipt of the pack of that many cards, else of the largest.
+    const std::string tx = NewTransactionId();
+    const int pack = c.count == 1 || c.count == 4 ? c.count : 7;
+    query += PaidQuery(tx, Receipt(tx, RarePack(pack), SandboxStoreKey().get()));
+  }
+  auto answer = Api(query);
   if (c.status == 200) {
     ASSERT_EQ(answer.status, 200) << answer.text;
     EXPECT_EQ(answer.body["data"].size(), static_cast<std::size_t>(c.count));
@@ -85,7 +92,9 @@ TEST_F(CoinsAndGachaTest, FreeRareSeriesHasADailyLimitPerAccount) {
   server.Start({}, config);
   std::string token = SignInGuest();
   for (int i = 0; i < 3; ++i) Draw(token, "rare", 7);
-  auto refused = Api("gacha?access_token=" + token + "&series_id=rare&count=1");
+  const std::string tx = NewTransactionId();
+  auto refused = Api("gacha?access_token=" + token + "&series_id=rare&count=1" +
+                     PaidQuery(tx, Receipt(tx, RarePack(1), SandboxStoreKey().get())));
   ExpectRefused(refused, 429);
   auto holdings = Api("user/" + Me(token)["id"].get<std::string>() + "/holding_cards");
   EXPECT_EQ(holdings.body["data"].size(), 21u);
@@ -154,9 +163,12 @@ TEST_F(CoinsAndGachaTest, DrawsFollowTheSeriesLineUp) {
 
 TEST_F(CoinsAndGachaTest, ActingCallsRefuseUnknownTokens) {
   std::string stranger = NewToken();
+  const std::string tx = NewTransactionId();
   for (const std::string& path :
        {"user?access_token=" + stranger, "request/login_bonus?access_token=" + stranger,
-        "gacha?access_token=" + stranger + "&series_id=rare&count=1",
+        "gacha?access_token=" + stranger + "&series_id=coin&count=1",
+        "gacha?access_token=" + stranger + "&series_id=rare&count=1" +
+            PaidQuery(tx, Receipt(tx, RarePack(1), SandboxStoreKey().get())),
         "user/change_name?access_token=" + stranger + "&name=x",
         "user/create/market?access_token=" + stranger + "&holding_card_id=1&price=1",
         "delete/market/1?access_token=" + stranger, "user/buy/market/1?access_token=" + stranger}) {

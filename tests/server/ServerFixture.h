@@ -15,6 +15,7 @@
 #include <string>
 
 #include "server/TestServer.h"
+#include "tests/server/StoreReceipts.h"
 
 namespace Corvel::Server::Testing {
 
@@ -237,9 +238,16 @@ class ServerFixture : public testing::Test {
 
   std::int64_t Coins(const std::string& token) { return Me(token)["coin"].get<std::int64_t>(); }
 
+  // A draw as the client makes it; one of the "rare" series comes with the receipt of a fresh
+  // purchase of its pack.
   nlohmann::json Draw(const std::string& token, const std::string& series, int count) {
-    auto answer = Api("gacha?access_token=" + token + "&series_id=" + series +
-                      "&count=" + std::to_string(count));
+    std::string query =
+        "gacha?access_token=" + token + "&series_id=" + series + "&count=" + std::to_string(count);
+    if (series == "rare") {
+      const std::string tx = NewTransactionId();
+      query += PaidQuery(tx, Receipt(tx, RarePack(count), SandboxStoreKey().get()));
+    }
+    auto answer = Api(query);
     EXPECT_EQ(answer.status, 200) << answer.text;
     return answer.body["data"];
   }

@@ -55,18 +55,19 @@ std::string ReceiptSigner::Sign(const std::string& bytes) const {
     throw std::runtime_error("OpenSSL could not sign a receipt; check the libssl install");
   }
   std::string base64(4 * ((length + 2) / 3), '\0');
-  int written = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(base64.data()),
-                                signature.data(), static_cast<int>(length));
+  int written = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(base64.data()), signature.data(),
+                                static_cast<int>(length));
   base64.resize(static_cast<std::size_t>(written));
   return base64;
 }
 
 std::string ReceiptSigner::Receipt(const std::string& store, const std::string& transactionId,
                                    const std::string& storeProductId) const {
-  std::string payload = nlohmann::json{{"store", store},
-                                       {"transaction_id", transactionId},
-                                       {"product_id", storeProductId}}
-                            .dump();
+  std::string payload = nlohmann::json{
+      {"store", store},
+      {"transaction_id", transactionId},
+      {"product_id",
+       storeProductId}}.dump();
   std::string signature = Sign(payload);
   return nlohmann::json{{"payload", payload}, {"signature", signature}}.dump();
 }

@@ -95,8 +95,9 @@ SandboxStore::Options SandboxStore::OptionsFromSettings(Mode mode) {
   options.mode = mode;
   if (std::string store = Settings::Get("store"); !store.empty()) options.storeName = store;
   if (std::string keyFile = Settings::Get("store_key"); keyFile.empty()) {
-    Log::Error("store: no signing key is given (--store-key); receipts go out unsigned and "
-               "servers refuse them");
+    Log::Error(
+        "store: no signing key is given (--store-key); receipts go out unsigned and "
+        "servers refuse them");
   } else {
     try {
       options.signer = std::make_shared<ReceiptSigner>(ReceiptSigner::FromFile(keyFile));

@@ -57,7 +57,7 @@ class MainScreensJourneyTest : public ::testing::Test {
   }
 
   // The first run signs in as a guest and ends on the tutorial; the tutorial's draw is recorded
-  // as made (`draws` more are made through the server's API, as the gacha screen would), and the
+  // as made (`draws` more are made at the server, as the gacha screen would make them), and the
   // second run goes through preparation (with the picture download) to home.
   std::unique_ptr<AutomationProcess> SignedInOnHome(bool draws = false) {
     {
@@ -74,8 +74,9 @@ class MainScreensJourneyTest : public ::testing::Test {
     MarkFirstDrawMade();
     if (draws) {
       Api("gacha?access_token=" + token + "&series_id=coin&count=10");
-      Api("gacha?access_token=" + token + "&series_id=rare&count=7");
-      Api("gacha?access_token=" + token + "&series_id=rare&count=7");
+      // The rare packs are bought at the store: drawn here without a purchase.
+      server.Store().Draw(token, "rare", "7");
+      server.Store().Draw(token, "rare", "7");
     }
     auto app = Launch();
     Until(*app, "ref", "LoginPresenterContext.tapObject");
