@@ -25,6 +25,23 @@ class GachaController {
   // `user` does not enter the request: the token identifies who draws.
   static void Request(const Data::Entity::IUser& user, const std::string& seriesId,
                       std::int32_t count, HoldingsCallback callback, ErrorCallback error);
+
+  // Why a paid draw did not bring an answer: `status` is the HTTP status of a refusal (400 or
+  // more), 0 when no answer arrived or it could not be read; `text` is the request layer's text.
+  struct DrawFailure {
+    int status = 0;
+    std::string text;
+  };
+  using DrawFailureCallback = std::function<void(const DrawFailure&)>;
+  // The draw of a pack bought at the app store: Request's address followed by the purchase's
+  // store transaction id and receipt, which the server checks (it draws a transaction once and
+  // answers a repeat with the first draw's cards). Unlike Request, a failure queues no popup of
+  // its own: the caller decides what the user is told, since a refused purchase and a lost
+  // answer call for different words.
+  static void RequestPaid(const Data::Entity::IUser& user, const std::string& seriesId,
+                          std::int32_t count, const std::string& transactionId,
+                          const std::string& receipt, HoldingsCallback callback,
+                          DrawFailureCallback failed);
   static void GetInfo(const std::string& seriesId, InfoCallback callback, ErrorCallback error);
 };
 

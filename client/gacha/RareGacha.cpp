@@ -4,6 +4,7 @@
 
 #include <exception>
 
+#include "client/api/ControllerError.h"
 #include "client/api/GachaController.h"
 #include "client/dialogs/AlertUtil.h"
 #include "client/gacha/GachaResultManager.h"
@@ -61,6 +62,10 @@ const char* RareGacha::PurchaseFailedMessage(PurchaseFailureReason reason) {
   return nullptr;
 }
 
+bool RareGacha::RefusedForGood(int status) {
+  return status >= 400 && status < 500 && status != 401 && status != 408;
+}
+
 void RareGacha::OnEnable() {
   Platform::Weak<RareGacha> self(this);
   auto connect = [&](const Platform::Weak<Platform::Button>& button, void (RareGacha::*action)()) {
@@ -108,6 +113,12 @@ void RareGacha::PurchaseRare_7() {
 }
 
 void RareGacha::Purchase(const Pack& pack) {
+  if (PurchaseInProgress()) {
+    Platform::Log::Info(
+        fmt::format("rare gacha: '{}' tapped while a purchase is in progress", pack.productId));
+    Utility::AlertUtil::Popup(inProgressMessage);
+    return;
+  }
   currentGachaAmount = pack.cards;
   const Platform::Product* product =
       controller ? controller->Products().WithId(pack.productId) : nullptr;
@@ -117,6 +128,7 @@ void RareGacha::Purchase(const Pack& pack) {
     Utility::AlertUtil::Popup(notReadyMessage);
     return;
   }
+  buying = true;
   controller->InitiatePurchase(*product);
 }
 
@@ -133,6 +145,7 @@ void RareGacha::OnInitializeFailed(InitializationFailureReason reason) {
 }
 
 PurchaseProcessingResult RareGacha::ProcessPurchase(const Platform::Product& purchase) {
+  buying = false;
   std::int32_t count = CardsOf(purchase.id);
   if (count == 0) count = currentGachaAmount;
   if (count == 0) {
@@ -174,23 +187,45 @@ void RareGacha::Draw(const Platform::Product& purchase, std::int32_t count) {
   // again while the draw is in flight.
   std::shared_ptr<Platform::StoreController> deliveredBy = controller;
   Platform::Product paid = purchase;
-  GachaController::Request(
-      *game->LoginUser(), seriesId, count,
-      [deliveredBy,
-       paid](std::vector<std::shared_ptr<const Scripts::Data::Entity::IHoldingCard>> drawn) {
-        if (drawn.empty()) {
+  Platform::Weak<RareGacha> self(this);
+  auto drawn = [self] {
+    if (RareGacha* me = self.Get()) --me->drawing;
+  };
+  ++drawing;
+  GachaController::RequestPaid(
+      *game->LoginUser(), seriesId, count, purchase.transactionId, purchase.receipt,
+      [deliveredBy, paid,
+       drawn](std::vector<std::shared_ptr<const Scripts::Data::Entity::IHoldingCard>> cards) {
+        drawn();
+        if (cards.empty()) {
           Platform::Log::Error("rare gacha: the draw for '" + paid.id +
                                "' brought no cards; the purchase stays unfinished");
           Utility::AlertUtil::Popup(ErrorMessage);
           return;
         }
         if (deliveredBy) deliveredBy->ConfirmPendingPurchase(paid);
-        GachaResultManager::StartGachaResult(std::move(drawn));
+        GachaResultManager::StartGachaResult(std::move(cards));
       },
-      [](const std::string&) { Utility::AlertUtil::Popup(ErrorMessage); });
+      [deliveredBy, paid, drawn, self](const GachaController::DrawFailure& failure) {
+        drawn();
+        if (!RefusedForGood(failure.status)) {
+          Platform::Log::Warning("rare gacha: the draw for '" + paid.id + "' failed (" +
+                                 failure.text + "); the purchase stays unfinished");
+          Scripts::Controller::Core::ControllerError::DisconnectedServer();
+          Utility::AlertUtil::Popup(ErrorMessage);
+          return;
+        }
+        Platform::Log::Error("rare gacha: the server refused the draw for '" + paid.id +
+                             "' (transaction " + paid.transactionId + ", " + failure.text +
+                             "); the purchase is finished without cards");
+        if (deliveredBy) deliveredBy->ConfirmPendingPurchase(paid);
+        RareGacha* me = self.Get();
+        Utility::AlertUtil::Popup(me ? me->refusedMessage : std::string(ErrorMessage));
+      });
 }
 
 void RareGacha::OnPurchaseFailed(const Platform::Product& product, PurchaseFailureReason reason) {
+  buying = false;
   if (reason == PurchaseFailureReason::Unknown) {
     Platform::Log::Error(fmt::format("Purchase of '{0}' failed (Reason-{1}; StoreError-{2}): '{3}'",
                                      product.id, Platform::ReasonName(reason),

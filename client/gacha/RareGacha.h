@@ -3,18 +3,24 @@
 // products. Every enabling connects the pack buttons (added, never removed) and initializes the
 // store with this component as its listener.
 //
-// A paid purchase is never lost to a failed draw: ProcessPurchase records the purchase on the
-// device, asks the server for the pack's draws and answers the store "Pending"; the purchase is
-// confirmed to the store only once the draw has brought cards. A draw that fails (or brings
-// none) leaves it unfinished, so the store delivers it again at the next initialization and it
-// is drawn then. The number of draws follows the purchased product (1, 4 or 7), so a purchase
-// delivered without a tap in this run draws its own pack's count. A purchase delivered again is
-// recorded once (by its receipt).
+// A paid purchase is drawn exactly once: ProcessPurchase records the purchase on the device,
+// asks the server for the pack's draws with the purchase's store transaction id and receipt, and
+// answers the store "Pending"; the purchase is confirmed to the store only once the draw has
+// brought cards. The server draws a transaction once and answers a repeat with the first draw's
+// cards, so a purchase whose answer was lost (the app killed, the connection cut, the screen
+// left) is simply drawn again when the store delivers it at the next initialization, and the
+// user sees the cards it paid for, once. The number of draws follows the purchased product (1, 4
+// or 7), so a purchase delivered without a tap in this run draws its own pack's count. A
+// purchase delivered again is recorded once (by its receipt).
 //
-// Hazard: the draw's answer is handled by the screen's routine runner; when the screen goes away
-// first, the purchase stays unfinished and is drawn again at the next initialization, even if
-// the server had drawn it (the server cannot tell a paid draw from a repeat; see the server's
-// README on receipts).
+// What keeps a purchase unfinished (drawn again later): no answer, an answer that cannot be read
+// or brings no cards, a server fault (5xx), and two refusals that are not about the purchase
+// (401: the user must sign in again; 408: the request was too slow). Any other refusal (the
+// receipt or the product refused, the purchase drawn for another account, the day's limit) is
+// for good: the purchase is finished at the store with refusedMessage and never sent again.
+//
+// A pack tapped while a purchase is being decided or drawn starts nothing and says so
+// (inProgressMessage).
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -53,7 +59,9 @@ class RareGacha : public Platform::Component, public Platform::StoreListener {
         .Add("g7b", &RareGacha::g7b)
         .Add("gachaInfoBtn", &RareGacha::gachaInfoBtn)
         .Add("gachaInitializer", &RareGacha::gachaInitializer)
-        .Add("notReadyMessage", &RareGacha::notReadyMessage);
+        .Add("notReadyMessage", &RareGacha::notReadyMessage)
+        .Add("inProgressMessage", &RareGacha::inProgressMessage)
+        .Add("refusedMessage", &RareGacha::refusedMessage);
   }
 
   void OnEnable() override;
@@ -78,6 +86,10 @@ class RareGacha : public Platform::Component, public Platform::StoreListener {
   // outcome needs no word (a duplicate transaction).
   static const char* InitializeFailedMessage(Platform::InitializationFailureReason reason);
   static const char* PurchaseFailedMessage(Platform::PurchaseFailureReason reason);
+  // Whether a refusal of a paid draw with this HTTP status finishes the purchase for good.
+  static bool RefusedForGood(int status);
+  // A purchase is being decided at the store or drawn at the server.
+  bool PurchaseInProgress() const { return buying || drawing > 0; }
 
  private:
   void Purchase(const Pack& pack);
@@ -93,8 +105,14 @@ class RareGacha : public Platform::Component, public Platform::StoreListener {
   Platform::Weak<Application::GachaInitializer> gachaInitializer;
   // Shown when a pack is tapped before the store is ready or after its initialization failed.
   std::string notReadyMessage;
+  // Shown when a pack is tapped while another purchase is being decided or drawn.
+  std::string inProgressMessage;
+  // Shown when the server refuses a purchase's draw for good (the purchase is then finished).
+  std::string refusedMessage;
 
   std::int32_t currentGachaAmount = 0;
+  bool buying = false;       // from a tap until the store's outcome
+  std::int32_t drawing = 0;  // paid draws in flight
   std::shared_ptr<Platform::StoreController> controller;
   std::shared_ptr<Platform::StoreExtensions> extensions;
 };

@@ -122,6 +122,15 @@ const WrapperCase kWrapperCases[] = {
            UserWithId("42"), "coin series", 10, [=](auto) { done(); }, kError);
      },
      "/api/gacha?access_token={T}&series_id=coin%20series&count=10"},
+    {"GachaRequestPaid",
+     [](auto done) {
+       GachaController::RequestPaid(
+           UserWithId("42"), "rare", 4, "tx/1&2", R"({"payload":"{}","signature":"a+b="})",
+           [=](auto) { done(); },
+           [](const GachaController::DrawFailure& f) { ADD_FAILURE() << f.text; });
+     },
+     "/api/gacha?access_token={T}&series_id=rare&count=4&transaction_id=tx%2F1%262"
+     "&receipt=%7B%22payload%22%3A%22%7B%7D%22%2C%22signature%22%3A%22a%2Bb%3D%22%7D"},
     {"GachaGetInfo",
      [](auto done) {
        GachaController::GetInfo(
