@@ -37,10 +37,9 @@ std::string Required(const httplib::Request& request, const char* key) {
 }  // namespace
 
 ApiRouter::ApiRouter(GameStore& store, const ReceiptVerifier& receipts, std::string appVersion,
-                     double pictureMegabytes, std::function<void(std::string_view)> checkpoint)
+                     double pictureMegabytes)
     : store_(store),
       receipts_(receipts),
-      checkpoint_(std::move(checkpoint)),
       appVersion_(std::move(appVersion)),
       pictureMegabytes_(pictureMegabytes) {
   // The catalogue never changes while the server runs: its answer is written once.
@@ -137,9 +136,7 @@ nlohmann::json ApiRouter::Draw(const httplib::Request& request, const std::strin
   if (!ReceiptVerifier::IsSold(series)) return store_.Draw(token, series, count);
   const std::string transactionId = request.get_param_value("transaction_id");
   receipts_.Verify(series, count, transactionId, request.get_param_value("receipt"));
-  nlohmann::json drawn = store_.Draw(token, series, count, transactionId);
-  if (checkpoint_) checkpoint_("gacha draw: answered");
-  return drawn;
+  return store_.Draw(token, series, count, transactionId);
 }
 
 }  // namespace Corvel::Server

@@ -10,10 +10,8 @@
 // store draws, and the store draws at most once per transaction id.
 #include <httplib.h>
 
-#include <functional>
 #include <map>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "server/GameStore.h"
@@ -24,10 +22,8 @@ namespace Corvel::Server {
 
 class ApiRouter {
  public:
-  // `checkpoint` (tests) is called with "gacha draw: answered" once a draw is committed and
-  // before its answer is written; it may be empty.
   ApiRouter(GameStore& store, const ReceiptVerifier& receipts, std::string appVersion,
-            double pictureMegabytes, std::function<void(std::string_view)> checkpoint = {});
+            double pictureMegabytes);
 
   void Handle(const httplib::Request& request, HttpReply& reply);
 
@@ -39,7 +35,6 @@ class ApiRouter {
 
   GameStore& store_;
   const ReceiptVerifier& receipts_;
-  std::function<void(std::string_view)> checkpoint_;
   std::string appVersion_;
   double pictureMegabytes_;
   std::shared_ptr<const std::string> cardsAnswer_;

@@ -141,9 +141,9 @@ int CorvelServer::Bind() {
                     tls_.serverCertificate.string(), tls_.caCertificate.parent_path().string()));
   }
 
-  api_ = std::make_unique<ApiRouter>(
-      *store_, *receipts_, options_.appVersion,
-      static_cast<double>(pictures_->TotalBytes()) / (1024.0 * 1024.0), options_.checkpoint);
+  api_ =
+      std::make_unique<ApiRouter>(*store_, *receipts_, options_.appVersion,
+                                  static_cast<double>(pictures_->TotalBytes()) / (1024.0 * 1024.0));
   auth_ = std::make_unique<AuthPages>(
       *store_,
       AuthPages::Settings{options_.deepLinkScheme, options_.devGoogleSignIn, options_.now});

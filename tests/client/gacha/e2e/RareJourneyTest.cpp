@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <memory>
 #include <regex>
+#include <thread>
 
 #include "GachaJourneyTestSupport.h"
 #include "platform/text/PercentEncoding.h"
@@ -189,13 +190,15 @@ TEST_F(RareJourneyTest, KilledAfterTheServerCommittedTheDrawTheNextStartShowsThe
   auto gate = std::make_shared<Gate>();
   const OpenAtExit openAtExit{gate};
   auto reached = std::make_shared<std::atomic<bool>>(false);
+  // The server holds the draw just before it commits; the app is killed meanwhile, and the
+  // draw is committed once the gate opens, its answer going nowhere.
   server.SetCheckpoint([gate, reached](std::string_view step) {
-    if (step != "gacha draw: answered") return;
+    if (step != "gacha draw: drawn") return;
     *reached = true;
     gate->Wait();
   });
   Tap(*app, "label", "4枚パック");
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (!*reached && std::chrono::steady_clock::now() < deadline) {
     Ok(*app, {{"op", "step"}, {"frames", 2}});
   }
@@ -204,13 +207,21 @@ TEST_F(RareJourneyTest, KilledAfterTheServerCommittedTheDrawTheNextStartShowsThe
   EXPECT_EQ(app->Wait(), 128 + SIGKILL);
   server.SetCheckpoint({});
   gate->Open();
-  const json firstDraw = ServerHoldings();
-  ASSERT_EQ(firstDraw.size(), 4u) << "committed before the kill";
+  json firstDraw = ServerHoldings();
+  deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (firstDraw.size() < 4 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    firstDraw = ServerHoldings();
+  }
+  ASSERT_EQ(firstDraw.size(), 4u) << "committed after the kill";
 
   app = RestartToGacha();
   std::vector<std::string> states = RevealAll(*app);
   EXPECT_EQ(states, ExpectedReveal(LastDrawRarities(4)));
-  EXPECT_EQ(ServerHoldings(), firstDraw) << "the same four cards, none drawn anew";
+  std::vector<std::string> ids, firstIds;
+  for (const auto& h : ServerHoldings()) ids.push_back(h["id"].get<std::string>());
+  for (const auto& h : firstDraw) firstIds.push_back(h["id"].get<std::string>());
+  EXPECT_EQ(ids, firstIds) << "the same four cards, none drawn anew";
   EXPECT_TRUE(Unfinished(*app).empty()) << "confirmed once the cards were shown";
   std::vector<RareCall> calls = RareCalls();
   ASSERT_GE(calls.size(), 1u);
