@@ -1,7 +1,8 @@
 // What comes back and what the caller then sees: the decoded payload on 200, the failure texts
 // for 204, 404, a refused connection, a silent server and an unreadable body, always behind the
 // server-failure popup; a failed envelope is still a success; a request whose screen was
-// replaced never calls back.
+// replaced never calls back. A paid draw's failure carries the refusal's status and queues no
+// popup of its own.
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -13,7 +14,10 @@
 #include "ApiTestSupport.h"
 #include "client/api/ApiRequester.h"
 #include "client/api/ControllerError.h"
+#include "client/api/GachaController.h"
 #include "client/api/UserController.h"
+#include "client/api/records/JsonDecoder.h"
+#include "client/api/records/User.h"
 #include "client/api/records/UserResponse.h"
 
 namespace ApiTest {
@@ -89,6 +93,44 @@ INSTANTIATE_TEST_SUITE_P(
                                   Answer{200, R"({"status":"OK","data":"yes"})", false},
                                   "Response error! The server's answer could not be read"},
                       FailureCase{"Stalled", Answer{200, "", true}, "Response error! code:0 "}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct PaidFailureCase {
+  const char* name;
+  Answer answer;
+  int status;  // what the caller is told: the refusal's status, or 0
+};
+
+class PaidDrawFailureTest : public FailureTest,
+                            public ::testing::WithParamInterface<PaidFailureCase> {};
+
+// The caller tells a purchase refused for good from an answer that never came; it alone speaks
+// to the user, so nothing is queued before it.
+TEST_P(PaidDrawFailureTest, TheCallerGetsTheStatusAndNoPopupIsQueued) {
+  const PaidFailureCase& c = GetParam();
+  server->Respond([&](const SeenRequest&) { return c.answer; });
+  std::vector<GachaController::DrawFailure> failures;
+  bool succeeded = false;
+  GachaController::RequestPaid(
+      Corvel::Scripts::Data::Decode<Corvel::Scripts::Data::Entity::User>(R"({"id":"1"})").Value(),
+      "rare", 4, "tx-1", "{}", [&](auto) { succeeded = true; },
+      [&](const GachaController::DrawFailure& f) { failures.push_back(f); });
+  ASSERT_TRUE(StepUntil([&] { return !failures.empty() || succeeded; }));
+  engine->RunFrames(3);
+  EXPECT_FALSE(succeeded);
+  ASSERT_EQ(failures.size(), 1u);
+  EXPECT_EQ(failures[0].status, c.status) << failures[0].text;
+  EXPECT_EQ(PopupCount(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, PaidDrawFailureTest,
+    ::testing::Values(PaidFailureCase{"Forbidden", Answer{403, R"({"status":"NG"})", false}, 403},
+                      PaidFailureCase{"Conflict", Answer{409, R"({"status":"NG"})", false}, 409},
+                      PaidFailureCase{"TooMany", Answer{429, R"({"status":"NG"})", false}, 429},
+                      PaidFailureCase{"ServerError", Answer{503, "busy", false}, 503},
+                      PaidFailureCase{"NotJson", Answer{200, "<html>busy</html>", false}, 0},
+                      PaidFailureCase{"Stalled", Answer{200, "", true}, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FailureTest, RefusedConnectionReportsCodeZero) {
