@@ -96,9 +96,12 @@ void RareGacha::Initialize() {
                              {{Platform::StoreNames::GooglePlay, pack.googlePlayId},
                               {Platform::StoreNames::AppleAppStore, pack.appleAppStoreId}});
   }
-  // Until this initialization answers, taps find no controller (not ready).
+  // Until this initialization answers, taps find no controller (not ready). A purchase the
+  // store left undecided (pending at the store) no longer holds the buttons: if it completes,
+  // it is delivered to this initialization.
   controller.reset();
   extensions.reset();
+  buying = false;
   Platform::Purchasing::Initialize(*this, configuration);
 }
 
