@@ -15,7 +15,15 @@ namespace Corvel::Server {
 
 namespace {
 
-constexpr ReceiptVerifier::Pack kPacks[] = {
+// One product the stores sell: the draws of `seriesId` it pays for.
+struct Pack {
+  const char* store;
+  const char* productId;  // the store's id of the product
+  const char* seriesId;
+  int cards;
+};
+
+constexpr Pack kPacks[] = {
     {"GooglePlay", "com.tolvarin.and.rare.1mai", "rare", 1},
     {"GooglePlay", "com.tolvarin.and.rare.4mai", "rare", 4},
     {"GooglePlay", "com.tolvarin.and.rare.7mai", "rare", 7},

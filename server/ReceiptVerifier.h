@@ -19,14 +19,6 @@ namespace Corvel::Server {
 
 class ReceiptVerifier {
  public:
-  // One product the stores sell: the draws of `seriesId` it pays for.
-  struct Pack {
-    const char* store;
-    const char* productId;  // the store's id of the product
-    const char* seriesId;
-    int cards;
-  };
-
   // Reads the store's public key. Throws std::runtime_error naming the file and the flag when
   // it cannot be read or is not an Ed25519 public key in PEM.
   static ReceiptVerifier FromFile(const std::filesystem::path& publicKeyPem);
