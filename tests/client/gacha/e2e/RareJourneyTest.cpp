@@ -133,6 +133,7 @@ void WriteForgersKey(const std::filesystem::path& file) {
 }
 
 struct PackCase {
+  friend void PrintTo(const PackCase& c, std::ostream* os) { *os << c.storeProductId; }
   const char* label;  // the pack button
   int cards;
   const char* storeProductId;
