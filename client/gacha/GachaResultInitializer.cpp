@@ -182,7 +182,11 @@ void GachaResultInitializer::CreateCard(const CardPtr& card) {
       std::string text;
       for (int i = 0; i <= rarity; ++i) text += "★";
       label->SetText(text);
-      if (rarity < int(rarityColors.size())) label->SetColor(rarityColors[rarity]);
+      if (rarity < int(starColors.size())) {
+        label->SetColor(starColors[rarity]);
+      } else if (rarity < int(rarityColors.size())) {
+        label->SetColor(rarityColors[rarity]);
+      }
     }
   }
   if (Platform::GameObject* badge = copy->FindChild("Batch")) {
