@@ -74,6 +74,8 @@ class GachaResultInitializer : public Platform::Component {
   void PlayNormalAnimation();
   void StartResultView();
   void CreateCard(const CardPtr& card);
+  // Lays the list's only card out large (a one-card draw).
+  void ShowSingleCardLarge();
   void OnTapResultCard(const CardPtr& card);
 
   std::size_t QueuedCount() const { return gettingQueue.size(); }
