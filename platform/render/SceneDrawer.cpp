@@ -328,7 +328,11 @@ void SceneDrawer::DrawShape(const std::shared_ptr<Texture>& texture, const Rect*
 
   if (glow > 0) {
     SDL_Rect around{at.x - glow, at.y - glow, at.w + 2 * glow, at.h + 2 * glow};
-    DrawNineSlice(shapes_.Glow(radius, glow), around, Times(shape.glowColor, shape.modulate), true);
+    // A shape with neither fill nor picture is a frame around what lies below it (a card's
+    // glow drawn over the card): its glow leaves the middle clear too.
+    const bool middle = texture || shape.fill.a > 0.0f;
+    DrawNineSlice(shapes_.Glow(radius, glow), around, Times(shape.glowColor, shape.modulate),
+                  middle);
   }
   if (!texture) {
     // One tile holds the inside and the border; a one-colour tile is a mask tinted here.
