@@ -147,6 +147,26 @@ TEST_F(GachaResultTest, ANormalCardScalesAndFadesInAndATopCardFlashesFirst) {
             0.3f);
 }
 
+TEST_F(GachaResultTest, AOneCardResultShowsItsCardLargeAndSeveralShowThumbnails) {
+  struct Case {
+    std::size_t cards;
+    float pictureHeight;  // canvas units, as laid out
+  };
+  for (Case c : {Case{1, 456}, Case{3, 228}}) {
+    std::vector<std::string> ids;
+    for (std::size_t i = 0; i < c.cards; ++i) ids.push_back(CardOf(1, int(i)));
+    ShowResult(ids);
+    TapWhenShown("StartButton");
+    TapWhenShown("SkipButton");
+    ASSERT_TRUE(ResultListShown());
+    Step(2);  // laid out
+    ASSERT_EQ(ListedCards().size(), c.cards);
+    const Platform::Rect picture = ListedCards()[0]->FindChild("Picture")->WorldRect();
+    EXPECT_NEAR(picture.h, c.pictureHeight, 0.5f) << c.cards << " cards";
+    EXPECT_NEAR(picture.h / picture.w, 910.0f / 654.0f, 0.02f) << "the picture keeps its shape";
+  }
+}
+
 TEST_F(GachaResultTest, SkipAfterTheFirstRevealListsEveryCard) {
   std::vector<std::string> ids;
   for (int i = 0; i < 10; ++i) ids.push_back(CardOf(i % 3, i));
