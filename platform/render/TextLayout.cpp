@@ -284,8 +284,9 @@ namespace {
 // The spans cut to fit one line of `width` pixels with "…" after the cut, in the style of the
 // last piece kept; the spans as they are when they fit. Cuts between code points; a line break
 // ends the text there.
-std::vector<TextLayout::Span> Ellipsized(FontLibrary& fonts, const std::vector<TextLayout::Span>& spans,
-                                         int size, int width) {
+std::vector<TextLayout::Span> Ellipsized(FontLibrary& fonts,
+                                         const std::vector<TextLayout::Span>& spans, int size,
+                                         int width) {
   std::vector<TextLayout::Span> oneLine;
   for (const TextLayout::Span& s : spans) {
     std::size_t nl = s.text.find('\n');

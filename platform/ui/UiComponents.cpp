@@ -11,8 +11,8 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/RawImage.h"
 #include "platform/ui/RectMask.h"
-#include "platform/ui/TopLayer.h"
 #include "platform/ui/ScrollRect.h"
+#include "platform/ui/TopLayer.h"
 #include "platform/ui/VerticalLayoutGroup.h"
 
 namespace Platform {

@@ -258,8 +258,8 @@ TEST_F(ScreenLookTest, TextColoursSetAtRunTimeStandOutFromTheirSurfaces) {
   };
   for (const Pair& p : pairs) {
     double ratio = Contrast(named(p.text), named(p.surface));
-    EXPECT_GE(ratio + 1e-9, p.needed) << p.text << " on " << p.surface << " (" << p.where
-                                      << "): " << ratio << ":1";
+    EXPECT_GE(ratio + 1e-9, p.needed)
+        << p.text << " on " << p.surface << " (" << p.where << "): " << ratio << ":1";
   }
 }
 
@@ -270,16 +270,16 @@ TEST_F(ScreenLookTest, EveryControlHasAThumbSizedTouchArea) {
     for (const auto& [templ, roots] : s.trees) {
       for (const auto& r : roots) {
         Walk(r.get(), [&](GameObject* o) {
-          bool control = o->GetComponent<Platform::Button>() ||
-                         o->GetComponent<Platform::InputField>();
+          bool control =
+              o->GetComponent<Platform::Button>() || o->GetComponent<Platform::InputField>();
           if (!control) return;
           // The hits on the control's graphics and on those of its children that no other
           // control takes reach it; their union is its touch area (unscaled: some controls
           // are defined shrunk and grow in their opening animation).
           float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
           std::function<void(GameObject*)> visit = [&](GameObject* g) {
-            if (g != o && (g->GetComponent<Platform::Button>() ||
-                           g->GetComponent<Platform::InputField>())) {
+            if (g != o &&
+                (g->GetComponent<Platform::Button>() || g->GetComponent<Platform::InputField>())) {
               return;
             }
             for (std::size_t i = 0; i < g->ComponentCount(); ++i) {
@@ -311,6 +311,30 @@ TEST_F(ScreenLookTest, EveryControlHasAThumbSizedTouchArea) {
   std::string all;
   for (const auto& f : failures) all += "\n  " + f;
   EXPECT_TRUE(failures.empty()) << failures.size() << " controls under 88 × 88:" << all;
+}
+
+// A name of up to 20 elements is shown where a line has no room for it: those labels end it in
+// an ellipsis rather than wrapping the header or the row.
+TEST_F(ScreenLookTest, TheUsersNameKeepsToOneLineWhereverItIsShown) {
+  const std::pair<const char*, const char*> names[] = {
+      {"screens/OverlayMenu.json", "/Canvas/Header/UserName"},
+      {"screens/menu.json", "/Canvas/Sheet/ProfileGroup/MyPageButton/UserName"},
+  };
+  for (const auto& [file, path] : names) {
+    GameObject* found = nullptr;
+    for (const BuiltScreen& s : screens) {
+      if (s.file != file) continue;
+      for (const auto& r : s.trees.front().second) {
+        Walk(r.get(), [&](GameObject* o) {
+          if (o->Path() == path) found = o;
+        });
+      }
+    }
+    ASSERT_NE(found, nullptr) << file << " " << path;
+    auto* label = found->GetComponent<Platform::Label>();
+    ASSERT_NE(label, nullptr) << path;
+    EXPECT_TRUE(label->Ellipsis()) << file << " " << path << " would wrap a long name";
+  }
 }
 
 }  // namespace

@@ -27,9 +27,8 @@ class TopLayerTest : public testing::Test {
   }
 
   void Count(const char* path, int& counter) {
-    engine.FindObject(path)->GetComponent<Platform::Button>()->onClick.Connect([&counter] {
-      ++counter;
-    });
+    engine.FindObject(path)->GetComponent<Platform::Button>()->onClick.Connect(
+        [&counter] { ++counter; });
   }
   void Tap(Platform::Vec2 p) {
     engine.Input().PointerDown(p);
