@@ -209,10 +209,19 @@ class Builder {
       return;
     }
     std::vector<std::size_t> starts = Greedy(segments, p0, wrap_);
-    // A short text of two or three lines is balanced: the narrowest width that still needs no
-    // more lines, so the last line is not left with a character or two. Longer texts keep
-    // greedy lines, which read better over many lines.
-    if (starts.size() == 1 || starts.size() == 2) {
+    // A short text of two or three lines is balanced: split at a clause's end when it has two
+    // lines and one fits, else at the narrowest width that still needs no more lines, so the
+    // last line is not left with a character or two. Longer texts keep greedy lines, which read
+    // better over many lines.
+    bool clauseSplit = false;
+    if (starts.size() == 1) {
+      // Two lines read best split where a sentence or clause ends, when both halves fit.
+      if (std::size_t b = ClauseBreak(segments, p0, p1); b != 0) {
+        starts = {b};
+        clauseSplit = true;
+      }
+    }
+    if ((starts.size() == 1 && !clauseSplit) || starts.size() == 2) {
       int lo = 1, hi = wrap_;
       for (const Segment& s : segments) lo = std::max(lo, s.visible);
       while (lo < hi) {
@@ -231,6 +240,58 @@ class Builder {
       lineStart = s;
     }
     lines.emplace_back(lineStart, p1);
+  }
+
+  // Whether the text from `a` to `b` ends a sentence or clause ("。", "、", "！", "？" and
+  // their half-width forms, possibly followed by a closing bracket or spaces).
+  bool IsClauseEnd(std::size_t a, std::size_t b) const {
+    b = TrimEnd(a, b);
+    std::string_view t(text_.data() + a, b - a);
+    for (std::string_view close : {"」", "』", "）", ")"}) {
+      if (t.size() >= close.size() && t.substr(t.size() - close.size()) == close) {
+        t.remove_suffix(close.size());
+        break;
+      }
+    }
+    for (std::string_view end : {"。", "、", "！", "？", "!", "?", "."}) {
+      if (t.size() >= end.size() && t.substr(t.size() - end.size()) == end) return true;
+    }
+    return false;
+  }
+
+  static std::size_t CodePoints(std::string_view t) {
+    std::size_t n = 0;
+    for (unsigned char c : t) n += (c & 0xC0) != 0x80;
+    return n;
+  }
+
+  // The most even break of two lines that falls at a clause's end, with both lines fitting
+  // and neither left with fewer than three characters; 0 when there is none.
+  std::size_t ClauseBreak(const std::vector<Segment>& segments, std::size_t p0, std::size_t p1) {
+    int total = 0;
+    for (const Segment& s : segments) total += s.full;
+    std::size_t best = 0;
+    int bestGap = 0;
+    int before = 0;
+    for (std::size_t k = 0; k + 1 < segments.size(); ++k) {
+      const Segment& s = segments[k];
+      before += s.full;
+      const std::size_t b = s.b;
+      if (!IsClauseEnd(p0, b)) continue;
+      const int first = before - (s.full - s.visible);
+      const int second = total - before;
+      if (first > wrap_ || second > wrap_) continue;
+      if (CodePoints(std::string_view(text_.data() + p0, TrimEnd(p0, b) - p0)) < 3 ||
+          CodePoints(std::string_view(text_.data() + b, p1 - b)) < 3) {
+        continue;
+      }
+      const int gap = first > second ? first - second : second - first;
+      if (best == 0 || gap < bestGap) {
+        best = b;
+        bestGap = gap;
+      }
+    }
+    return best;
   }
 
   // Greedy lines where some piece is wider than the whole line: that piece is cut between code

@@ -2,9 +2,11 @@
 // Lines of styled text fitted to a width, measured with the UI font. Lines break only where
 // ICU's line break iterator allows (Japanese rules: never before "。" or "」", never after "（",
 // between any two kana or kanji otherwise); SDL2_ttf's own wrapping breaks anywhere and is not
-// used. A short text of two or three lines is balanced (no line left with a character or
-// two). A "\n" always breaks. A word longer than the whole width is cut between characters so
-// nothing is lost off the right edge. Spaces at the end of a wrapped line take no room.
+// used. A short text of two or three lines is balanced (two lines split after a
+// sentence's end where both fit; else the narrowest width that needs no more lines), so no
+// line is left with a character or two. A "\n" always breaks. A word longer than the whole width is
+// cut between characters so nothing is lost off the right edge. Spaces at the end of a wrapped line
+// take no room.
 //
 // All sizes here are output pixels: callers scale canvas units before laying out, so the glyphs
 // are rasterised at the size they are shown.

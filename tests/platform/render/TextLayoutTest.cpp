@@ -96,6 +96,34 @@ TEST_F(TextLayoutTest, AShortTextOfTwoOrThreeLinesIsBalanced) {
   }
 }
 
+// Two lines split at a sentence's end when both halves fit, rather than mid-word at the most
+// even width; no half is left with one or two characters even there.
+TEST_F(TextLayoutTest, TwoLinesSplitWhereASentenceEndsWhenBothHalvesFit) {
+  struct Case {
+    const char* text;
+    int width;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"カードを10枚購入を実行します。よろしいですか？",
+       24 * 20,
+       {"カードを10枚購入を実行します。", "よろしいですか？"}},
+      {"出品を取り消しました。カードは手元に戻ります。",
+       24 * 16,
+       {"出品を取り消しました。", "カードは手元に戻ります。"}},
+  };
+  for (const Case& c : cases) {
+    TextLayout layout =
+        TextLayout::Build(fonts, Plain(c.text), 24, c.width, TextLayout::Align::Center);
+    EXPECT_EQ(layout.LineTexts(), c.lines) << c.text;
+  }
+  // "え。" ends a sentence, but a line of two characters is never made: the split moves on.
+  TextLayout shortFirst = TextLayout::Build(fonts, Plain("え。それではカードを購入しますか"), 24,
+                                            24 * 12, TextLayout::Align::Left);
+  ASSERT_EQ(shortFirst.Lines().size(), 2u);
+  for (const std::string& line : shortFirst.LineTexts()) EXPECT_GE(line.size(), 9u) << line;
+}
+
 TEST_F(TextLayoutTest, NoLineStartsWithASmallKanaOrAProlongedSoundMark) {
   const std::string text = "チャレンジャーのキャプテンがシュートしたボールはゴールへまっすぐ飛んだ";
   for (int width = 24 * 4; width <= 24 * 16; width += 5) {
