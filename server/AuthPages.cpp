@@ -10,19 +10,22 @@ namespace Corvel::Server {
 namespace {
 
 // Phone-sized pages in the app's colours: warm paper behind a white panel, navy title, the
-// accent blue for the one button a page offers.
+// accent blue for the one button a page offers. Japanese breaks by the strict rules (no line
+// starts with a small kana or closing punctuation), and headings and short paragraphs are
+// balanced so that no line is left with a character or two; browsers that know phrases break
+// at them (auto-phrase), the others still balance.
 constexpr const char* kStyle = R"css(<style>
 *{box-sizing:border-box}
-body{margin:0;padding:24px 16px;background:#f4f1ea;color:#333333;font-family:"Noto Sans CJK JP","Noto Sans JP",sans-serif;font-size:16px;line-height:1.4;-webkit-text-size-adjust:100%}
+body{margin:0;padding:24px 16px;background:#f4f1ea;color:#333333;font-family:"Noto Sans CJK JP","Noto Sans JP",sans-serif;font-size:16px;line-height:1.4;-webkit-text-size-adjust:100%;line-break:strict;overflow-wrap:anywhere}
 main{max-width:480px;margin:0 auto;background:#ffffff;border:2px solid #d9d2c3;border-radius:16px;padding:24px 20px}
-h1{margin:0 0 16px;color:#1f3a5f;font-size:22px;font-weight:bold}
-p{margin:0 0 16px}
-.note{color:#777777;font-size:14px}
+h1{margin:0 0 16px;color:#1f3a5f;font-size:22px;font-weight:bold;text-wrap:balance;word-break:auto-phrase}
+p{margin:0 0 16px;text-wrap:pretty;word-break:auto-phrase}
+.note{color:#666666;font-size:14px}
 .dev{background:#fff3cd;border:2px solid #e8b923;border-radius:10px;padding:8px 12px;font-size:14px}
-label{display:block;margin:0 0 16px;font-size:14px;color:#777777}
+label{display:block;margin:0 0 16px;font-size:14px;color:#666666}
 input[type=text]{display:block;width:100%;margin-top:6px;padding:12px;font-size:16px;border:2px solid #d9d2c3;border-radius:10px}
-button,a.button{display:block;width:100%;min-height:48px;padding:12px;border:0;border-radius:12px;background:#2f7be0;color:#ffffff;font-size:18px;font-weight:bold;text-align:center;text-decoration:none}
-button:active,a.button:active{background:#2869be}
+button,a.button{display:block;width:100%;min-height:48px;padding:12px;border:0;border-radius:12px;background:#266bc8;color:#ffffff;font-size:18px;font-weight:bold;text-align:center;text-decoration:none;text-wrap:balance}
+button:active,a.button:active{background:#2059a8}
 </style>)css";
 
 }  // namespace

@@ -132,9 +132,10 @@ std::vector<unsigned char> CardPainter::PaintFront(const CardRecord& card) {
   const auto& style = kStyles[static_cast<std::size_t>(card.rarity & 3)];
   auto canvas = NewCanvas();
   FillBackground(canvas.get(), style);
-  // A lighter panel where a photo would go, with the uniform number on it.
+  // A lighter panel where a photo would go, with the uniform number on it: a fifth of the way
+  // to white keeps its white caption above 4.5:1 on every rarity (a quarter gave 4.3 on gold).
   SDL_Rect panel{60, 170, kWidth - 120, 420};
-  SDL_FillRect(canvas.get(), &panel, MapColour(canvas.get(), Blend(style.top, 0xFFFFFF, 1, 4)));
+  SDL_FillRect(canvas.get(), &panel, MapColour(canvas.get(), Blend(style.top, 0xFFFFFF, 1, 5)));
   DrawText(canvas.get(), medium_, Stars(card.rarity), kWidth / 2, 60, style.frame);
   DrawText(canvas.get(), small_, "背番号", kWidth / 2, 220, 0xFFFFFF);
   DrawText(canvas.get(), large_, std::to_string(card.uniformNumber), kWidth / 2, 300, 0xFFFFFF);

@@ -16,6 +16,7 @@ class ConfirmPartsContext : public Platform::Component {
     f.Add("container", &ConfirmPartsContext::container)
         .Add("window", &ConfirmPartsContext::window)
         .Add("optionButtonTemplate", &ConfirmPartsContext::optionButtonTemplate)
+        .Add("secondaryOptionButtonTemplate", &ConfirmPartsContext::secondaryOptionButtonTemplate)
         .Add("optionButtonObjectName", &ConfirmPartsContext::optionButtonObjectName)
         .Add("optionTextObjectName", &ConfirmPartsContext::optionTextObjectName)
         .Add("closeButton", &ConfirmPartsContext::closeButton)
@@ -27,6 +28,11 @@ class ConfirmPartsContext : public Platform::Component {
   Platform::GameObject* Container() const { return container.Get(); }
   Platform::GameObject* Window() const { return window.Get(); }
   const Platform::TemplateRef& OptionButtonTemplate() const { return optionButtonTemplate; }
+  // The look of the options after the first of several (the way back beside the action), when
+  // set; the first option's look otherwise.
+  const Platform::TemplateRef& SecondaryOptionButtonTemplate() const {
+    return secondaryOptionButtonTemplate;
+  }
   const std::string& OptionButtonObjectName() const { return optionButtonObjectName; }
   const std::string& OptionTextObjectName() const { return optionTextObjectName; }
   Platform::Button* CloseButton() const { return closeButton.Get(); }
@@ -38,6 +44,7 @@ class ConfirmPartsContext : public Platform::Component {
   Platform::Weak<Platform::GameObject> container;
   Platform::Weak<Platform::GameObject> window;
   Platform::TemplateRef optionButtonTemplate;
+  Platform::TemplateRef secondaryOptionButtonTemplate;
   std::string optionButtonObjectName;
   std::string optionTextObjectName;
   Platform::Weak<Platform::Button> closeButton;

@@ -24,7 +24,11 @@ void ConfirmWindow::Start() {
   if (Platform::Label* message = ctx->MessageText()) message->SetText(request.Message());
   Platform::GameObject* container = ctx->Container();
   for (std::size_t i = 0; i < request.Options().size(); ++i) {
-    Platform::GameObject* item = engine->Instantiate(ctx->OptionButtonTemplate(), container);
+    // The first option acts (spends, deletes); the ones after it are ways back.
+    const Platform::TemplateRef& look = i > 0 && ctx->SecondaryOptionButtonTemplate().IsSet()
+                                            ? ctx->SecondaryOptionButtonTemplate()
+                                            : ctx->OptionButtonTemplate();
+    Platform::GameObject* item = engine->Instantiate(look, container);
     if (!item) {
       Platform::Log::Error("confirm: the option button template could not be instantiated");
       return;

@@ -10,6 +10,7 @@
 #include "client/gacha/GachaResultManager.h"
 #include "client/login/GameManager.h"
 #include "platform/core/Log.h"
+#include "platform/ui/GridLayoutGroup.h"
 
 namespace Corvel::Application {
 
@@ -155,8 +156,30 @@ void GachaResultInitializer::StartResultView() {
     for (const HoldingPtr& holding : manager->GettingCard()) {
       CreateCard(holding ? LookUp(holding->CardId()) : nullptr);
     }
+    if (manager->GettingCard().size() == 1) ShowSingleCardLarge();
   }
   SetActive(resultView, true);
+}
+
+void GachaResultInitializer::ShowSingleCardLarge() {
+  // A one-card draw fills the list's width with that card instead of one thumbnail in a corner
+  // of an empty grid: twice the thumbnail, the picture kept at 654:910, the stars larger.
+  constexpr float kWidth = 328;
+  constexpr float kPicture = 456;
+  constexpr float kStars = 52;
+  Platform::GameObject* parent = container.Get();
+  if (!parent || parent->ChildCount() == 0) return;
+  if (auto* grid = parent->GetComponent<Platform::GridLayoutGroup>()) {
+    grid->SetCellSize({kWidth, kPicture + kStars});
+  }
+  Platform::GameObject* item = parent->Child(parent->ChildCount() - 1);
+  if (Platform::GameObject* picture = item->FindChild("Picture")) {
+    picture->Rect().sizeDelta.y = kPicture;
+  }
+  if (Platform::GameObject* stars = item->FindChild("Stars")) {
+    stars->Rect().sizeDelta.y = kStars;
+    if (auto* label = stars->GetComponent<Platform::Label>()) label->SetFontSize(40);
+  }
 }
 
 void GachaResultInitializer::CreateCard(const CardPtr& card) {
@@ -182,7 +205,11 @@ void GachaResultInitializer::CreateCard(const CardPtr& card) {
       std::string text;
       for (int i = 0; i <= rarity; ++i) text += "★";
       label->SetText(text);
-      if (rarity < int(rarityColors.size())) label->SetColor(rarityColors[rarity]);
+      if (rarity < int(starColors.size())) {
+        label->SetColor(starColors[rarity]);
+      } else if (rarity < int(rarityColors.size())) {
+        label->SetColor(rarityColors[rarity]);
+      }
     }
   }
   if (Platform::GameObject* badge = copy->FindChild("Batch")) {

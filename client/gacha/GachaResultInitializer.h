@@ -59,7 +59,8 @@ class GachaResultInitializer : public Platform::Component {
         .Add("frontImage", &GachaResultInitializer::frontImage)
         .Add("backImage", &GachaResultInitializer::backImage)
         .Add("modalTapInfoText", &GachaResultInitializer::modalTapInfoText)
-        .Add("rarityColors", &GachaResultInitializer::rarityColors);
+        .Add("rarityColors", &GachaResultInitializer::rarityColors)
+        .Add("starColors", &GachaResultInitializer::starColors);
   }
 
   void Awake() override;
@@ -73,6 +74,8 @@ class GachaResultInitializer : public Platform::Component {
   void PlayNormalAnimation();
   void StartResultView();
   void CreateCard(const CardPtr& card);
+  // Lays the list's only card out large (a one-card draw).
+  void ShowSingleCardLarge();
   void OnTapResultCard(const CardPtr& card);
 
   std::size_t QueuedCount() const { return gettingQueue.size(); }
@@ -100,8 +103,10 @@ class GachaResultInitializer : public Platform::Component {
   Platform::Weak<Platform::RawImage> frontImage;
   Platform::Weak<Platform::RawImage> backImage;
   Platform::Weak<Platform::Label> modalTapInfoText;
-  // Frame and star colours for one to four stars.
+  // Frame colours for one to four stars, and the stars' own colours on the light result list
+  // (deeper tones, which stay readable there); frame colours where none are given.
   std::vector<Platform::Color> rarityColors;
+  std::vector<Platform::Color> starColors;
 
   std::deque<HoldingPtr> gettingQueue;
   int normalAnimIteration = 0;

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <exception>
+#include <iterator>
 
 #include "client/api/ControllerError.h"
 #include "client/api/GachaController.h"
@@ -139,6 +140,13 @@ void RareGacha::OnInitialized(std::shared_ptr<Platform::StoreController> storeCo
                               std::shared_ptr<Platform::StoreExtensions> storeExtensions) {
   controller = std::move(storeController);
   extensions = std::move(storeExtensions);
+  if (!controller) return;
+  const Platform::Weak<Platform::Label>* prices[] = {&g1Price, &g4Price, &g7Price};
+  for (std::size_t i = 0; i < std::size(Packs); ++i) {
+    const Platform::Product* product = controller->Products().WithId(Packs[i].productId);
+    Platform::Label* label = prices[i]->Get();
+    if (product && label) label->SetText(product->metadata.localizedPriceString);
+  }
 }
 
 void RareGacha::OnInitializeFailed(InitializationFailureReason reason) {

@@ -58,6 +58,9 @@ class RareGacha : public Platform::Component, public Platform::StoreListener {
         .Add("g4b", &RareGacha::g4b)
         .Add("g7b", &RareGacha::g7b)
         .Add("gachaInfoBtn", &RareGacha::gachaInfoBtn)
+        .Add("g1Price", &RareGacha::g1Price)
+        .Add("g4Price", &RareGacha::g4Price)
+        .Add("g7Price", &RareGacha::g7Price)
         .Add("gachaInitializer", &RareGacha::gachaInitializer)
         .Add("notReadyMessage", &RareGacha::notReadyMessage)
         .Add("inProgressMessage", &RareGacha::inProgressMessage)
@@ -102,6 +105,11 @@ class RareGacha : public Platform::Component, public Platform::StoreListener {
   Platform::Weak<Platform::Button> g4b;
   Platform::Weak<Platform::Button> g7b;
   Platform::Weak<Platform::Button> gachaInfoBtn;
+  // The labels on the pack buttons that show each pack's price as the store gives it (localized,
+  // with its currency) once the store has initialized.
+  Platform::Weak<Platform::Label> g1Price;
+  Platform::Weak<Platform::Label> g4Price;
+  Platform::Weak<Platform::Label> g7Price;
   Platform::Weak<Application::GachaInitializer> gachaInitializer;
   // Shown when a pack is tapped before the store is ready or after its initialization failed.
   std::string notReadyMessage;

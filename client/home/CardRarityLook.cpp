@@ -10,6 +10,10 @@ constexpr Platform::Color Rgb(int r, int g, int b) { return {r / 255.0f, g / 255
 
 constexpr Platform::Color kRarity[] = {Rgb(0x8a, 0x9b, 0xa8), Rgb(0x3f, 0xa3, 0x4d),
                                        Rgb(0x4f, 0x8f, 0xe0), Rgb(0xe8, 0xb9, 0x23)};
+// The stars' deep tones: the frame colours are too light for a text on paper or white (gold
+// gives 1.6:1); these keep 3:1 there.
+constexpr Platform::Color kStars[] = {Rgb(0x64, 0x71, 0x80), Rgb(0x2e, 0x8b, 0x47),
+                                      Rgb(0x2f, 0x6f, 0xd0), Rgb(0xa8, 0x7a, 0x00)};
 constexpr int kTopRarity = 3;
 
 }  // namespace
@@ -36,7 +40,8 @@ void CardRarityLook::ApplyFrame(Platform::RawImage& picture,
 
 void CardRarityLook::ApplyStars(Platform::Label& stars, const Scripts::Data::Entity::ICard* card) {
   stars.SetText(Stars(card));
-  stars.SetColor(RarityColor(card ? card->Rarity() : 0));
+  int rarity = card ? card->Rarity() : 0;
+  stars.SetColor(rarity >= 0 && rarity <= kTopRarity ? kStars[rarity] : kStars[0]);
 }
 
 }  // namespace Corvel::Presentation

@@ -20,7 +20,7 @@ struct CardRarityLook {
   static std::string Stars(const Scripts::Data::Entity::ICard* card);
   // Frame colour and glow on the picture.
   static void ApplyFrame(Platform::RawImage& picture, const Scripts::Data::Entity::ICard* card);
-  // Star text and its colour.
+  // Star text and its colour (the deep tone of the rarity, for light surfaces).
   static void ApplyStars(Platform::Label& stars, const Scripts::Data::Entity::ICard* card);
 };
 

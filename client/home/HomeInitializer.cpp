@@ -87,6 +87,7 @@ void HomeInitializer::SetupTL() {
       [self](std::vector<std::shared_ptr<const Scripts::Data::Entity::ITimeline>> entries) {
         HomeInitializer* me = self.Get();
         if (!me) return;
+        me->timelineShown = true;
         for (std::size_t i = 0; i < me->tlObjs.size(); ++i) {
           Platform::GameObject* row = me->tlObjs[i].Get();
           if (!row) continue;
@@ -97,6 +98,8 @@ void HomeInitializer::SetupTL() {
           Platform::GameObject* text = row->FindChild("Text");
           Platform::Label* label = text ? text->GetComponent<Platform::Label>() : nullptr;
           if (label && entries[i]) label->SetText(entries[i]->Message());
+          // Rows start hidden; only a row with something to say is shown (never a bare bullet).
+          row->SetActive(label && entries[i] && !entries[i]->Message().empty());
         }
       },
       {});

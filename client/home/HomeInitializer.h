@@ -38,6 +38,8 @@ class HomeInitializer : public Platform::Component {
 
   // Whether the bonus check has ended (answered, failed or timed out).
   bool HasCheckedLoginBonus() const { return loginBonusChecked; }
+  // Whether the timeline's answer has been shown in the rows (they stay hidden until then).
+  bool HasShownTimeline() const { return timelineShown; }
   // The clock the bonus time-out is measured on; empty for std::chrono::steady_clock.
   static void SetClockForTests(Clock clock);
 
@@ -46,6 +48,7 @@ class HomeInitializer : public Platform::Component {
 
   std::vector<Platform::Weak<Platform::GameObject>> tlObjs;
   bool loginBonusChecked = false;
+  bool timelineShown = false;
 };
 
 }  // namespace Corvel::Application

@@ -1,5 +1,7 @@
 #include "platform/core/InputRouter.h"
 
+#include <vector>
+
 #include "platform/core/GameObject.h"
 #include "platform/core/PointerEvents.h"
 #include "platform/core/SceneSet.h"
@@ -10,29 +12,40 @@ namespace {
 constexpr float kDragThreshold = 10.0f;
 
 // Depth first in draw order: a later hit is on top of an earlier one. A clipping object hides
-// the parts of its descendants outside its own rectangle, for hits as for drawing.
-void HitVisit(GameObject* o, Vec2 p, GameObject*& hit) {
+// the parts of its descendants outside its own rectangle, for hits as for drawing. A lifted
+// subtree is set aside into `lifted` (when given) and visited after every scene.
+void HitVisit(GameObject* o, Vec2 p, GameObject*& hit, std::vector<GameObject*>* lifted) {
   if (!o->ActiveSelf() || o->IsDestroying()) return;
   bool clips = false;
   for (std::size_t i = 0; i < o->ComponentCount(); ++i) {
     Component* c = o->ComponentAt(i);
     if (!c->Enabled() || c->IsDestroying()) continue;
+    if (auto* l = dynamic_cast<LayerLifter*>(c); lifted && l && l->LiftsSubtree()) {
+      lifted->push_back(o);
+      return;
+    }
+  }
+  for (std::size_t i = 0; i < o->ComponentCount(); ++i) {
+    Component* c = o->ComponentAt(i);
+    if (!c->Enabled() || c->IsDestroying()) continue;
     if (auto* rt = dynamic_cast<RaycastTarget*>(c); rt && rt->IsRaycastTarget()) {
-      if (o->WorldRect().Contains(p)) hit = o;
+      if (rt->HitRect(o->WorldRect()).Contains(p)) hit = o;
     }
     if (auto* cl = dynamic_cast<ChildClipper*>(c); cl && cl->ClipsChildren()) clips = true;
   }
   if (clips && !o->WorldRect().Contains(p)) return;
-  for (std::size_t i = 0; i < o->ChildCount(); ++i) HitVisit(o->Child(i), p, hit);
+  for (std::size_t i = 0; i < o->ChildCount(); ++i) HitVisit(o->Child(i), p, hit, lifted);
 }
 
 }  // namespace
 
 GameObject* InputRouter::HitTest(const SceneSet& scenes, Vec2 p) {
   GameObject* hit = nullptr;
+  std::vector<GameObject*> lifted;
   scenes.ForEachLive([&](const Scene& s) {
-    for (auto& r : s.Roots()) HitVisit(r.get(), p, hit);
+    for (auto& r : s.Roots()) HitVisit(r.get(), p, hit, &lifted);
   });
+  for (GameObject* o : lifted) HitVisit(o, p, hit, nullptr);
   return hit;
 }
 

@@ -17,6 +17,9 @@ class RaycastTarget {
  public:
   virtual ~RaycastTarget() = default;
   virtual bool IsRaycastTarget() const = 0;
+  // The area that takes hits, given the drawn rectangle on the canvas: the rectangle itself
+  // unless the target keeps a larger touch area around it.
+  virtual Rect HitRect(const Rect& drawn) const { return drawn; }
 };
 
 class PointerHandler {
@@ -54,6 +57,13 @@ class ChildClipper {
  public:
   virtual ~ChildClipper() = default;
   virtual bool ClipsChildren() const = 0;
+};
+
+// A component that lifts its object's subtree above every scene, for drawing and hits alike.
+class LayerLifter {
+ public:
+  virtual ~LayerLifter() = default;
+  virtual bool LiftsSubtree() const = 0;
 };
 
 }  // namespace Platform

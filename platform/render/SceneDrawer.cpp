@@ -132,6 +132,14 @@ void SceneDrawer::Draw(Engine& engine) {
     for (const auto& root : engine.PersistentScene().Roots()) {
       DrawObject(root.get(), identity, canvasRect, canvas, 1.0f);
     }
+    // Lifted subtrees over everything, clipped by the canvas only (as they are hit).
+    drawingLifted_ = true;
+    for (const Lifted& l : lifted_) {
+      ApplyClip(canvas);
+      DrawObject(l.object, l.parent, l.parentLocal, canvas, l.alpha);
+    }
+    drawingLifted_ = false;
+    lifted_.clear();
     SDL_RenderSetClipRect(renderer_, nullptr);
   }
   stats_.textureUploads = textures_.UploadsThisFrame();
@@ -148,6 +156,16 @@ void SceneDrawer::Draw(Engine& engine) {
 void SceneDrawer::DrawObject(GameObject* object, const Transform2D& parent, const Rect& parentLocal,
                              const Clip& clip, float alpha) {
   if (!object->ActiveSelf() || object->IsDestroying() || clip.empty) return;
+  if (!drawingLifted_) {
+    for (std::size_t i = 0; i < object->ComponentCount(); ++i) {
+      Component* c = object->ComponentAt(i);
+      if (!c->Enabled() || c->IsDestroying() || !WidgetPainter::KindOf(*c).lifter) continue;
+      if (dynamic_cast<LayerLifter*>(c)->LiftsSubtree()) {
+        lifted_.push_back({object, parent, parentLocal, alpha});
+        return;
+      }
+    }
+  }
   // The same placement as GameObject::LocalToWorld, carried down the walk instead of recomputed
   // from the root for every object.
   const RectTransform& rt = object->Rect();
@@ -249,7 +267,7 @@ void SceneDrawer::DrawImage(const std::shared_ptr<Texture>& texture, const Rect*
 
 void SceneDrawer::DrawText(const Rect& world, std::string_view markup, Color color, float fontSize,
                            float scale, TextAlignment alignment, bool richText, bool wrap,
-                           bool bold) {
+                           bool bold, bool ellipsis) {
   if (markup.empty() || color.a <= 0.0f) return;
   Rect o = letterbox_.ToOutput(world);
   if (o.w <= 0 || o.h <= 0) return;
@@ -260,7 +278,7 @@ void SceneDrawer::DrawText(const Rect& world, std::string_view markup, Color col
                                            : TextLayout::Align::Right;
   int wrapWidth = wrap ? std::max(1, int(std::floor(o.w))) : 0;
   const TextCache::Rendered& text = texts_.Get(markup, color, int(std::lround(fontSize)), pixelSize,
-                                               wrapWidth, align, richText, bold);
+                                               wrapWidth, align, richText, bold, ellipsis);
   if (!text.texture) return;
   float x = o.x;
   if (alignment.horizontal == 1) x = o.x + (o.w - float(text.width)) / 2.0f;
@@ -310,7 +328,11 @@ void SceneDrawer::DrawShape(const std::shared_ptr<Texture>& texture, const Rect*
 
   if (glow > 0) {
     SDL_Rect around{at.x - glow, at.y - glow, at.w + 2 * glow, at.h + 2 * glow};
-    DrawNineSlice(shapes_.Glow(radius, glow), around, Times(shape.glowColor, shape.modulate), true);
+    // A shape with neither fill nor picture is a frame around what lies below it (a card's
+    // glow drawn over the card): its glow leaves the middle clear too.
+    const bool middle = texture || shape.fill.a > 0.0f;
+    DrawNineSlice(shapes_.Glow(radius, glow), around, Times(shape.glowColor, shape.modulate),
+                  middle);
   }
   if (!texture) {
     // One tile holds the inside and the border; a one-colour tile is a mask tinted here.

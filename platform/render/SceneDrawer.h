@@ -85,9 +85,11 @@ class SceneDrawer {
   void DrawShape(const std::shared_ptr<Texture>& texture, const Rect* sourceRect, const Rect& world,
                  float scale, const Shape& shape, const Fill& fill);
   // Text inside `world`, at `fontSize` canvas units times `scale`, wrapped to the rectangle's
-  // width when `wrap`. Glyph colours come from `color` and the rich-text tags; its alpha fades it.
+  // width when `wrap` (kept to one line ending in "…" when `ellipsis`). Glyph colours come from
+  // `color` and the rich-text tags; its alpha fades it.
   void DrawText(const Rect& world, std::string_view markup, Color color, float fontSize,
-                float scale, TextAlignment alignment, bool richText, bool wrap, bool bold = false);
+                float scale, TextAlignment alignment, bool richText, bool wrap, bool bold = false,
+                bool ellipsis = false);
 
  private:
   struct Clip {
@@ -127,6 +129,15 @@ class SceneDrawer {
   FrameStats stats_;
   Color background_{0, 0, 0, 1};
   SDL_Rect appliedClip_{0, 0, 0, 0};
+  // Subtrees lifted above every scene (TopLayer), met during the walk and drawn after it.
+  struct Lifted {
+    GameObject* object;
+    Transform2D parent;
+    Rect parentLocal;
+    float alpha;
+  };
+  std::vector<Lifted> lifted_;
+  bool drawingLifted_ = false;
   std::vector<SDL_Vertex> vertices_;  // kept between frames: polygons allocate nothing
   std::vector<int> indices_;
 };

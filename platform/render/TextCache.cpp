@@ -36,7 +36,7 @@ TextCache::~TextCache() {
 
 const TextCache::Rendered& TextCache::Get(std::string_view markup, Color color, int fontSize,
                                           int pixelSize, int wrapWidth, TextLayout::Align align,
-                                          bool richText, bool bold) {
+                                          bool richText, bool bold, bool ellipsis) {
   key_.clear();
   key_.append(markup);
   key_.push_back('\x1f');
@@ -47,7 +47,7 @@ const TextCache::Rendered& TextCache::Get(std::string_view markup, Color color, 
   key_.push_back(',');
   AppendNumber(key_, std::max(wrapWidth, 0));
   key_.push_back(',');
-  AppendNumber(key_, int(align) * 4 + (richText ? 1 : 0) + (bold ? 2 : 0));
+  AppendNumber(key_, int(align) * 8 + (richText ? 1 : 0) + (bold ? 2 : 0) + (ellipsis ? 4 : 0));
 
   auto it = entries_.find(key_);
   if (it == entries_.end()) {
@@ -63,7 +63,7 @@ const TextCache::Rendered& TextCache::Get(std::string_view markup, Color color, 
     } else {
       spans.push_back({std::string(markup), opaque, bold, 0});
     }
-    TextLayout layout = TextLayout::Build(fonts_, spans, pixelSize, wrapWidth, align);
+    TextLayout layout = TextLayout::Build(fonts_, spans, pixelSize, wrapWidth, align, ellipsis);
     Entry e;
     e.rendered = Render(layout);
     it = entries_.emplace(key_, e).first;

@@ -38,7 +38,8 @@ class TextCache {
   // (0: no wrapping), all of it bold when `bold`. Null texture for empty text. Throws FontError
   // when the font cannot be opened.
   const Rendered& Get(std::string_view markup, Color color, int fontSize, int pixelSize,
-                      int wrapWidth, TextLayout::Align align, bool richText, bool bold = false);
+                      int wrapWidth, TextLayout::Align align, bool richText, bool bold = false,
+                      bool ellipsis = false);
 
   void OnDeviceReset();
   void EndFrame();

@@ -2,8 +2,11 @@
 // Lines of styled text fitted to a width, measured with the UI font. Lines break only where
 // ICU's line break iterator allows (Japanese rules: never before "。" or "」", never after "（",
 // between any two kana or kanji otherwise); SDL2_ttf's own wrapping breaks anywhere and is not
-// used. A "\n" always breaks. A word longer than the whole width is cut between characters so
-// nothing is lost off the right edge. Spaces at the end of a wrapped line take no room.
+// used. A short text of two or three lines is balanced (two lines split after a
+// sentence's end where both fit; else the narrowest width that needs no more lines), so no
+// line is left with a character or two. A "\n" always breaks. A word longer than the whole width is
+// cut between characters so nothing is lost off the right edge. Spaces at the end of a wrapped line
+// take no room.
 //
 // All sizes here are output pixels: callers scale canvas units before laying out, so the glyphs
 // are rasterised at the size they are shown.
@@ -46,10 +49,11 @@ class TextLayout {
   };
 
   // Lays out `spans` with the base pixel size `size`, wrapping at `wrapWidth` pixels (0 or less:
-  // no wrapping), each line aligned inside the block. Throws FontError when the font cannot be
-  // opened at a size.
+  // no wrapping), each line aligned inside the block. With `ellipsis` the text is kept to one
+  // line of at most `wrapWidth` pixels, cut with "…" where it does not fit. Throws FontError
+  // when the font cannot be opened at a size.
   static TextLayout Build(FontLibrary& fonts, const std::vector<Span>& spans, int size,
-                          int wrapWidth, Align align);
+                          int wrapWidth, Align align, bool ellipsis = false);
 
   const std::vector<Line>& Lines() const { return lines_; }
   int Width() const { return width_; }

@@ -44,6 +44,7 @@ WidgetPainter::Kind Classify(const Component& c) {
   k.alphaGroup = dynamic_cast<const AlphaGroup*>(&c) != nullptr;
   k.button = dynamic_cast<const Button*>(&c) != nullptr;
   k.clipper = dynamic_cast<const ChildClipper*>(&c) != nullptr;
+  k.lifter = dynamic_cast<const LayerLifter*>(&c) != nullptr;
   return k;
 }
 
@@ -116,7 +117,7 @@ void WidgetPainter::Paint(SceneDrawer& drawer, Component* component, const Kind&
     auto* label = static_cast<Label*>(component);
     drawer.DrawText(world, label->Text(), Faded(label->EffectiveColor(), alpha),
                     float(label->FontSize()), scale, ToTextAlignment(label->Alignment()),
-                    label->RichTextEnabled(), true, label->Bold());
+                    label->RichTextEnabled(), true, label->Bold(), label->Ellipsis());
     return;
   }
 }

@@ -25,6 +25,7 @@ class WidgetPainter {
     bool alphaGroup = false;  // an AlphaGroup: fades its object's subtree
     bool button = false;      // a Button: fades its subtree while not interactable
     bool clipper = false;     // a ChildClipper (it may clip its object's children)
+    bool lifter = false;      // a LayerLifter (it may lift its object's subtree above all)
   };
   // The kind of `component`'s class (the first call for a class works it out).
   static Kind KindOf(const Component& component);

@@ -20,6 +20,14 @@ class Graphic : public Component, public RaycastTarget {
   // A hit on this widget's rectangle counts as a hit on its object.
   bool IsRaycastTarget() const override { return raycastTarget; }
   void SetRaycastTarget(bool on) { raycastTarget = on; }
+  // At least `touchSize` canvas units around the drawn rectangle's centre take the hit, so a
+  // small drawing (a close cross) still has a thumb-sized touch area.
+  Rect HitRect(const Rect& drawn) const override {
+    float w = drawn.w < touchSize.x ? touchSize.x : drawn.w;
+    float h = drawn.h < touchSize.y ? touchSize.y : drawn.h;
+    return {drawn.x - (w - drawn.w) / 2, drawn.y - (h - drawn.h) / 2, w, h};
+  }
+  const Vec2& TouchSize() const { return touchSize; }
 
   const Platform::Color& Tint() const { return tint; }
   void SetTint(const Platform::Color& t) { tint = t; }
@@ -34,11 +42,13 @@ class Graphic : public Component, public RaycastTarget {
   template <class T>
   static void DeclareGraphicFields(FieldList<T>& f) {
     f.Add("color", static_cast<Platform::Color T::*>(&Graphic::color))
-        .Add("raycastTarget", static_cast<bool T::*>(&Graphic::raycastTarget));
+        .Add("raycastTarget", static_cast<bool T::*>(&Graphic::raycastTarget))
+        .Add("touchSize", static_cast<Vec2 T::*>(&Graphic::touchSize));
   }
 
   Platform::Color color;
   bool raycastTarget;
+  Vec2 touchSize{0, 0};
   Platform::Color tint;
 };
 

@@ -15,6 +15,7 @@ void Label::DeclareFields(FieldList<Label>& f) {
       .Add("alignment", &Label::alignment)
       .Add("fontStyle", &Label::fontStyle)
       .Add("richText", &Label::richText)
+      .Add("ellipsis", &Label::ellipsis)
       .Method("SetText", &Label::SetText);
 }
 

@@ -29,6 +29,9 @@ class Label : public Graphic {
   void SetFontStyle(Platform::FontStyle s) { fontStyle = s; }
   bool Bold() const { return fontStyle == Platform::FontStyle::Bold; }
   bool RichTextEnabled() const { return richText; }
+  // One line, cut with "…" where the text is wider than the label (names in headers and rows).
+  bool Ellipsis() const { return ellipsis; }
+  void SetEllipsis(bool on) { ellipsis = on; }
   void SetRichTextEnabled(bool on) { richText = on; }
 
   // The text as styled runs in the label's colour and size (one plain run when rich text is off).
@@ -42,6 +45,7 @@ class Label : public Graphic {
   Platform::Alignment alignment = Platform::Alignment::UpperLeft;
   Platform::FontStyle fontStyle = Platform::FontStyle::Normal;
   bool richText = true;
+  bool ellipsis = false;
 };
 
 }  // namespace Platform

@@ -34,6 +34,7 @@ void ScrollRect::DeclareFields(FieldList<ScrollRect>& f) {
       .Add("vertical", &ScrollRect::vertical)
       .Add("inertia", &ScrollRect::inertia)
       .Add("decelerationRate", &ScrollRect::decelerationRate)
+      .Add("snapToChildren", &ScrollRect::snapToChildren)
       .Add("onValueChanged", &ScrollRect::onValueChanged)
       .Method("SetNormalizedPosition", &ScrollRect::SetNormalizedPosition);
 }
@@ -187,8 +188,38 @@ void ScrollRect::LateStep(double dt) {
     if (std::fabs(velocity.x) < 1) velocity.x = 0;
     if (std::fabs(velocity.y) < 1) velocity.y = 0;
   }
+  if (snapToChildren && !dragging_ && dt > 0) Snap(dt);
   if (!dragging_) Clamp();
   ReportIfChanged();
+}
+
+void ScrollRect::Snap(double dt) {
+  // Only once the content has all but stopped: a fling runs on as inertia first.
+  constexpr float kSettleSpeed = 300.0f;  // units per second
+  constexpr float kEaseRate = 14.0f;      // of the remaining distance, per second
+  if (std::fabs(velocity.x) > kSettleSpeed || std::fabs(velocity.y) > kSettleSpeed) return;
+  GameObject* c = content.Get();
+  GameObject* view = Viewport();
+  if (!c || !view) return;
+  const Vec2 centre = view->WorldRect().Center();
+  bool found = false;
+  Vec2 best{0, 0};
+  for (std::size_t i = 0; i < c->ChildCount(); ++i) {
+    GameObject* child = c->Child(i);
+    if (!child->ActiveSelf() || child->IsDestroying()) continue;
+    Vec2 d = centre - child->WorldRect().Center();
+    if (!horizontal) d.x = 0;
+    if (!vertical) d.y = 0;
+    if (!found || d.x * d.x + d.y * d.y < best.x * best.x + best.y * best.y) best = d;
+    found = true;
+  }
+  if (!found) return;
+  velocity = {0, 0};
+  float k = std::min(1.0f, float(dt) * kEaseRate);
+  Vec2 step = best * k;
+  // The last fraction of a unit in one go, so the content comes to rest exactly.
+  if (std::fabs(best.x) < 0.5f && std::fabs(best.y) < 0.5f) step = best;
+  if (step.x != 0 || step.y != 0) MoveContent(step);
 }
 
 }  // namespace Platform

@@ -8,7 +8,9 @@
 // onValueChanged fires with the new normalized position whenever it changes: during a drag, on
 // SetNormalizedPosition, and in the late phase when the content's size changed under it. It does
 // not fire for the position the view starts at. Inertia (off by default) keeps the content moving
-// after a drag on the frame clock, so headless runs stay deterministic.
+// after a drag on the frame clock, so headless runs stay deterministic. With snapToChildren, once
+// the content has all but stopped it eases until the child nearest the viewport's centre sits
+// there (the edges' clamping wins where a first or last child cannot be centred).
 #include <memory>
 
 #include "platform/core/Component.h"
@@ -61,6 +63,8 @@ class ScrollRect : public Component, public PointerHandler {
   void MoveContent(Vec2 worldDelta);
   void Clamp();
   void ReportIfChanged();
+  // Eases the content so that the child nearest the viewport's centre comes to rest there.
+  void Snap(double dt);
 
   Weak<GameObject> content;
   Weak<GameObject> viewport;
@@ -68,6 +72,7 @@ class ScrollRect : public Component, public PointerHandler {
   bool vertical = true;
   bool inertia = false;
   float decelerationRate = 0.135f;  // fraction of the speed left after one second
+  bool snapToChildren = false;      // come to rest with the nearest child centred
 
   bool dragging_ = false;
   Vec2 dragStartContent_;

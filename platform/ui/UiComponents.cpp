@@ -12,6 +12,7 @@
 #include "platform/ui/RawImage.h"
 #include "platform/ui/RectMask.h"
 #include "platform/ui/ScrollRect.h"
+#include "platform/ui/TopLayer.h"
 #include "platform/ui/VerticalLayoutGroup.h"
 
 namespace Platform {
@@ -24,6 +25,7 @@ void RegisterUiComponents(ComponentRegistry& registry) {
   registry.Register<Button>("Button");
   registry.Register<ScrollRect>("ScrollRect");
   registry.Register<RectMask>("RectMask");
+  registry.Register<TopLayer>("TopLayer");
   registry.Register<AlphaGroup>("AlphaGroup");
   registry.Register<HorizontalLayoutGroup>("HorizontalLayoutGroup");
   registry.Register<VerticalLayoutGroup>("VerticalLayoutGroup");

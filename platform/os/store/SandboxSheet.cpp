@@ -7,6 +7,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/TopLayer.h"
 
 namespace Platform {
 namespace {
@@ -16,15 +17,17 @@ constexpr Color Rgb(int r, int g, int b, float a = 1.0f) {
 }
 constexpr Color kNavy = Rgb(0x1f, 0x3a, 0x5f);
 constexpr Color kBody = Rgb(0x33, 0x33, 0x33);
-constexpr Color kSecondary = Rgb(0x77, 0x77, 0x77);
-constexpr Color kAccent = Rgb(0x2f, 0x7b, 0xe0);
+constexpr Color kSecondary = Rgb(0x66, 0x66, 0x66);
+constexpr Color kAccent = Rgb(0x26, 0x6b, 0xc8);
 constexpr Color kBorder = Rgb(0xd9, 0xd2, 0xc3);
 constexpr Color kWhite{1, 1, 1, 1};
 
 constexpr float kCanvasW = 750, kCanvasH = 1334;
-constexpr float kMargin = 30, kPad = 30;
-constexpr float kPanelH = 594;
-constexpr float kInnerW = kCanvasW - 2 * kMargin - 2 * kPad;
+// The panel rises from the bottom edge across the whole width, as a phone's payment sheet does:
+// its lower corners lie below the canvas, so nothing of the screen shows under it.
+constexpr float kPad = 60, kCorner = 24;
+constexpr float kPanelH = 594 + 30;
+constexpr float kInnerW = kCanvasW - 2 * kPad;
 constexpr std::int64_t kOpenMicros = 200'000;
 
 // Places `o` at (x, y) with size (w, h) inside its parent's rectangle, from the top left.
@@ -128,6 +131,8 @@ SandboxSheet::SandboxSheet(Engine& engine, const Content& content, std::function
   full.anchorMax = {1, 1};
   full.sizeDelta = {0, 0};
   root_ = root;
+  // Over the app's windows too, which are themselves lifted above the screens.
+  root->AddComponent<TopLayer>();
   fade_ = root->AddComponent<AlphaGroup>();
   fade_->SetAlpha(0);
 
@@ -149,10 +154,9 @@ SandboxSheet::SandboxSheet(Engine& engine, const Content& content, std::function
   outside->onClick.Connect(once(onCancel));
 
   GameObject* panel = engine.CreateObject("Panel", root);
-  Place(panel, kMargin, kCanvasH - kMargin - kPanelH, kCanvasW - 2 * kMargin, kPanelH);
+  Place(panel, 0, kCanvasH - kPanelH, kCanvasW, kPanelH + kCorner);
   panel->Rect().pivot = {0.5f, 0.5f};
-  panel->Rect().anchoredPosition = {kMargin + (kCanvasW - 2 * kMargin) / 2,
-                                    kCanvasH - kMargin - kPanelH / 2};
+  panel->Rect().anchoredPosition = {kCanvasW / 2, kCanvasH - kPanelH + (kPanelH + kCorner) / 2};
   panel->Rect().localScale = {0.95f, 0.95f};
   panel_ = panel;
   Image* surface = panel->AddComponent<Image>();
@@ -161,7 +165,7 @@ SandboxSheet::SandboxSheet(Engine& engine, const Content& content, std::function
   surface->SetBorderWidth(2);
   surface->SetBorderColor(kBorder);
 
-  float y = kPad;
+  float y = 30;
   AddText(engine, panel, "Store", DisplayName(content.store), kPad, y, kInnerW / 2, 34, 24,
           kSecondary, true, Alignment::MiddleLeft);
   AddText(engine, panel, "Sandbox", "サンドボックス", kPad + kInnerW / 2, y, kInnerW / 2, 34, 24,

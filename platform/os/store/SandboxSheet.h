@@ -1,8 +1,9 @@
 #pragma once
 // The sandbox store's purchase sheet: its own window over whatever the app shows, as a phone's
-// store lays its payment sheet over the app. Black at 50% dims the screen; a white panel at the
-// bottom names the store, the product and its price, with "購入" and "キャンセル" (a tap on the
-// dimmed area cancels too, as on a phone). It opens with a 0.2 s fade and a scale from 0.95.
+// store lays its payment sheet over the app. Black at 50% dims the screen; a white panel rising
+// from the bottom edge names the store, the product and its price, with "購入" and "キャンセル" (a
+// tap on the dimmed area cancels too, as on a phone). It opens with a 0.2 s fade and a scale from
+// 0.95.
 //
 // Built from the engine's own widgets as persistent objects, so it is drawn above every screen,
 // takes every tap while open, survives screen changes, and the automation reaches its buttons by

@@ -7,6 +7,7 @@
 
 #include "DialogTestSupport.h"
 #include "client/dialogs/ConfirmWindow.h"
+#include "platform/ui/Image.h"
 
 namespace DialogTest {
 namespace {
@@ -46,6 +47,14 @@ TEST_F(DialogTest, ConfirmShowsTitleMessageAndOptionsInOrderAndRunsTheChosenOne)
   EXPECT_LT(engine->FindObject(Option(1, "Button"))->WorldRect().x,
             engine->FindObject(Option(2, "Button"))->WorldRect().x);
   EXPECT_EQ(options->Child(0)->Rect().localScale.x, 1.0f);
+  // The action is filled, the way back beside it outlined: never two filled buttons.
+  auto fill = [&](int n) {
+    return engine->FindObject(Option(n, "Button"))->GetComponent<Platform::Image>()->Color();
+  };
+  EXPECT_LT(fill(1).r, 0.5f);
+  EXPECT_EQ(fill(2), (Platform::Color{1, 1, 1, 1}));
+  EXPECT_GT(engine->FindObject(Option(2, "Button"))->GetComponent<Platform::Image>()->BorderWidth(),
+            0.0f);
 
   Tap(Option(2, "Button"));
   EXPECT_EQ(ran, (std::vector<std::string>{"no"}));

@@ -1,8 +1,11 @@
 // The result presentation over the reference server's catalogue and pictures: the reveal states
 // in order, skip, the result list with its NEW badges, the detail window, and an empty draw.
+#include <algorithm>
+
 #include "GachaTestSupport.h"
 #include "client/api/records/GachaResponse.h"
 #include "client/cards/CardManager.h"
+#include "platform/ui/AlphaGroup.h"
 #include "platform/ui/Animator.h"
 #include "platform/ui/RawImage.h"
 
@@ -117,13 +120,51 @@ TEST_F(GachaResultTest, ANormalCardScalesAndFadesInAndATopCardFlashesFirst) {
   Step(30);
   EXPECT_NEAR(card->Rect().localScale.x, 1.0f, 1e-3f);
   EXPECT_NEAR(picture->Color().a, 1.0f, 1e-3f);
-  EXPECT_FALSE(Active("gacha_result/Canvas/Stage/RareGlow"));
+  EXPECT_FALSE(Active("gacha_result/Canvas/Stage/Card/RareGlow"));
 
   TapWhenShown("NextButton");
   EXPECT_TRUE(Active("gacha_result/Canvas/Stage/Flash"));
   Step(40);
   EXPECT_FALSE(Active("gacha_result/Canvas/Stage/Flash"));
-  EXPECT_TRUE(Active("gacha_result/Canvas/Stage/RareGlow"));
+  EXPECT_TRUE(Active("gacha_result/Canvas/Stage/Card/RareGlow"));
+  // The glow is the card's own: it frames the card wherever the card is drawn, and pulses.
+  Platform::GameObject* glow = Find("gacha_result/Canvas/Stage/Card/RareGlow");
+  const Platform::Rect g = glow->WorldRect();
+  const Platform::Rect c = card->WorldRect();
+  EXPECT_NEAR(g.Center().x, c.Center().x, 1.0f);
+  EXPECT_NEAR(g.Center().y, c.Center().y, 1.0f);
+  EXPECT_GT(g.w, c.w);
+  EXPECT_LT(g.w, c.w + 24);
+  auto* pulse = glow->GetComponent<Platform::AlphaGroup>();
+  ASSERT_NE(pulse, nullptr);
+  std::vector<float> alphas;
+  for (int i = 0; i < 30; ++i) {
+    Step(1);
+    alphas.push_back(pulse->Alpha());
+  }
+  EXPECT_GT(*std::max_element(alphas.begin(), alphas.end()) -
+                *std::min_element(alphas.begin(), alphas.end()),
+            0.3f);
+}
+
+TEST_F(GachaResultTest, AOneCardResultShowsItsCardLargeAndSeveralShowThumbnails) {
+  struct Case {
+    std::size_t cards;
+    float pictureHeight;  // canvas units, as laid out
+  };
+  for (Case c : {Case{1, 456}, Case{3, 228}}) {
+    std::vector<std::string> ids;
+    for (std::size_t i = 0; i < c.cards; ++i) ids.push_back(CardOf(1, int(i)));
+    ShowResult(ids);
+    TapWhenShown("StartButton");
+    TapWhenShown("SkipButton");
+    ASSERT_TRUE(ResultListShown());
+    Step(2);  // laid out
+    ASSERT_EQ(ListedCards().size(), c.cards);
+    const Platform::Rect picture = ListedCards()[0]->FindChild("Picture")->WorldRect();
+    EXPECT_NEAR(picture.h, c.pictureHeight, 0.5f) << c.cards << " cards";
+    EXPECT_NEAR(picture.h / picture.w, 910.0f / 654.0f, 0.02f) << "the picture keeps its shape";
+  }
 }
 
 TEST_F(GachaResultTest, SkipAfterTheFirstRevealListsEveryCard) {

@@ -35,9 +35,7 @@ class HomeScreenTest : public MainScreensTest::MainScreensTest {
     }
     return rows;
   }
-  bool TimelineFilled() const {
-    return Rows()[0] != "" || !Active("home/Canvas/Timeline/Row0");
-  }
+  bool TimelineFilled() const { return Home() && Home()->HasShownTimeline(); }
   // Closes popups until none is left, counting the bonus notices among them.
   int CloseBonusNotices() {
     int notices = 0;
@@ -86,7 +84,12 @@ TEST_F(HomeScreenTest, TheTimelineFillsTheRowsInServerOrderAndHidesTheRest) {
   for (const Case& c : cases) {
     AddTimeline(c.entries);
     Open(LoadableSceneOption::Home);
-    ASSERT_TRUE(StepUntil([&] { return TimelineFilled(); }));
+    // Until the answer is shown no row is drawn: never a column of bare bullets.
+    ASSERT_TRUE(StepUntil([&] {
+      if (!Home() || Home()->HasShownTimeline()) return Home() != nullptr;
+      for (const std::string& row : Rows()) EXPECT_EQ(row, "(hidden)");
+      return false;
+    }));
     EXPECT_EQ(Rows(), c.rows) << c.entries;
   }
   EXPECT_FALSE(HasScene("popup"));

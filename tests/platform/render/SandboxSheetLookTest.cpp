@@ -63,12 +63,15 @@ TEST(SandboxSheetLookTest, TheSheetDimsTheScreenAndShowsItsPanelAndButtons) {
   ASSERT_TRUE(buy && cancel);
   const Platform::Rect b = buy->WorldRect();
   const Platform::Rect c = cancel->WorldRect();
-  EXPECT_TRUE(Near(renderer.AtCanvas(b.x + 40, b.y + 10), {0x2f, 0x7b, 0xe0}));
+  EXPECT_TRUE(Near(renderer.AtCanvas(b.x + 40, b.y + 10), {0x26, 0x6b, 0xc8}));
   EXPECT_TRUE(Near(renderer.AtCanvas(c.x + 40, c.y + 10), {255, 255, 255}));
-  EXPECT_TRUE(Near(renderer.AtCanvas(c.x + c.w / 2, c.y + 1), {0x2f, 0x7b, 0xe0}, 40));
+  EXPECT_TRUE(Near(renderer.AtCanvas(c.x + c.w / 2, c.y + 1), {0x26, 0x6b, 0xc8}, 40));
   EXPECT_TRUE(Near(renderer.AtCanvas(60, b.y - 8), {255, 255, 255}));
+  // The panel reaches the bottom edge across the width: nothing of the screen below shows.
+  EXPECT_TRUE(Near(renderer.AtCanvas(4, 1330), {255, 255, 255}));
+  EXPECT_TRUE(Near(renderer.AtCanvas(745, 1330), {255, 255, 255}));
   // Text in the panel: the title, the price and both labels have ink.
-  EXPECT_GT(CountInk(renderer, b.x, b.y, b.w, b.h, {0x2f, 0x7b, 0xe0}), 200);
+  EXPECT_GT(CountInk(renderer, b.x, b.y, b.w, b.h, {0x26, 0x6b, 0xc8}), 200);
   EXPECT_GT(CountInk(renderer, c.x + 10, c.y + 10, c.w - 20, c.h - 20, {255, 255, 255}), 200);
 
   if (const char* shots = std::getenv("CORVEL_SHOT_DIR"); shots && *shots) {

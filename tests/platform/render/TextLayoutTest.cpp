@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -59,6 +60,96 @@ TEST_F(TextLayoutTest, JapaneseWrapsOnlyWhereLineBreakingRulesAllow) {
     ++checkedWidths;
   }
   EXPECT_GT(checkedWidths, 40);
+}
+
+// Texts that a greedy break leaves with one or two characters on their last line, at a width
+// where they need two or three lines: balanced, every line holds at least three characters and
+// the line count does not grow.
+TEST_F(TextLayoutTest, AShortTextOfTwoOrThreeLinesIsBalanced) {
+  struct Case {
+    const char* text;
+    int width;
+  };
+  const Case cases[] = {
+      {"カードを購入します。よろしいですか？", 24 * 16},
+      {"コインが足りません。マーケットで手に入ります。", 24 * 21},
+      {"ログインしました", 24 * 7},
+      {"通信に失敗しました。電波の良いところでもう一度お試しください。", 24 * 14},
+  };
+  for (const Case& c : cases) {
+    TextLayout layout =
+        TextLayout::Build(fonts, Plain(c.text), 24, c.width, TextLayout::Align::Left);
+    ASSERT_EQ(Joined(layout), c.text);
+    ASSERT_GE(layout.Lines().size(), 2u) << c.text;
+    ASSERT_LE(layout.Lines().size(), 3u) << c.text;
+    int widest = 0, narrowest = c.width;
+    for (const auto& line : layout.Lines()) {
+      widest = std::max(widest, line.width);
+      narrowest = std::min(narrowest, line.width);
+      EXPECT_LE(line.width, c.width) << c.text;
+    }
+    for (const std::string& line : layout.LineTexts()) {
+      EXPECT_GE(line.size(), 9u) << c.text << ": a line holds only \"" << line << "\"";
+    }
+    // Balanced: no line less than half as wide as the widest.
+    EXPECT_GE(narrowest * 2, widest) << c.text;
+  }
+}
+
+// Two lines split at a sentence's end when both halves fit, rather than mid-word at the most
+// even width; no half is left with one or two characters even there.
+TEST_F(TextLayoutTest, TwoLinesSplitWhereASentenceEndsWhenBothHalvesFit) {
+  struct Case {
+    const char* text;
+    int width;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"カードを10枚購入を実行します。よろしいですか？",
+       24 * 20,
+       {"カードを10枚購入を実行します。", "よろしいですか？"}},
+      {"出品を取り消しました。カードは手元に戻ります。",
+       24 * 16,
+       {"出品を取り消しました。", "カードは手元に戻ります。"}},
+  };
+  for (const Case& c : cases) {
+    TextLayout layout =
+        TextLayout::Build(fonts, Plain(c.text), 24, c.width, TextLayout::Align::Center);
+    EXPECT_EQ(layout.LineTexts(), c.lines) << c.text;
+  }
+  // "え。" ends a sentence, but a line of two characters is never made: the split moves on.
+  TextLayout shortFirst = TextLayout::Build(fonts, Plain("え。それではカードを購入しますか"), 24,
+                                            24 * 12, TextLayout::Align::Left);
+  ASSERT_EQ(shortFirst.Lines().size(), 2u);
+  for (const std::string& line : shortFirst.LineTexts()) EXPECT_GE(line.size(), 9u) << line;
+}
+
+TEST_F(TextLayoutTest, NoLineStartsWithASmallKanaOrAProlongedSoundMark) {
+  const std::string text = "チャレンジャーのキャプテンがシュートしたボールはゴールへまっすぐ飛んだ";
+  for (int width = 24 * 4; width <= 24 * 16; width += 5) {
+    TextLayout layout = TextLayout::Build(fonts, Plain(text), 24, width, TextLayout::Align::Left);
+    ASSERT_EQ(Joined(layout), text);
+    for (const std::string& line : layout.LineTexts()) {
+      for (const char* small : {"ャ", "ュ", "ョ", "ッ", "ー", "っ", "ゃ"}) {
+        EXPECT_FALSE(StartsWith(line, small)) << "width " << width << ": " << line;
+      }
+    }
+  }
+}
+
+TEST_F(TextLayoutTest, AnEllipsizedTextStaysOnOneLineWithinItsWidth) {
+  const std::string name = "あいうえおかきくけこさしすせそたちつてと";  // 20 elements
+  TextLayout cut = TextLayout::Build(fonts, Plain(name), 32, 420, TextLayout::Align::Left, true);
+  ASSERT_EQ(cut.Lines().size(), 1u);
+  EXPECT_LE(cut.Width(), 420);
+  const std::string shown = cut.LineTexts()[0];
+  EXPECT_TRUE(EndsWith(shown, "…")) << shown;
+  EXPECT_TRUE(StartsWith(name, shown.substr(0, shown.size() - std::string("…").size())));
+  EXPECT_GT(cut.Width(), 420 - 2 * 32);  // cut at the last character that fits, not sooner
+
+  TextLayout fits =
+      TextLayout::Build(fonts, Plain("コルベル太郎"), 32, 420, TextLayout::Align::Left, true);
+  EXPECT_EQ(fits.LineTexts(), std::vector<std::string>{"コルベル太郎"});
 }
 
 TEST_F(TextLayoutTest, LineBreaksAlwaysBreakAndEmptyLinesKeepTheirHeight) {

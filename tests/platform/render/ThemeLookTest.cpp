@@ -78,7 +78,7 @@ TEST_F(ThemeLookTest, APrimaryButtonDarkensWhilePressedAndFadesWhenNotInteractab
     {"name": "Ok", "rect": {"size": [300, 100]}, "components": [
       {"type": "Image", "style": "primaryButton"}, {"type": "Button", "style": "button"}]}]})"),
             "");
-  const Rgb accent{0x2f, 0x7b, 0xe0};
+  const Rgb accent{0x26, 0x6b, 0xc8};
   const Rgb paper{0xf4, 0xf1, 0xea};
   const Platform::Vec2 centre{375, 667};
   renderer.Render(engine);

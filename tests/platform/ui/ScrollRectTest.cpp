@@ -1,3 +1,4 @@
+#include <cmath>
 #include <stdexcept>
 #include <vector>
 
@@ -106,6 +107,56 @@ TEST_F(ScrollRectTest, ShrinkingContentIsPulledBackAndReported) {
   EXPECT_EQ(Obj("Canvas/Scroll/Viewport/Content")->WorldRect(),
             (Platform::Rect{100, 200, 500, 300}));
   EXPECT_EQ(changes, (std::vector<float>{0.0f}));
+}
+
+}  // namespace
+
+namespace {
+
+class ScrollSnapTest : public UiTest::UiFixture {
+ protected:
+  void SetUp() override {
+    UiFixture::SetUp();
+    Load("scroll_snap");
+    engine->Frame();
+  }
+  Platform::ScrollRect* scroll() { return Get<Platform::ScrollRect>("Canvas/Scroll"); }
+  // The distance of the cell nearest the viewport's centre from it.
+  float OffCentre() {
+    float best = 1e9f;
+    for (int i = 0; i < 6; ++i) {
+      float c = Obj("Canvas/Scroll/Content/C" + std::to_string(i))->WorldRect().Center().x;
+      if (std::fabs(c - 350) < std::fabs(best)) best = c - 350;
+    }
+    return best;
+  }
+  void Swipe(float from, float to, int frames) {
+    engine->Input().PointerDown({from, 350});
+    engine->Frame();
+    for (int i = 1; i <= frames; ++i) {
+      engine->Input().PointerMove({from + (to - from) * float(i) / float(frames), 350});
+      engine->Frame();
+    }
+    engine->Input().PointerUp({to, 350});
+    engine->Frame();
+  }
+};
+
+TEST_F(ScrollSnapTest, ASwipeComesToRestWithTheNearestCellCentred) {
+  EXPECT_FLOAT_EQ(OffCentre(), 0.0f);  // the first cell starts centred: nothing moves by itself
+  struct Case {
+    float from, to;
+    int frames;
+  };
+  // A slow drag that stops between two cells, and a quick fling that coasts on first.
+  for (Case c : {Case{450, 280, 20}, Case{500, 200, 4}, Case{200, 520, 3}}) {
+    Swipe(c.from, c.to, c.frames);
+    engine->RunFrames(180);
+    EXPECT_NEAR(OffCentre(), 0.0f, 0.01f) << c.from << " -> " << c.to;
+    const float at = scroll()->HorizontalNormalizedPosition();
+    engine->RunFrames(10);
+    EXPECT_EQ(scroll()->HorizontalNormalizedPosition(), at) << "still moving";
+  }
 }
 
 }  // namespace

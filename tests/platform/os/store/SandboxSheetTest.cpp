@@ -87,12 +87,13 @@ TEST_F(SandboxSheetTest, ShowsTheProductAndOpensWithAFade) {
   EXPECT_EQ(TextOf("/Panel/Price"), "¥160");
   EXPECT_EQ(TextOf("/Panel/BuyButton/Text"), "購入");
   EXPECT_EQ(TextOf("/Panel/CancelButton/Text"), "キャンセル");
-  // Over the whole canvas, the panel inside it with the look's margins.
+  // Over the whole canvas, the panel across its width and reaching past its bottom edge.
   EXPECT_EQ(Sheet("/Dim")->WorldRect().w, 750);
   EXPECT_EQ(Sheet("/Dim")->WorldRect().h, 1334);
   const Platform::Rect panel = Sheet("/Panel")->LocalRect();
-  EXPECT_FLOAT_EQ(panel.x, 30);
-  EXPECT_FLOAT_EQ(panel.y + panel.h, 1334 - 30);
+  EXPECT_FLOAT_EQ(panel.x, 0);
+  EXPECT_FLOAT_EQ(panel.w, 750);
+  EXPECT_GE(panel.y + panel.h, 1334);
   // 0.2 s: 12 frames of the virtual clock.
   EXPECT_LT(Sheet("/Panel")->Rect().localScale.x, 1.0f);
   Frames(12);
