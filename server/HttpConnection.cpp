@@ -19,6 +19,9 @@ namespace http = boost::beast::http;
 namespace {
 
 constexpr std::size_t kTlsRecordBytes = 16 * 1024;
+// What the read buffer may hold beyond the header cap: room for the start of a body, or the
+// next pipelined request, behind a header block of the largest size allowed.
+constexpr std::size_t kReadSlackBytes = 4 * 1024;
 
 bool StartsWith(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
@@ -54,7 +57,11 @@ void CopyHeaders(const httplib::Response& from, http::response<Body>& to) {
 }  // namespace
 
 HttpConnection::HttpConnection(net::ip::tcp::socket socket, HttpServerState& state)
-    : stream_(std::move(socket), state.tls), state_(state) {
+    : stream_(std::move(socket), state.tls),
+      state_(state),
+      // Bounded: whatever the parser has to see whole (the header block, a chunk's size line
+      // with its extensions, the trailer) is refused with buffer_overflow past this size.
+      buffer_(state.limits.maxHeaderBytes + kReadSlackBytes) {
   state_.open.fetch_add(1);
   beast::error_code ignored;
   auto& tcp = beast::get_lowest_layer(stream_).socket();
@@ -81,6 +88,7 @@ void HttpConnection::ReadRequest() {
   parser_.emplace();
   parser_->header_limit(static_cast<std::uint32_t>(state_.limits.maxHeaderBytes));
   parser_->body_limit(state_.limits.maxBodyBytes);
+  consumed_ = 0;
   if (first_ || buffer_.size() > 0) {
     first_ = false;
     // The handshake's deadline runs on into the first request: together they have one.
@@ -101,13 +109,24 @@ void HttpConnection::ReadRequest() {
 }
 
 void HttpConnection::ReadRest() {
-  http::async_read(
-      stream_, buffer_, *parser_,
-      [self = shared_from_this()](beast::error_code error, std::size_t) { self->OnRead(error); });
+  // Piece by piece rather than async_read whole, to count the request's bytes as they come.
+  http::async_read_some(stream_, buffer_, *parser_,
+                        [self = shared_from_this()](beast::error_code error, std::size_t n) {
+                          self->OnSome(error, n);
+                        });
+}
+
+void HttpConnection::OnSome(beast::error_code error, std::size_t consumed) {
+  consumed_ += consumed;
+  if (!error && consumed_ > state_.limits.maxRequestBytes)
+    return Refuse(413, "The request is too large.");
+  if (!error && !parser_->is_done()) return ReadRest();
+  OnRead(error);
 }
 
 void HttpConnection::OnRead(beast::error_code error) {
-  if (error == http::error::header_limit) return Refuse(431, "The request headers are too large.");
+  if (error == http::error::header_limit || error == http::error::buffer_overflow)
+    return Refuse(431, "The request headers are too large.");
   if (error == http::error::body_limit) return Refuse(413, "The request body is too large.");
   if (error == http::error::end_of_stream || error == beast::error::timeout ||
       error == net::error::eof || error == net::ssl::error::stream_truncated ||
@@ -172,7 +191,25 @@ void HttpConnection::Send(std::shared_ptr<HttpReply> reply) {
   bytes_ = 0;
   bool head = request_.method == "HEAD";
   beast::get_lowest_layer(stream_).expires_after(state_.limits.writeTimeout);
-  if (reply->chunks && !head) {
+  if (reply->chunks && head) {
+    // A list written while it is read has no length before it is read: the header says
+    // chunked, as the GET's does, and no body follows.
+    http::response<http::empty_body> message;
+    message.version(11);
+    CopyHeaders(reply->response, message);
+    message.keep_alive(keepAlive_);
+    message.chunked(true);
+    std::ostringstream header;
+    header << message.base();
+    auto whole = std::make_shared<std::string>(header.str());
+    writing_ = whole;
+    net::async_write(stream_, net::buffer(*whole),
+                     [self = shared_from_this()](beast::error_code error, std::size_t) {
+                       self->Finish(error);
+                     });
+    return;
+  }
+  if (reply->chunks) {
     auto message = std::make_shared<http::response<http::empty_body>>();
     message->version(11);
     CopyHeaders(reply->response, *message);

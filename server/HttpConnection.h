@@ -33,6 +33,7 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
 
   void ReadRequest();
   void ReadRest();
+  void OnSome(boost::beast::error_code error, std::size_t consumed);
   void OnRead(boost::beast::error_code error);
   void Refuse(int status, const char* message);
   void Answer(httplib::Request request);
@@ -49,6 +50,7 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
   HttpServerState& state_;
   boost::beast::flat_buffer buffer_;
   std::optional<Parser> parser_;
+  std::size_t consumed_ = 0;  // bytes of the request being read, as parsed so far
   std::string remote_;
   bool first_ = true;
   bool keepAlive_ = false;

@@ -7,7 +7,9 @@
 // headers and body must arrive within `requestDeadline` (counted from the first byte of the
 // request, not per read); an idle keep-alive connection is closed after `idleTimeout`; headers
 // are capped in bytes and count, the URL in length and the body in size (431, 414, 413 and the
-// connection closed); a write that does not progress for `writeTimeout` closes the connection;
+// connection closed); a chunk's size line with its extensions and the trailer must each fit in
+// the read buffer (the header cap plus a little, else 431), and all the bytes of one request in
+// `maxRequestBytes` (else 413), so no part of a request is held whole however long; a write that does not progress for `writeTimeout` closes the connection;
 // and beyond `maxConnections` open connections new ones are closed at once instead of queued.
 //
 // Life cycle: Bind, Run on one thread (it starts the others and blocks), Stop from any thread:
@@ -37,6 +39,9 @@ class HttpServer {
     std::size_t maxHeaderCount = 100;
     std::size_t maxUrlBytes = 8192;
     std::size_t maxBodyBytes = 64 * 1024;
+    // Every byte of one request as sent (headers, body and chunk framing: sizes, extensions,
+    // trailers): a chunked body of tiny chunks with long extensions passes the body cap alone.
+    std::size_t maxRequestBytes = 256 * 1024;
     std::size_t maxConnections = 4096;
     int networkThreads = 2;
     int workerThreads = 4;

@@ -1,5 +1,7 @@
 // The HTTPS layer holds against slow and abusive clients: caps on headers, URL and body, a
 // deadline for a whole request, an idle time-out, and a limit on open connections.
+#include <fmt/format.h>
+
 #include <future>
 #include <memory>
 #include <thread>
@@ -39,6 +41,25 @@ TEST_P(RawRequestTest, AnsweredWithTheExpectedStatus) {
 }
 
 const std::string kStart = "GET /api/master HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+const std::string kChunkedPost =
+    "POST /auth/guest HTTP/1.1\r\nHost: a\r\nContent-Type: "
+    "application/x-www-form-urlencoded\r\nTransfer-Encoding: chunked\r\n\r\n";
+
+// A well-formed sign-in post that the form check refuses (403): it has no valid form token.
+const std::string kForm = "access_token=0123456789abcdef0123456789abcdef&csrf=forged";
+
+// `payload` as a complete chunked body in chunks of `chunkBytes`, each size line carrying
+// `extension` bytes of extension (none when 0), then `trailer` (header lines) after the last.
+std::string ChunkedBody(const std::string& payload, std::size_t chunkBytes, std::size_t extension,
+                        const std::string& trailer = {}) {
+  std::string ext = extension == 0 ? "" : ";e=" + std::string(extension, 'x');
+  std::string body;
+  for (std::size_t at = 0; at < payload.size(); at += chunkBytes) {
+    std::string piece = payload.substr(at, chunkBytes);
+    body += fmt::format("{:x}{}\r\n{}\r\n", piece.size(), ext, piece);
+  }
+  return body + "0\r\n" + trailer + "\r\n";
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RawRequestTest,
@@ -56,6 +77,21 @@ INSTANTIATE_TEST_SUITE_P(
                             "POST /auth/guest HTTP/1.1\r\nHost: a\r\nContent-Type: "
                             "application/x-www-form-urlencoded\r\nContent-Length: 70000\r\n\r\n" +
                                 std::string(70000, 'a'),
+                            413},
+                    // Extensions and trailers are framing, not body: each must fit beside the
+                    // header cap, and framing of any kind counts against the request's bytes.
+                    RawCase{"ChunkedWithinTheLimits",
+                            kChunkedPost + ChunkedBody(kForm, 8, 10, "X-Trailer: t\r\n"), 403},
+                    RawCase{"LongChunkExtension", kChunkedPost + ChunkedBody(kForm, 64, 100000),
+                            431},
+                    RawCase{"LongTrailer",
+                            kChunkedPost + ChunkedBody(kForm, 64, 0,
+                                                       "X-Trailer: " + std::string(100000, 't') +
+                                                           "\r\n"),
+                            431},
+                    RawCase{"EndlessSmallChunks",
+                            kChunkedPost + ChunkedBody(kForm + "&pad=" + std::string(40000, 'p'),
+                                                       1, 100),
                             413},
                     RawCase{"NotHttp", "HELLO THERE\r\n\r\n", 400}),
     [](const testing::TestParamInfo<RawCase>& info) { return std::string(info.param.label); });
