@@ -92,6 +92,8 @@ std::vector<std::string> CorvelServer::AddressLines() const {
 bool CorvelServer::NeedsDatabase(const httplib::Request& request) {
   // The catalogue, the version and the pictures are answered from memory and files.
   std::string_view path = request.path;
+  if (request.method == "HEAD" && path.substr(0, 5) == "/api/" && !ApiRouter::IsReadOnly(path))
+    return false;  // refused without the database
   if (path.substr(0, 6) == "/auth/") return request.method == "POST";
   if (path.substr(0, 5) != "/api/") return false;
   return path != "/api/cards" && path != "/api/master";
@@ -101,6 +103,17 @@ void CorvelServer::Route(const httplib::Request& request, HttpReply& reply) {
   auto& response = reply.response;
   std::string_view path = request.path;
   bool get = request.method == "GET" || request.method == "HEAD";
+  if (request.method == "HEAD" && path.substr(0, 5) == "/api/" && !ApiRouter::IsReadOnly(path)) {
+    // A HEAD is a GET without the body: run where the GET changes something (a draw, the login
+    // bonus, a listing), it would spend coins for an answer nobody reads.
+    response.status = 405;
+    response.set_header("Allow", "GET");
+    response.set_header("Cache-Control", "no-store");
+    response.set_content(
+        R"({"status":"NG","message":"This address changes the account: use GET, not HEAD."})",
+        "application/json; charset=utf-8");
+    return;
+  }
   if (path.substr(0, 5) == "/api/") {
     if (get) {
       api_->Handle(request, reply);
