@@ -56,32 +56,58 @@ void CopyHeaders(const httplib::Response& from, http::response<Body>& to) {
 
 }  // namespace
 
-HttpConnection::HttpConnection(net::ip::tcp::socket socket, HttpServerState& state)
-    : stream_(std::move(socket), state.tls),
+HttpConnection::HttpConnection(net::ip::tcp::socket socket, net::ip::address address,
+                               HttpServerState& state)
+    : executor_(socket.get_executor()),
+      tcp_(std::move(socket)),
       state_(state),
+      address_(std::move(address)),
+      id_(state.accepted.fetch_add(1)),
+      connected_(std::chrono::steady_clock::now()),
       // Bounded: whatever the parser has to see whole (the header block, a chunk's size line
       // with its extensions, the trailer) is refused with buffer_overflow past this size.
       buffer_(state.limits.maxHeaderBytes + kReadSlackBytes) {
   state_.open.fetch_add(1);
   beast::error_code ignored;
-  auto& tcp = beast::get_lowest_layer(stream_).socket();
-  tcp.set_option(net::ip::tcp::no_delay(true), ignored);
-  auto endpoint = tcp.remote_endpoint(ignored);
-  if (!ignored) remote_ = endpoint.address().to_string();
+  tcp_->socket().set_option(net::ip::tcp::no_delay(true), ignored);
+  remote_ = address_.to_string();
 }
 
 HttpConnection::~HttpConnection() {
+  if (handshaking_) state_.table.RemoveHandshaking(id_);
+  state_.table.Release(address_);
   if (busy_) state_.busy.fetch_sub(1);
   state_.open.fetch_sub(1);
+  state_.closed.fetch_add(1);
 }
 
 void HttpConnection::Start() {
-  beast::get_lowest_layer(stream_).expires_after(state_.limits.requestDeadline);
-  stream_.async_handshake(net::ssl::stream_base::server,
-                          [self = shared_from_this()](beast::error_code error) {
-                            if (error) return self->Close();
-                            self->ReadRequest();
-                          });
+  // Until the client sends its first bytes (its TLS hello) the connection is a socket and a few
+  // hundred bytes: the TLS state, some 90 KB with its buffers, is made only then, so the idle
+  // connections of a flood cost little.
+  tcp_->expires_at(connected_ + state_.limits.requestDeadline);
+  tcp_->async_read_some(buffer_.prepare(2048),
+                        [self = shared_from_this()](beast::error_code error, std::size_t n) {
+                          if (error) return self->Close();
+                          self->buffer_.commit(n);
+                          self->Handshake();
+                        });
+}
+
+void HttpConnection::Handshake() {
+  stream_.emplace(std::move(*tcp_), state_.tls);
+  tcp_.reset();
+  // Moved, the stream's deadline must be set again; it stays the one counted from the connect.
+  Tcp().expires_at(connected_ + state_.limits.requestDeadline);
+  stream_->async_handshake(
+      net::ssl::stream_base::server, buffer_.data(),
+      [self = shared_from_this()](beast::error_code error, std::size_t used) {
+        self->buffer_.consume(used);
+        if (error) return self->Close();
+        self->handshaking_ = false;
+        self->state_.table.RemoveHandshaking(self->id_);
+        self->ReadRequest();
+      });
 }
 
 void HttpConnection::ReadRequest() {
@@ -93,24 +119,24 @@ void HttpConnection::ReadRequest() {
     first_ = false;
     // The handshake's deadline runs on into the first request: together they have one.
     if (buffer_.size() > 0)
-      beast::get_lowest_layer(stream_).expires_after(state_.limits.requestDeadline);
+      Tcp().expires_after(state_.limits.requestDeadline);
     return ReadRest();
   }
   // Waiting for the next request on a kept-alive connection: the idle time-out, then from its
   // first byte on the request deadline.
-  beast::get_lowest_layer(stream_).expires_after(state_.limits.idleTimeout);
-  stream_.async_read_some(
+  Tcp().expires_after(state_.limits.idleTimeout);
+  stream_->async_read_some(
       buffer_.prepare(4096), [self = shared_from_this()](beast::error_code error, std::size_t n) {
         if (error) return self->Close();
         self->buffer_.commit(n);
-        beast::get_lowest_layer(self->stream_).expires_after(self->state_.limits.requestDeadline);
+        self->Tcp().expires_after(self->state_.limits.requestDeadline);
         self->ReadRest();
       });
 }
 
 void HttpConnection::ReadRest() {
   // Piece by piece rather than async_read whole, to count the request's bytes as they come.
-  http::async_read_some(stream_, buffer_, *parser_,
+  http::async_read_some(*stream_, buffer_, *parser_,
                         [self = shared_from_this()](beast::error_code error, std::size_t n) {
                           self->OnSome(error, n);
                         });
@@ -177,7 +203,7 @@ void HttpConnection::Answer(httplib::Request request) {
       reply->response.set_content(R"({"status":"NG","message":"Internal server error."})",
                                   "application/json; charset=utf-8");
     }
-    net::post(self->stream_.get_executor(), [self, reply] { self->Send(reply); });
+    net::post(self->executor_, [self, reply] { self->Send(reply); });
   };
   if (state_.routes.onWorker && state_.routes.onWorker(request_)) {
     net::post(state_.workers, std::move(make));
@@ -190,7 +216,7 @@ void HttpConnection::Send(std::shared_ptr<HttpReply> reply) {
   status_ = reply->response.status;
   bytes_ = 0;
   bool head = request_.method == "HEAD";
-  beast::get_lowest_layer(stream_).expires_after(state_.limits.writeTimeout);
+  Tcp().expires_after(state_.limits.writeTimeout);
   if (reply->chunks && head) {
     // A list written while it is read has no length before it is read: the header says
     // chunked, as the GET's does, and no body follows.
@@ -203,7 +229,7 @@ void HttpConnection::Send(std::shared_ptr<HttpReply> reply) {
     header << message.base();
     auto whole = std::make_shared<std::string>(header.str());
     writing_ = whole;
-    net::async_write(stream_, net::buffer(*whole),
+    net::async_write(*stream_, net::buffer(*whole),
                      [self = shared_from_this()](beast::error_code error, std::size_t) {
                        self->Finish(error);
                      });
@@ -219,7 +245,7 @@ void HttpConnection::Send(std::shared_ptr<HttpReply> reply) {
     writing_ =
         std::make_shared<std::pair<decltype(message), decltype(serializer)>>(message, serializer);
     http::async_write_header(
-        stream_, *serializer,
+        *stream_, *serializer,
         [self = shared_from_this(), reply](beast::error_code error, std::size_t) {
           if (error) return self->Finish(error);
           self->NextChunk(reply);
@@ -241,7 +267,7 @@ void HttpConnection::Send(std::shared_ptr<HttpReply> reply) {
     bytes_ = reply->shared->size();
     writing_ = whole;
     Cork(whole->size() > kTlsRecordBytes);
-    net::async_write(stream_, net::buffer(*whole),
+    net::async_write(*stream_, net::buffer(*whole),
                      [self = shared_from_this()](beast::error_code error, std::size_t) {
                        self->Cork(false);
                        self->Finish(error);
@@ -262,7 +288,7 @@ void HttpConnection::Send(std::shared_ptr<HttpReply> reply) {
   writing_ = message;
   // The header is not written yet: allow for it.
   Cork(bytes_ + 1024 > kTlsRecordBytes);
-  http::async_write(stream_, *message,
+  http::async_write(*stream_, *message,
                     [self = shared_from_this()](beast::error_code error, std::size_t) {
                       self->Cork(false);
                       self->Finish(error);
@@ -278,7 +304,7 @@ void HttpConnection::Cork(bool on) {
   if (on == corked_) return;
   corked_ = on;
   int value = on ? 1 : 0;
-  ::setsockopt(beast::get_lowest_layer(stream_).socket().native_handle(), IPPROTO_TCP, TCP_CORK,
+  ::setsockopt(Tcp().socket().native_handle(), IPPROTO_TCP, TCP_CORK,
                &value, sizeof value);
 }
 
@@ -291,28 +317,28 @@ void HttpConnection::NextChunk(std::shared_ptr<HttpReply> reply) {
       more = reply->chunks->Next(*chunk);
     } catch (const std::exception& e) {
       self->state_.routes.log(fmt::format("error: {} (answer cut short)", e.what()));
-      net::post(self->stream_.get_executor(), [self] {
+      net::post(self->executor_, [self] {
         self->keepAlive_ = false;
         self->Finish(net::error::operation_aborted);
       });
       return;
     }
-    net::post(self->stream_.get_executor(),
+    net::post(self->executor_,
               [self, reply, chunk, more] { self->SendChunk(reply, chunk, !more); });
   });
 }
 
 void HttpConnection::SendChunk(std::shared_ptr<HttpReply> reply, std::shared_ptr<std::string> chunk,
                                bool last) {
-  beast::get_lowest_layer(stream_).expires_after(state_.limits.writeTimeout);
+  Tcp().expires_after(state_.limits.writeTimeout);
   if (last) {
     net::async_write(
-        stream_, http::make_chunk_last(),
+        *stream_, http::make_chunk_last(),
         [self = shared_from_this()](beast::error_code error, std::size_t) { self->Finish(error); });
     return;
   }
   bytes_ += chunk->size();
-  net::async_write(stream_, http::make_chunk(net::buffer(*chunk)),
+  net::async_write(*stream_, http::make_chunk(net::buffer(*chunk)),
                    [self = shared_from_this(), reply, chunk](beast::error_code error, std::size_t) {
                      if (error) return self->Finish(error);
                      self->NextChunk(reply);
@@ -338,7 +364,7 @@ void HttpConnection::Linger(std::size_t discarded) {
   // connection and could destroy the refusal before the client reads it. Stop sending, then
   // read and drop what comes for a moment (at most kLingerBytes), then close.
   constexpr std::size_t kLingerBytes = 1 << 20;
-  auto& tcp = beast::get_lowest_layer(stream_);
+  auto& tcp = Tcp();
   if (discarded == 0) {
     beast::error_code ignored;
     tcp.socket().shutdown(net::ip::tcp::socket::shutdown_send, ignored);
@@ -354,14 +380,14 @@ void HttpConnection::Linger(std::size_t discarded) {
 }
 
 void HttpConnection::Shutdown() {
-  beast::get_lowest_layer(stream_).expires_after(std::chrono::seconds(1));
-  stream_.async_shutdown([self = shared_from_this()](beast::error_code) { self->Close(); });
+  Tcp().expires_after(std::chrono::seconds(1));
+  stream_->async_shutdown([self = shared_from_this()](beast::error_code) { self->Close(); });
 }
 
 void HttpConnection::Close() {
   beast::error_code ignored;
-  beast::get_lowest_layer(stream_).socket().shutdown(net::ip::tcp::socket::shutdown_both, ignored);
-  beast::get_lowest_layer(stream_).close();
+  Tcp().socket().shutdown(net::ip::tcp::socket::shutdown_both, ignored);
+  Tcp().close();
 }
 
 }  // namespace Corvel::Server

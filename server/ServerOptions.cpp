@@ -32,7 +32,8 @@ bool IsValidScheme(const std::string& scheme) {
 const char* ServerOptions::Usage() {
   return "usage: corvel-server --data DIR [--bind 127.0.0.1] [--port 8443] "
          "[--deep-link-scheme corvel] [--app-version 1.0.0] [--cards N] [--font FILE] "
-         "[--free-draws-per-day 50] [--network-threads 2] [--dev-google-sign-in]";
+         "[--free-draws-per-day 50] [--network-threads 2] [--connections-per-address 256] "
+         "[--dev-google-sign-in]";
 }
 
 std::optional<ServerOptions> ServerOptions::Parse(const std::vector<std::string>& args,
@@ -89,6 +90,14 @@ std::optional<ServerOptions> ServerOptions::Parse(const std::vector<std::string>
         error = fmt::format("--network-threads must be a number from 1 to 64, not \"{}\"", value);
         return std::nullopt;
       }
+    } else if (flag == "--connections-per-address") {
+      int perAddress = 0;
+      if (!ParseInt(value, 1, 1000000, perAddress)) {
+        error = fmt::format(
+            "--connections-per-address must be a number from 1 to 1000000, not \"{}\"", value);
+        return std::nullopt;
+      }
+      options.limits.maxConnectionsPerAddress = static_cast<std::size_t>(perAddress);
     } else if (flag == "--font") {
       options.fontPath = value;
     } else {

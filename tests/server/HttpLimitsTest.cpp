@@ -144,6 +144,67 @@ TEST_F(ShortLimitsTest, BeyondTheConnectionLimitNewConnectionsAreRefusedAtOnce) 
   EXPECT_FALSE(refused.Connected());
 }
 
+TEST_F(ShortLimitsTest, OneAddressHoldsOnlyItsShareOfTheConnections) {
+  HttpServer::Limits limits;
+  limits.maxConnectionsPerAddress = 2;
+  Start(limits);
+  std::vector<std::unique_ptr<RawTlsConnection>> held;
+  for (int i = 0; i < 2; ++i) {
+    held.push_back(std::make_unique<RawTlsConnection>(server.Port(), server.CaFile()));
+    ASSERT_TRUE(held.back()->Connected());
+    ASSERT_TRUE(held.back()->Send(kStart + "\r\n"));
+    ASSERT_EQ(held.back()->ReadStatus(), 200);
+  }
+  RawTlsConnection third(server.Port(), server.CaFile());
+  EXPECT_FALSE(third.Connected());
+  // Another client is served meanwhile.
+  RawTlsConnection other(server.Port(), server.CaFile(), "127.0.0.2");
+  ASSERT_TRUE(other.Connected());
+  ASSERT_TRUE(other.Send(kStart + "\r\n"));
+  EXPECT_EQ(other.ReadStatus(), 200);
+  // A slot given back is the address's again, once the server has seen the connection end.
+  held.pop_back();
+  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  bool again = false;
+  while (!again && std::chrono::steady_clock::now() < until) {
+    again = RawTlsConnection(server.Port(), server.CaFile()).Connected();
+    if (!again) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_TRUE(again);
+}
+
+TEST_F(ShortLimitsTest, AFullTableClosesTheOldestConnectionWithoutAHandshake) {
+  HttpServer::Limits limits;
+  limits.maxConnections = 4;
+  Start(limits);
+  // Two clients that finished their handshake, two bare sockets that never start one.
+  std::vector<std::unique_ptr<RawTlsConnection>> served;
+  for (int i = 0; i < 2; ++i) {
+    served.push_back(std::make_unique<RawTlsConnection>(server.Port(), server.CaFile()));
+    ASSERT_TRUE(served.back()->Connected());
+    ASSERT_TRUE(served.back()->Send(kStart + "\r\n"));
+    ASSERT_EQ(served.back()->ReadStatus(), 200);
+  }
+  RawTlsConnection older(server.Port(), server.CaFile(), "127.0.0.2", false);
+  RawTlsConnection newer(server.Port(), server.CaFile(), "127.0.0.2", false);
+
+  RawTlsConnection fifth(server.Port(), server.CaFile());
+  ASSERT_TRUE(fifth.Connected());
+  ASSERT_TRUE(fifth.Send(kStart + "\r\n"));
+  EXPECT_EQ(fifth.ReadStatus(), 200);
+  EXPECT_TRUE(older.ClosedByServer());
+  RawTlsConnection sixth(server.Port(), server.CaFile());
+  ASSERT_TRUE(sixth.Connected());
+  EXPECT_TRUE(newer.ClosedByServer());
+  // The table is full again with no handshake left to close: a seventh is refused.
+  RawTlsConnection seventh(server.Port(), server.CaFile());
+  EXPECT_FALSE(seventh.Connected());
+  for (auto& connection : served) {
+    ASSERT_TRUE(connection->Send(kStart + "\r\n"));
+    EXPECT_EQ(connection->ReadStatus(), 200);
+  }
+}
+
 TEST_F(ShortLimitsTest, SlowConnectionsHoldNoThread) {
   HttpServer::Limits limits;
   limits.networkThreads = 1;
