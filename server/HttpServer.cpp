@@ -142,6 +142,15 @@ int HttpServer::Bind(const std::string& address, int port) {
   return acceptor.local_endpoint().port();
 }
 
+void HttpServer::CheckCanBind(const std::string& address, int port) {
+  net::io_context context;
+  tcp::acceptor acceptor(context);
+  tcp::endpoint endpoint(net::ip::make_address(address), static_cast<unsigned short>(port));
+  acceptor.open(endpoint.protocol());
+  acceptor.set_option(net::socket_base::reuse_address(true));
+  acceptor.bind(endpoint);
+}
+
 void HttpServer::Run() {
   impl_->Accept();
   impl_->TrimAfterFloods();

@@ -71,6 +71,9 @@ class HttpServer {
   // Listens on address:port (port 0 picks a free one) and returns the port. Throws when it
   // cannot.
   int Bind(const std::string& address, int port);
+  // Throws when address:port cannot be bound right now (taken, or not this machine's), without
+  // keeping it: checked before a first start does work that a later failure would waste.
+  static void CheckCanBind(const std::string& address, int port);
   void Run();
   bool IsRunning() const { return running_.load(); }
   void Stop();

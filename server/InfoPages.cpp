@@ -68,7 +68,8 @@ bool InfoPages::Handle(const httplib::Request& request, httplib::Response& respo
 
 void InfoPages::NotFound(httplib::Response& response) {
   AuthPages::Page(response, 404, "ページが見つかりません",
-                  "<p>This information page does not exist.</p>");
+                  "<p>このページは見つかりません。</p>\n"
+                  "<p class=\"note\">This information page does not exist.</p>");
 }
 
 }  // namespace Corvel::Server

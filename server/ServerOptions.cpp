@@ -33,7 +33,7 @@ const char* ServerOptions::Usage() {
   return "usage: corvel-server --data DIR [--bind 127.0.0.1] [--port 8443] "
          "[--deep-link-scheme corvel] [--app-version 1.0.0] [--cards N] [--font FILE] "
          "[--free-draws-per-day 50] [--network-threads 2] [--connections-per-address 256] "
-         "[--dev-google-sign-in]";
+         "[--dev-google-sign-in] [--allow-shared-data-dir]";
 }
 
 std::optional<ServerOptions> ServerOptions::Parse(const std::vector<std::string>& args,
@@ -47,6 +47,10 @@ std::optional<ServerOptions> ServerOptions::Parse(const std::vector<std::string>
     }
     if (flag == "--dev-google-sign-in") {
       options.devGoogleSignIn = true;
+      continue;
+    }
+    if (flag == "--allow-shared-data-dir") {
+      options.allowSharedDataDir = true;
       continue;
     }
     if (i + 1 >= args.size()) {

@@ -27,6 +27,8 @@ struct ServerOptions {
   bool devGoogleSignIn = false;
   // Daily draws per account from the free "rare" series.
   int freeDrawsPerDay = 50;
+  // Use a data directory that other users may write to (reported, and refused without this).
+  bool allowSharedDataDir = false;
   // Deadlines, caps and thread counts of the HTTPS layer.
   HttpServer::Limits limits;
 

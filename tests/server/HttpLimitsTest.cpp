@@ -73,6 +73,11 @@ INSTANTIATE_TEST_SUITE_P(
                             "GET /api/master?x=" + std::string(9000, 'a') +
                                 " HTTP/1.1\r\nHost: a\r\n\r\n",
                             414},
+                    // Past the header cap the URL is part of a header block too large.
+                    RawCase{"UrlPastTheHeaderCap",
+                            "GET /api/master?x=" + std::string(17000, 'a') +
+                                " HTTP/1.1\r\nHost: a\r\n\r\n",
+                            431},
                     RawCase{"BodyTooLarge",
                             "POST /auth/guest HTTP/1.1\r\nHost: a\r\nContent-Type: "
                             "application/x-www-form-urlencoded\r\nContent-Length: 70000\r\n\r\n" +

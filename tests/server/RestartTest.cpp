@@ -84,6 +84,8 @@ INSTANTIATE_TEST_SUITE_P(
                  true},
         FlagCase{"NoConnectionsPerAddress", {"--data", "d", "--connections-per-address", "0"},
                  false},
+        FlagCase{"AllowSharedDataDirTakesNoValue", {"--allow-shared-data-dir", "--data", "d"},
+                 true},
         FlagCase{"NoData", {"--port", "8443"}, false},
         FlagCase{"PortTooHigh", {"--data", "d", "--port", "70000"}, false},
         FlagCase{"PortNotNumber", {"--data", "d", "--port", "84a"}, false},
