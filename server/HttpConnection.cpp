@@ -192,7 +192,10 @@ void HttpConnection::Answer(httplib::Request request) {
   busy_ = true;
   state_.busy.fetch_add(1);
   request_ = std::move(request);
-  auto make = [self = shared_from_this()] {
+  // Made on the network thread, the answer is written at once; made on a worker, it is posted
+  // back. Posted also from here, it would queue behind every other ready connection of this
+  // thread before its first byte left: a wait of one full round of the event loop per request.
+  auto make = [self = shared_from_this()](bool onWorker) {
     auto reply = std::make_shared<HttpReply>();
     try {
       self->state_.routes.handle(self->request_, *reply);
@@ -203,12 +206,13 @@ void HttpConnection::Answer(httplib::Request request) {
       reply->response.set_content(R"({"status":"NG","message":"Internal server error."})",
                                   "application/json; charset=utf-8");
     }
+    if (!onWorker) return self->Send(reply);
     net::post(self->executor_, [self, reply] { self->Send(reply); });
   };
   if (state_.routes.onWorker && state_.routes.onWorker(request_)) {
-    net::post(state_.workers, std::move(make));
+    net::post(state_.workers, [make = std::move(make)] { make(true); });
   } else {
-    make();
+    make(false);
   }
 }
 
