@@ -7,10 +7,10 @@ runs the chosen scenarios and prints one block of figures each, then stops the s
   bench/server/abuse.py [--server build/release/server/corvel-server] [scenario ...]
 
 Scenarios (all by default):
-  slow       1,000 connections each send one header line every 3 s while a normal client makes
-             100 requests one after another: how many are answered, and the slowest; then when
+  slow       1,000 connections (from 127.0.0.1 to .4) each send one header line every 3 s while
+             a normal client (127.0.0.9) makes 100 requests one after another: how many are answered, and the slowest; then when
              the server closes the slow ones (its deadline for a whole request)
-  keepalive  500 keep-alive clients, 3 requests each, 1 s apart: answers within 2 s each
+  keepalive  500 keep-alive clients (from 127.0.0.1 to .4), 3 requests each, 1 s apart: answers within 2 s each
   headers    one connection sends 2 million header lines (about 102 MiB): is it refused, and the
              server's resident memory before, at its peak and 3 s after
   holdings   an account with 75,000 holdings (written straight into the database), its
@@ -139,8 +139,8 @@ async def read_answer(reader):
     return status, body
 
 
-async def request(server, path, keep=None, method="GET", body=b"", headers=()):
-    reader, writer = keep or await connect(server)
+async def request(server, path, keep=None, method="GET", body=b"", headers=(), source=None):
+    reader, writer = keep or await connect(server, source)
     extra = "".join(f"{h}\r\n" for h in headers)
     writer.write((f"{method} {path} HTTP/1.1\r\nHost: 127.0.0.1\r\n{extra}"
                   f"Content-Length: {len(body)}\r\n\r\n").encode() + body)
@@ -180,7 +180,8 @@ async def slow(server, connections=1000, requests=100):
     async def slow_one(i):
         nonlocal opened
         try:
-            reader, writer = await connect(server)
+            # Spread over four addresses: one address holds at most 256 connections.
+            reader, writer = await connect(server, f"127.0.0.{1 + i % 4}")
         except Exception:
             return
         opened += 1
@@ -217,7 +218,8 @@ async def slow(server, connections=1000, requests=100):
             continue
         started = time.monotonic()
         try:
-            status, _ = await asyncio.wait_for(request(server, "/api/master"), 5)
+            status, _ = await asyncio.wait_for(
+                request(server, "/api/master", source="127.0.0.9"), 5)
             answered += status == 200
         except Exception as error:
             failures[type(error).__name__] = failures.get(type(error).__name__, 0) + 1
@@ -244,7 +246,7 @@ async def keepalive(server, clients=500, each=3):
     async def client(i):
         await asyncio.sleep(i * 0.002)
         try:
-            keep = await connect(server)
+            keep = await connect(server, f"127.0.0.{1 + i % 4}")  # 125 clients an address
         except Exception as error:
             failures[type(error).__name__] = failures.get(type(error).__name__, 0) + each
             return
