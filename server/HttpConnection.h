@@ -1,5 +1,7 @@
 #pragma once
-// One client connection of HttpServer: TLS handshake, then requests one after another
+// One client connection of HttpServer: a bare socket until the client's first bytes, then the
+// TLS handshake (the connection is in the ConnectionTable's list of handshakes until it is done,
+// and may be evicted from it to make room), then requests one after another
 // (keep-alive), each read under the request deadline and the header, URL and body caps, answered
 // by the routes (on the worker pool when they need the database) and written back, streamed in
 // chunks when the answer is a ChunkSource. Lives as long as an operation of it is pending: every
