@@ -31,8 +31,9 @@ std::string RefusalBody(int status, std::string_view detail) {
   const char* reason = nullptr;
   switch (status) {
     case 400:
-      reason = "ログインに必要な情報が正しくありません。アプリに戻り、もう一度ログインからやり直して"
-               "ください。";
+      reason =
+          "ログインに必要な情報が正しくありません。アプリに戻り、もう一度ログインからやり直して"
+          "ください。";
       break;
     case 404:
       reason = "このページは見つかりません。アプリに戻り、もう一度ログインからやり直してください。";
@@ -43,8 +44,7 @@ std::string RefusalBody(int status, std::string_view detail) {
     default:
       reason = "ログインできませんでした。アプリに戻り、もう一度お試しください。";
   }
-  return fmt::format("<p>{}</p>\n<p class=\"note\">{}</p>", reason,
-                     AuthPages::EscapeHtml(detail));
+  return fmt::format("<p>{}</p>\n<p class=\"note\">{}</p>", reason, AuthPages::EscapeHtml(detail));
 }
 
 constexpr const char* kMalformedToken =

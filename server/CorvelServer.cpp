@@ -36,8 +36,9 @@ void CreatePublicFolders(const std::filesystem::path& root, const std::filesyste
   if (std::filesystem::is_directory(folder)) return;
   if (folder != root && folder.has_parent_path()) CreatePublicFolders(root, folder.parent_path());
   if (::mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST) {
-    throw std::runtime_error(fmt::format("cannot create the folder {}: {} (check the data directory)",
-                                         folder.string(), std::strerror(errno)));
+    throw std::runtime_error(
+        fmt::format("cannot create the folder {}: {} (check the data directory)", folder.string(),
+                    std::strerror(errno)));
   }
   ::chmod(folder.c_str(), 0755);
 }
@@ -84,9 +85,9 @@ void CheckDataDirectory(const ServerOptions& options) {
       "its database, pictures or TLS key",
       dir.string(), info.st_mode & 07777);
   if (!options.allowSharedDataDir) {
-    throw std::runtime_error(fmt::format(
-        "{}; make it yours alone (chmod go-w {}) or start with --allow-shared-data-dir", problem,
-        dir.string()));
+    throw std::runtime_error(
+        fmt::format("{}; make it yours alone (chmod go-w {}) or start with --allow-shared-data-dir",
+                    problem, dir.string()));
   }
   options.log(fmt::format("warning: {}; used anyway (--allow-shared-data-dir)", problem));
 }

@@ -99,15 +99,14 @@ void HttpConnection::Handshake() {
   tcp_.reset();
   // Moved, the stream's deadline must be set again; it stays the one counted from the connect.
   Tcp().expires_at(connected_ + state_.limits.requestDeadline);
-  stream_->async_handshake(
-      net::ssl::stream_base::server, buffer_.data(),
-      [self = shared_from_this()](beast::error_code error, std::size_t used) {
-        self->buffer_.consume(used);
-        if (error) return self->Close();
-        self->handshaking_ = false;
-        self->state_.table.RemoveHandshaking(self->id_);
-        self->ReadRequest();
-      });
+  stream_->async_handshake(net::ssl::stream_base::server, buffer_.data(),
+                           [self = shared_from_this()](beast::error_code error, std::size_t used) {
+                             self->buffer_.consume(used);
+                             if (error) return self->Close();
+                             self->handshaking_ = false;
+                             self->state_.table.RemoveHandshaking(self->id_);
+                             self->ReadRequest();
+                           });
 }
 
 void HttpConnection::ReadRequest() {
@@ -118,20 +117,19 @@ void HttpConnection::ReadRequest() {
   if (first_ || buffer_.size() > 0) {
     first_ = false;
     // The handshake's deadline runs on into the first request: together they have one.
-    if (buffer_.size() > 0)
-      Tcp().expires_after(state_.limits.requestDeadline);
+    if (buffer_.size() > 0) Tcp().expires_after(state_.limits.requestDeadline);
     return ReadRest();
   }
   // Waiting for the next request on a kept-alive connection: the idle time-out, then from its
   // first byte on the request deadline.
   Tcp().expires_after(state_.limits.idleTimeout);
-  stream_->async_read_some(
-      buffer_.prepare(4096), [self = shared_from_this()](beast::error_code error, std::size_t n) {
-        if (error) return self->Close();
-        self->buffer_.commit(n);
-        self->Tcp().expires_after(self->state_.limits.requestDeadline);
-        self->ReadRest();
-      });
+  stream_->async_read_some(buffer_.prepare(4096),
+                           [self = shared_from_this()](beast::error_code error, std::size_t n) {
+                             if (error) return self->Close();
+                             self->buffer_.commit(n);
+                             self->Tcp().expires_after(self->state_.limits.requestDeadline);
+                             self->ReadRest();
+                           });
 }
 
 void HttpConnection::ReadRest() {
@@ -233,10 +231,9 @@ void HttpConnection::Send(std::shared_ptr<HttpReply> reply) {
     header << message.base();
     auto whole = std::make_shared<std::string>(header.str());
     writing_ = whole;
-    net::async_write(*stream_, net::buffer(*whole),
-                     [self = shared_from_this()](beast::error_code error, std::size_t) {
-                       self->Finish(error);
-                     });
+    net::async_write(
+        *stream_, net::buffer(*whole),
+        [self = shared_from_this()](beast::error_code error, std::size_t) { self->Finish(error); });
     return;
   }
   if (reply->chunks) {
@@ -308,8 +305,7 @@ void HttpConnection::Cork(bool on) {
   if (on == corked_) return;
   corked_ = on;
   int value = on ? 1 : 0;
-  ::setsockopt(Tcp().socket().native_handle(), IPPROTO_TCP, TCP_CORK,
-               &value, sizeof value);
+  ::setsockopt(Tcp().socket().native_handle(), IPPROTO_TCP, TCP_CORK, &value, sizeof value);
 }
 
 void HttpConnection::NextChunk(std::shared_ptr<HttpReply> reply) {

@@ -9,12 +9,13 @@
 // are capped in bytes and count, the URL in length and the body in size (431, 414, 413 and the
 // connection closed); a chunk's size line with its extensions and the trailer must each fit in
 // the read buffer (the header cap plus a little, else 431), and all the bytes of one request in
-// `maxRequestBytes` (else 413), so no part of a request is held whole however long; a write that does not progress for `writeTimeout` closes the connection;
-// and beyond `maxConnections` open connections new ones are closed at once instead of queued,
-// after the oldest connection still in its TLS handshake (if any) has been closed to make room;
-// one client address holds at most `maxConnectionsPerAddress`. A connection that has sent
-// nothing yet holds no TLS state, and the allocator's free memory is given back to the system
-// after many connections have ended (a flood leaves no resident memory behind).
+// `maxRequestBytes` (else 413), so no part of a request is held whole however long; a write that
+// does not progress for `writeTimeout` closes the connection; and beyond `maxConnections` open
+// connections new ones are closed at once instead of queued, after the oldest connection still in
+// its TLS handshake (if any) has been closed to make room; one client address holds at most
+// `maxConnectionsPerAddress`. A connection that has sent nothing yet holds no TLS state, and the
+// allocator's free memory is given back to the system after many connections have ended (a flood
+// leaves no resident memory behind).
 //
 // Life cycle: Bind, Run on one thread (it starts the others and blocks), Stop from any thread:
 // new connections are no longer taken, and Run returns once the requests in progress are

@@ -37,9 +37,10 @@ TEST_F(HeadRequestTest, AddressesThatChangeTheAccountRefuseHeadAndChangeNothing)
 
   for (const std::string& target : std::vector<std::string>{
            "/api/gacha" + query + "&series_id=coin&count=10", "/api/request/login_bonus" + query,
-        "/api/user/change_name" + query + "&name=x", "/api/user/change_message" + query +
-        "&message=x", "/api/user/create/market" + query + "&holding_card_id=" + other + "&price=5",
-        "/api/delete/market/" + market + query}) {
+           "/api/user/change_name" + query + "&name=x",
+           "/api/user/change_message" + query + "&message=x",
+           "/api/user/create/market" + query + "&holding_card_id=" + other + "&price=5",
+           "/api/delete/market/" + market + query}) {
     auto result = Head(target);
     ASSERT_TRUE(result) << target;
     EXPECT_EQ(result->status, 405) << target;
@@ -55,16 +56,15 @@ TEST_F(HeadRequestTest, ReadingAddressesAnswerHeadLikeGet) {
   std::string token = SignInGuest();
   std::string id = Me(token)["id"];
   std::string picture = Api("cards").body["data"][0]["asset_bundle_path"];
-  for (const std::string& target : std::vector<std::string>{
-           "/api/cards", "/api/master", "/api/user?access_token=" + token, "/api/user/" + id,
-        "/api/markets?page=1", "/api/timeline", "/api/gacha/info?series_id=coin", "/info/terms",
-        "/" + picture}) {
+  for (const std::string& target :
+       std::vector<std::string>{"/api/cards", "/api/master", "/api/user?access_token=" + token,
+                                "/api/user/" + id, "/api/markets?page=1", "/api/timeline",
+                                "/api/gacha/info?series_id=coin", "/info/terms", "/" + picture}) {
     auto get = Get(target);
     auto head = Head(target);
     ASSERT_TRUE(head) << target;
     EXPECT_EQ(head->status, get.status) << target;
-    EXPECT_EQ(head->get_header_value("Content-Length"), std::to_string(get.text.size()))
-        << target;
+    EXPECT_EQ(head->get_header_value("Content-Length"), std::to_string(get.text.size())) << target;
   }
 }
 
@@ -72,7 +72,8 @@ TEST_F(HeadRequestTest, AStreamedListAnnouncesNoLengthItDoesNotHave) {
   std::string token = SignInGuest();
   std::string id = Me(token)["id"];
   Draw(token, "coin", 10);
-  for (const std::string& list : std::vector<std::string>{"/api/user/" + id + "/holding_cards", "/api/markets/" + id}) {
+  for (const std::string& list :
+       std::vector<std::string>{"/api/user/" + id + "/holding_cards", "/api/markets/" + id}) {
     auto get = NewClient()->Get(list.c_str());
     ASSERT_TRUE(get) << list;
     auto head = Head(list);

@@ -63,42 +63,37 @@ std::string ChunkedBody(const std::string& payload, std::size_t chunkBytes, std:
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RawRequestTest,
-    testing::Values(RawCase{"Plain", kStart + "\r\n", 200},
-                    RawCase{"NinetyHeaders", kStart + Headers(90) + "\r\n", 200},
-                    RawCase{"TooManyHeaders", kStart + Headers(101) + "\r\n", 431},
-                    RawCase{"HeaderBlockTooLarge",
-                            kStart + "X-Big: " + std::string(20000, 'a') + "\r\n\r\n", 431},
-                    RawCase{"EndlessHeaders", kStart + Headers(3000), 431},
-                    RawCase{"UrlTooLong",
-                            "GET /api/master?x=" + std::string(9000, 'a') +
-                                " HTTP/1.1\r\nHost: a\r\n\r\n",
-                            414},
-                    // Past the header cap the URL is part of a header block too large.
-                    RawCase{"UrlPastTheHeaderCap",
-                            "GET /api/master?x=" + std::string(17000, 'a') +
-                                " HTTP/1.1\r\nHost: a\r\n\r\n",
-                            431},
-                    RawCase{"BodyTooLarge",
-                            "POST /auth/guest HTTP/1.1\r\nHost: a\r\nContent-Type: "
-                            "application/x-www-form-urlencoded\r\nContent-Length: 70000\r\n\r\n" +
-                                std::string(70000, 'a'),
-                            413},
-                    // Extensions and trailers are framing, not body: each must fit beside the
-                    // header cap, and framing of any kind counts against the request's bytes.
-                    RawCase{"ChunkedWithinTheLimits",
-                            kChunkedPost + ChunkedBody(kForm, 8, 10, "X-Trailer: t\r\n"), 403},
-                    RawCase{"LongChunkExtension", kChunkedPost + ChunkedBody(kForm, 64, 100000),
-                            431},
-                    RawCase{"LongTrailer",
-                            kChunkedPost + ChunkedBody(kForm, 64, 0,
-                                                       "X-Trailer: " + std::string(100000, 't') +
-                                                           "\r\n"),
-                            431},
-                    RawCase{"EndlessSmallChunks",
-                            kChunkedPost + ChunkedBody(kForm + "&pad=" + std::string(40000, 'p'),
-                                                       1, 100),
-                            413},
-                    RawCase{"NotHttp", "HELLO THERE\r\n\r\n", 400}),
+    testing::Values(
+        RawCase{"Plain", kStart + "\r\n", 200},
+        RawCase{"NinetyHeaders", kStart + Headers(90) + "\r\n", 200},
+        RawCase{"TooManyHeaders", kStart + Headers(101) + "\r\n", 431},
+        RawCase{"HeaderBlockTooLarge", kStart + "X-Big: " + std::string(20000, 'a') + "\r\n\r\n",
+                431},
+        RawCase{"EndlessHeaders", kStart + Headers(3000), 431},
+        RawCase{"UrlTooLong",
+                "GET /api/master?x=" + std::string(9000, 'a') + " HTTP/1.1\r\nHost: a\r\n\r\n",
+                414},
+        // Past the header cap the URL is part of a header block too large.
+        RawCase{"UrlPastTheHeaderCap",
+                "GET /api/master?x=" + std::string(17000, 'a') + " HTTP/1.1\r\nHost: a\r\n\r\n",
+                431},
+        RawCase{"BodyTooLarge",
+                "POST /auth/guest HTTP/1.1\r\nHost: a\r\nContent-Type: "
+                "application/x-www-form-urlencoded\r\nContent-Length: 70000\r\n\r\n" +
+                    std::string(70000, 'a'),
+                413},
+        // Extensions and trailers are framing, not body: each must fit beside the
+        // header cap, and framing of any kind counts against the request's bytes.
+        RawCase{"ChunkedWithinTheLimits",
+                kChunkedPost + ChunkedBody(kForm, 8, 10, "X-Trailer: t\r\n"), 403},
+        RawCase{"LongChunkExtension", kChunkedPost + ChunkedBody(kForm, 64, 100000), 431},
+        RawCase{"LongTrailer",
+                kChunkedPost +
+                    ChunkedBody(kForm, 64, 0, "X-Trailer: " + std::string(100000, 't') + "\r\n"),
+                431},
+        RawCase{"EndlessSmallChunks",
+                kChunkedPost + ChunkedBody(kForm + "&pad=" + std::string(40000, 'p'), 1, 100), 413},
+        RawCase{"NotHttp", "HELLO THERE\r\n\r\n", 400}),
     [](const testing::TestParamInfo<RawCase>& info) { return std::string(info.param.label); });
 
 class ShortLimitsTest : public HttpLimitsTest {

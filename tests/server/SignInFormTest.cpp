@@ -27,8 +27,8 @@ std::string FormTokenOf(TestServer& server, const std::string& target, const std
   client.enable_server_certificate_verification(true);
   auto result = client.Get(target.c_str(), httplib::Headers{{"Cookie", cookie}});
   std::smatch match;
-  if (!result || !std::regex_search(result->body, match,
-                                    std::regex(R"re(name="csrf" value="([^"]*)")re"))) {
+  if (!result ||
+      !std::regex_search(result->body, match, std::regex(R"re(name="csrf" value="([^"]*)")re"))) {
     return {};
   }
   return match[1].str();

@@ -116,8 +116,8 @@ struct SharedCase {
   bool starts;
 };
 
-class SharedDataDirectoryTest : public StartUpTest, public testing::WithParamInterface<SharedCase> {
-};
+class SharedDataDirectoryTest : public StartUpTest,
+                                public testing::WithParamInterface<SharedCase> {};
 
 TEST_P(SharedDataDirectoryTest, WritableByOthersIsReportedAndNotUsedUnlessAllowed) {
   ASSERT_EQ(::chmod(dir.c_str(), GetParam().mode), 0);
@@ -136,14 +136,15 @@ TEST_P(SharedDataDirectoryTest, WritableByOthersIsReportedAndNotUsedUnlessAllowe
   EXPECT_EQ(warned, GetParam().allowed && GetParam().mode != 0700);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, SharedDataDirectoryTest,
-    testing::Values(SharedCase{"Private", 0700, false, true},
-                    SharedCase{"ReadableByAll", 0755, false, true},
-                    SharedCase{"WritableByAll", 0777, false, false},
-                    SharedCase{"WritableByTheGroup", 0770, false, false},
-                    SharedCase{"WritableByAllAndAllowed", 0777, true, true}),
-    [](const testing::TestParamInfo<SharedCase>& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Cases, SharedDataDirectoryTest,
+                         testing::Values(SharedCase{"Private", 0700, false, true},
+                                         SharedCase{"ReadableByAll", 0755, false, true},
+                                         SharedCase{"WritableByAll", 0777, false, false},
+                                         SharedCase{"WritableByTheGroup", 0770, false, false},
+                                         SharedCase{"WritableByAllAndAllowed", 0777, true, true}),
+                         [](const testing::TestParamInfo<SharedCase>& info) {
+                           return std::string(info.param.label);
+                         });
 
 class PictureModeTest : public StartUpTest, public testing::WithParamInterface<mode_t> {};
 
@@ -189,7 +190,8 @@ TEST_F(FullDiskTest, ASignInPostedWhileTheDiskIsFullGetsAPage) {
     std::string token = NewToken();
     auto page = OpenForm("/auth/guest?access_token=" + token);
     ASSERT_EQ(page.status, 200);
-    auto done = PostForm("/auth/guest", {{"access_token", token}, {"csrf", page.csrf}}, page.cookie);
+    auto done =
+        PostForm("/auth/guest", {{"access_token", token}, {"csrf", page.csrf}}, page.cookie);
     if (done.status != 200) refused = done;
   }
   ASSERT_NE(refused.status, 0) << "a full disk never failed a sign-in";
