@@ -47,6 +47,28 @@ ApiRouter::ApiRouter(GameStore& store, const ReceiptVerifier& receipts, std::str
       Dump(nlohmann::json{{"status", "OK"}, {"message", ""}, {"data", store_.CardList()}}));
 }
 
+bool ApiRouter::IsReadOnly(std::string_view path) {
+  auto segments = Segments(path.substr(std::min<std::size_t>(path.size(), 5)));
+  auto is = [&segments](std::initializer_list<const char*> words) {
+    if (segments.size() != words.size()) return false;
+    std::size_t i = 0;
+    for (const char* word : words) {
+      if (word != nullptr && segments[i] != word) return false;
+      ++i;
+    }
+    return true;
+  };
+  constexpr const char* kAny = nullptr;
+  if (is({"master"}) || is({"cards"}) || is({"user"}) || is({"user", "is_login"}) ||
+      is({"timeline"}) || is({"markets"}) || is({"markets", kAny}) || is({"gacha", "info"}) ||
+      is({"get", "filesize"}) || is({"user", kAny, "holding_cards"}) ||
+      is({"user", kAny, "cards"})) {
+    return true;
+  }
+  // user/{id}, but not the words that name a change below user/.
+  return is({"user", kAny}) && segments[1] != "change_name" && segments[1] != "change_message";
+}
+
 void ApiRouter::Handle(const httplib::Request& request, HttpReply& reply) {
   auto& response = reply.response;
   auto path = Segments(std::string_view(request.path).substr(5));  // after "/api/"

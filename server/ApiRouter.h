@@ -26,6 +26,9 @@ class ApiRouter {
             double pictureMegabytes);
 
   void Handle(const httplib::Request& request, HttpReply& reply);
+  // True for the addresses whose GET only reads (the catalogue, lists, records, the version):
+  // the only ones a HEAD may run. `path` is the request's path, "/api/" included.
+  static bool IsReadOnly(std::string_view path);
 
  private:
   nlohmann::json Dispatch(const std::vector<std::string>& path, const httplib::Request& request,

@@ -28,6 +28,31 @@ button,a.button{display:block;width:100%;min-height:48px;padding:12px;border:0;b
 button:active,a.button:active{background:#2059a8}
 </style>)css";
 
+// What the phone's user reads on a page that refuses: the reason in Japanese, then the
+// technical detail in English, small, for whoever reads it out to support.
+std::string RefusalBody(int status, std::string_view detail) {
+  const char* reason = nullptr;
+  switch (status) {
+    case 400:
+      reason =
+          "ログインに必要な情報が正しくありません。アプリに戻り、もう一度ログインからやり直して"
+          "ください。";
+      break;
+    case 404:
+      reason = "このページは見つかりません。アプリに戻り、もう一度ログインからやり直してください。";
+      break;
+    case 409:
+      reason = "すでに別のアカウントと連携されているため、このままでは続けられません。";
+      break;
+    default:
+      reason = "ログインできませんでした。アプリに戻り、もう一度お試しください。";
+  }
+  return fmt::format("<p>{}</p>\n<p class=\"note\">{}</p>", reason, AuthPages::EscapeHtml(detail));
+}
+
+constexpr const char* kMalformedToken =
+    "access_token must be 32 lowercase hexadecimal digits. Start the sign-in from the app again.";
+
 }  // namespace
 
 AuthPages::AuthPages(GameStore& store, Settings settings)
@@ -63,7 +88,15 @@ std::string AuthPages::EscapeHtml(std::string_view text) {
 }
 
 void AuthPages::NotFound(httplib::Response& response) {
-  Page(response, 404, "ページが見つかりません", "<p>This sign-in page does not exist.</p>");
+  Page(response, 404, "ページが見つかりません",
+       RefusalBody(404, "This sign-in page does not exist."));
+}
+
+void AuthPages::ServerError(httplib::Response& response) {
+  Page(response, 500, "ログインできませんでした",
+       "<p>サーバーで問題が起きたため、ログインできませんでした。しばらくしてから、アプリに戻って"
+       "もう一度お試しください。</p>\n<p class=\"note\">The server could not complete the "
+       "sign-in (internal error). Try again later.</p>");
 }
 
 bool AuthPages::Handle(const httplib::Request& request, httplib::Response& response) {
@@ -144,9 +177,7 @@ bool AuthPages::CheckForm(const httplib::Request& request, httplib::Response& re
 void AuthPages::GuestForm(const httplib::Request& request, httplib::Response& response) {
   std::string token = request.get_param_value("access_token");
   if (!AccessToken::IsWellFormed(token)) {
-    Page(response, 400, "ログインできませんでした",
-         "<p>access_token must be 32 lowercase hexadecimal digits. Start the sign-in from the app "
-         "again.</p>");
+    Page(response, 400, "ログインできませんでした", RefusalBody(400, kMalformedToken));
     return;
   }
   std::string session = Session(request, response);
@@ -170,7 +201,7 @@ void AuthPages::GuestSubmit(const httplib::Request& request, httplib::Response& 
     Finish(response, "guest_authorized", "ゲストとしてログインしました");
   } catch (const Refusal& refusal) {
     Page(response, refusal.HttpStatus(), "ログインできませんでした",
-         fmt::format("<p>{}</p>", EscapeHtml(refusal.what())));
+         RefusalBody(refusal.HttpStatus(), refusal.what()));
   }
 }
 
@@ -178,9 +209,7 @@ void AuthPages::GoogleForm(const httplib::Request& request, httplib::Response& r
   std::string token = request.get_param_value("access_token");
   bool link = request.get_param_value("link") == "true";
   if (!AccessToken::IsWellFormed(token)) {
-    Page(response, 400, "ログインできませんでした",
-         "<p>access_token must be 32 lowercase hexadecimal digits. Start the sign-in from the app "
-         "again.</p>");
+    Page(response, 400, "ログインできませんでした", RefusalBody(400, kMalformedToken));
     return;
   }
   std::string session = Session(request, response);
@@ -207,8 +236,7 @@ void AuthPages::GoogleSubmit(const httplib::Request& request, httplib::Response&
   std::string token = request.get_param_value("access_token");
   if (!AccessToken::IsWellFormed(token)) {
     Page(response, 400, link ? "連携できませんでした" : "ログインできませんでした",
-         "<p>access_token must be 32 lowercase hexadecimal digits. Start the sign-in from the app "
-         "again.</p>");
+         RefusalBody(400, kMalformedToken));
     return;
   }
   if (!CheckForm(request, response, link ? "google-link" : "google")) return;
@@ -227,7 +255,7 @@ void AuthPages::GoogleSubmit(const httplib::Request& request, httplib::Response&
     }
   } catch (const Refusal& refusal) {
     Page(response, refusal.HttpStatus(), link ? "連携できませんでした" : "ログインできませんでした",
-         fmt::format("<p>{}</p>", EscapeHtml(refusal.what())));
+         RefusalBody(refusal.HttpStatus(), refusal.what()));
   }
 }
 

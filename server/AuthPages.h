@@ -36,6 +36,8 @@ class AuthPages {
   // Answers a request below /auth/; false when the address is not a sign-in page.
   bool Handle(const httplib::Request& request, httplib::Response& response);
   static void NotFound(httplib::Response& response);
+  // The page for a sign-in that failed inside the server (the disk full, the database gone).
+  static void ServerError(httplib::Response& response);
   static std::string EscapeHtml(std::string_view text);
   // A phone-sized page in the app's look: `title` (escaped) as the heading over `body` (HTML as
   // given), not cached, not framed, no referrer, no scripts.

@@ -1,8 +1,13 @@
 #include "server/CorvelServer.h"
 
+#include <fcntl.h>
 #include <fmt/format.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <thread>
 
@@ -18,12 +23,73 @@ namespace Corvel::Server {
 
 namespace {
 
-void WriteFile(const std::filesystem::path& file, const std::vector<unsigned char>& bytes) {
-  std::filesystem::create_directories(file.parent_path());
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()),
-            static_cast<std::streamsize>(bytes.size()));
-  if (!out) throw std::runtime_error(fmt::format("cannot write the picture {}", file.string()));
+std::string ListenError(const std::string& address, int port, const std::exception& e) {
+  return fmt::format(
+      "cannot listen on {}:{} ({}: in use, or not an address of this machine); pick another "
+      "--port or --bind",
+      address, port, e.what());
+}
+
+// Pictures are public: folders 0755 and files 0644 whatever the umask (chmod after creating,
+// since the umask only ever takes bits away from the mode given).
+void CreatePublicFolders(const std::filesystem::path& root, const std::filesystem::path& folder) {
+  if (std::filesystem::is_directory(folder)) return;
+  if (folder != root && folder.has_parent_path()) CreatePublicFolders(root, folder.parent_path());
+  if (::mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST) {
+    throw std::runtime_error(
+        fmt::format("cannot create the folder {}: {} (check the data directory)", folder.string(),
+                    std::strerror(errno)));
+  }
+  ::chmod(folder.c_str(), 0755);
+}
+
+void WritePicture(const std::filesystem::path& root, const std::filesystem::path& file,
+                  const std::vector<unsigned char>& bytes) {
+  CreatePublicFolders(root, file.parent_path());
+  int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
+  bool ok = fd >= 0 && ::fchmod(fd, 0644) == 0;
+  std::size_t written = 0;
+  while (ok && written < bytes.size()) {
+    ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+    if (n < 0 && errno == EINTR) continue;
+    ok = n > 0;
+    if (ok) written += static_cast<std::size_t>(n);
+  }
+  std::string reason = std::strerror(errno);
+  if (fd >= 0 && ::close(fd) != 0) ok = false;
+  if (!ok) {
+    throw std::runtime_error(fmt::format("cannot write the picture {}: {}", file.string(), reason));
+  }
+}
+
+// An existing data directory must be writable by this process and by nobody else: the database
+// holds the accounts, and tls/ the server's key.
+void CheckDataDirectory(const ServerOptions& options) {
+  const auto& dir = options.dataDir;
+  struct stat info {};
+  if (::stat(dir.c_str(), &info) != 0) return;  // made below, 0700
+  if (::access(dir.c_str(), W_OK) != 0) {
+    bool readOnly = errno == EROFS;
+    throw std::runtime_error(
+        readOnly ? fmt::format("the data directory {} is on a read-only file system; the server "
+                               "writes its database there: give a --data directory on a "
+                               "writable file system",
+                               dir.string())
+                 : fmt::format("cannot write to the data directory {}: {}; give a --data "
+                               "directory this user may write to",
+                               dir.string(), std::strerror(errno)));
+  }
+  if ((info.st_mode & (S_IWGRP | S_IWOTH)) == 0) return;
+  std::string problem = fmt::format(
+      "the data directory {} can be written by other users (mode {:04o}): they could replace "
+      "its database, pictures or TLS key",
+      dir.string(), info.st_mode & 07777);
+  if (!options.allowSharedDataDir) {
+    throw std::runtime_error(
+        fmt::format("{}; make it yours alone (chmod go-w {}) or start with --allow-shared-data-dir",
+                    problem, dir.string()));
+  }
+  options.log(fmt::format("warning: {}; used anyway (--allow-shared-data-dir)", problem));
 }
 
 }  // namespace
@@ -32,12 +98,20 @@ CorvelServer::CorvelServer(ServerOptions options) : options_(std::move(options))
   if (!options_.log) {
     options_.log = [writer = LineWriter(2)](std::string_view line) { writer.Write(line); };
   }
+  // Nothing is made before the checks: a failed first start leaves no half-made directory.
+  try {
+    HttpServer::CheckCanBind(options_.bind, options_.port);
+  } catch (const std::exception& e) {
+    throw std::runtime_error(ListenError(options_.bind, options_.port, e));
+  }
+  CheckDataDirectory(options_);
   PrivateFiles::CreateFolder(options_.dataDir);
   tls_ = CertificateAuthority::EnsureIn(options_.dataDir / "tls");
   receipts_ = std::make_unique<ReceiptVerifier>(ReceiptVerifier::FromFile(options_.storePublicKey));
   store_ = std::make_unique<GameStore>(
       GameStore::Settings{options_.dataDir / "corvel.sqlite3", "", options_.randomSeed,
                           options_.now, options_.freeDrawsPerDay, options_.checkpoint});
+  CreatePublicFolders(options_.dataDir / "pictures", options_.dataDir / "pictures");
   pictures_ = std::make_unique<PictureHost>(options_.dataDir / "pictures");
   if (store_->NeedsSeed()) SeedCatalogue();
   store_->LoadCatalogue();
@@ -57,9 +131,9 @@ void CorvelServer::SeedCatalogue() {
     CardPainter painter(options_.fontPath, options_.log);
     auto root = options_.dataDir / "pictures";
     for (const auto& card : cards) {
-      WriteFile(root / card.assetBundlePath, painter.PaintFront(card));
+      WritePicture(root, root / card.assetBundlePath, painter.PaintFront(card));
       if (!card.backImagePath.empty())
-        WriteFile(root / card.backImagePath, painter.PaintBack(card));
+        WritePicture(root, root / card.backImagePath, painter.PaintBack(card));
     }
   }
   // Pictures first: a catalogue row only exists once its pictures do.
@@ -93,6 +167,8 @@ std::vector<std::string> CorvelServer::AddressLines() const {
 bool CorvelServer::NeedsDatabase(const httplib::Request& request) {
   // The catalogue, the version and the pictures are answered from memory and files.
   std::string_view path = request.path;
+  if (request.method == "HEAD" && path.substr(0, 5) == "/api/" && !ApiRouter::IsReadOnly(path))
+    return false;  // refused without the database
   if (path.substr(0, 6) == "/auth/") return request.method == "POST";
   if (path.substr(0, 5) != "/api/") return false;
   return path != "/api/cards" && path != "/api/master";
@@ -102,6 +178,17 @@ void CorvelServer::Route(const httplib::Request& request, HttpReply& reply) {
   auto& response = reply.response;
   std::string_view path = request.path;
   bool get = request.method == "GET" || request.method == "HEAD";
+  if (request.method == "HEAD" && path.substr(0, 5) == "/api/" && !ApiRouter::IsReadOnly(path)) {
+    // A HEAD is a GET without the body: run where the GET changes something (a draw, the login
+    // bonus, a listing), it would spend coins for an answer nobody reads.
+    response.status = 405;
+    response.set_header("Allow", "GET");
+    response.set_header("Cache-Control", "no-store");
+    response.set_content(
+        R"({"status":"NG","message":"This address changes the account: use GET, not HEAD."})",
+        "application/json; charset=utf-8");
+    return;
+  }
   if (path.substr(0, 5) == "/api/") {
     if (get) {
       api_->Handle(request, reply);
@@ -111,7 +198,14 @@ void CorvelServer::Route(const httplib::Request& request, HttpReply& reply) {
                            "application/json; charset=utf-8");
     }
   } else if (path.substr(0, 6) == "/auth/") {
-    if (!auth_->Handle(request, response)) auth_->NotFound(response);
+    // A browser shows what it gets: a failure is a page like the others, not JSON.
+    try {
+      if (!auth_->Handle(request, response)) auth_->NotFound(response);
+    } catch (const std::exception& e) {
+      Log(fmt::format("error: {}", e.what()));
+      response = httplib::Response();
+      AuthPages::ServerError(response);
+    }
   } else if (path.substr(0, 6) == "/info/") {
     if (!InfoPages::Handle(request, response)) InfoPages::NotFound(response);
   } else if (get) {
@@ -151,10 +245,7 @@ int CorvelServer::Bind() {
   try {
     port_ = http_->Bind(options_.bind, options_.port);
   } catch (const std::exception& e) {
-    throw std::runtime_error(fmt::format(
-        "cannot listen on {}:{} ({}: in use, or not an address of this machine); pick another "
-        "--port or --bind",
-        options_.bind, options_.port, e.what()));
+    throw std::runtime_error(ListenError(options_.bind, options_.port, e));
   }
   // Timeline thumbnails name the picture host, which is known only now.
   store_->SetImageBase(WebHost());

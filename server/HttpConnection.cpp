@@ -19,6 +19,9 @@ namespace http = boost::beast::http;
 namespace {
 
 constexpr std::size_t kTlsRecordBytes = 16 * 1024;
+// What the read buffer may hold beyond the header cap: room for the start of a body, or the
+// next pipelined request, behind a header block of the largest size allowed.
+constexpr std::size_t kReadSlackBytes = 4 * 1024;
 
 bool StartsWith(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
@@ -53,61 +56,101 @@ void CopyHeaders(const httplib::Response& from, http::response<Body>& to) {
 
 }  // namespace
 
-HttpConnection::HttpConnection(net::ip::tcp::socket socket, HttpServerState& state)
-    : stream_(std::move(socket), state.tls), state_(state) {
+HttpConnection::HttpConnection(net::ip::tcp::socket socket, net::ip::address address,
+                               HttpServerState& state)
+    : executor_(socket.get_executor()),
+      tcp_(std::move(socket)),
+      state_(state),
+      address_(std::move(address)),
+      id_(state.accepted.fetch_add(1)),
+      connected_(std::chrono::steady_clock::now()),
+      // Bounded: whatever the parser has to see whole (the header block, a chunk's size line
+      // with its extensions, the trailer) is refused with buffer_overflow past this size.
+      buffer_(state.limits.maxHeaderBytes + kReadSlackBytes) {
   state_.open.fetch_add(1);
   beast::error_code ignored;
-  auto& tcp = beast::get_lowest_layer(stream_).socket();
-  tcp.set_option(net::ip::tcp::no_delay(true), ignored);
-  auto endpoint = tcp.remote_endpoint(ignored);
-  if (!ignored) remote_ = endpoint.address().to_string();
+  tcp_->socket().set_option(net::ip::tcp::no_delay(true), ignored);
+  remote_ = address_.to_string();
 }
 
 HttpConnection::~HttpConnection() {
+  if (handshaking_) state_.table.RemoveHandshaking(id_);
+  state_.table.Release(address_);
   if (busy_) state_.busy.fetch_sub(1);
   state_.open.fetch_sub(1);
+  state_.closed.fetch_add(1);
 }
 
 void HttpConnection::Start() {
-  beast::get_lowest_layer(stream_).expires_after(state_.limits.requestDeadline);
-  stream_.async_handshake(net::ssl::stream_base::server,
-                          [self = shared_from_this()](beast::error_code error) {
-                            if (error) return self->Close();
-                            self->ReadRequest();
-                          });
+  // Until the client sends its first bytes (its TLS hello) the connection is a socket and a few
+  // hundred bytes: the TLS state, some 90 KB with its buffers, is made only then, so the idle
+  // connections of a flood cost little.
+  tcp_->expires_at(connected_ + state_.limits.requestDeadline);
+  tcp_->async_read_some(buffer_.prepare(2048),
+                        [self = shared_from_this()](beast::error_code error, std::size_t n) {
+                          if (error) return self->Close();
+                          self->buffer_.commit(n);
+                          self->Handshake();
+                        });
+}
+
+void HttpConnection::Handshake() {
+  stream_.emplace(std::move(*tcp_), state_.tls);
+  tcp_.reset();
+  // Moved, the stream's deadline must be set again; it stays the one counted from the connect.
+  Tcp().expires_at(connected_ + state_.limits.requestDeadline);
+  stream_->async_handshake(net::ssl::stream_base::server, buffer_.data(),
+                           [self = shared_from_this()](beast::error_code error, std::size_t used) {
+                             self->buffer_.consume(used);
+                             if (error) return self->Close();
+                             self->handshaking_ = false;
+                             self->state_.table.RemoveHandshaking(self->id_);
+                             self->ReadRequest();
+                           });
 }
 
 void HttpConnection::ReadRequest() {
   parser_.emplace();
   parser_->header_limit(static_cast<std::uint32_t>(state_.limits.maxHeaderBytes));
   parser_->body_limit(state_.limits.maxBodyBytes);
+  consumed_ = 0;
   if (first_ || buffer_.size() > 0) {
     first_ = false;
     // The handshake's deadline runs on into the first request: together they have one.
-    if (buffer_.size() > 0)
-      beast::get_lowest_layer(stream_).expires_after(state_.limits.requestDeadline);
+    if (buffer_.size() > 0) Tcp().expires_after(state_.limits.requestDeadline);
     return ReadRest();
   }
   // Waiting for the next request on a kept-alive connection: the idle time-out, then from its
   // first byte on the request deadline.
-  beast::get_lowest_layer(stream_).expires_after(state_.limits.idleTimeout);
-  stream_.async_read_some(
-      buffer_.prepare(4096), [self = shared_from_this()](beast::error_code error, std::size_t n) {
-        if (error) return self->Close();
-        self->buffer_.commit(n);
-        beast::get_lowest_layer(self->stream_).expires_after(self->state_.limits.requestDeadline);
-        self->ReadRest();
-      });
+  Tcp().expires_after(state_.limits.idleTimeout);
+  stream_->async_read_some(buffer_.prepare(4096),
+                           [self = shared_from_this()](beast::error_code error, std::size_t n) {
+                             if (error) return self->Close();
+                             self->buffer_.commit(n);
+                             self->Tcp().expires_after(self->state_.limits.requestDeadline);
+                             self->ReadRest();
+                           });
 }
 
 void HttpConnection::ReadRest() {
-  http::async_read(
-      stream_, buffer_, *parser_,
-      [self = shared_from_this()](beast::error_code error, std::size_t) { self->OnRead(error); });
+  // Piece by piece rather than async_read whole, to count the request's bytes as they come.
+  http::async_read_some(*stream_, buffer_, *parser_,
+                        [self = shared_from_this()](beast::error_code error, std::size_t n) {
+                          self->OnSome(error, n);
+                        });
+}
+
+void HttpConnection::OnSome(beast::error_code error, std::size_t consumed) {
+  consumed_ += consumed;
+  if (!error && consumed_ > state_.limits.maxRequestBytes)
+    return Refuse(413, "The request is too large.");
+  if (!error && !parser_->is_done()) return ReadRest();
+  OnRead(error);
 }
 
 void HttpConnection::OnRead(beast::error_code error) {
-  if (error == http::error::header_limit) return Refuse(431, "The request headers are too large.");
+  if (error == http::error::header_limit || error == http::error::buffer_overflow)
+    return Refuse(431, "The request headers are too large.");
   if (error == http::error::body_limit) return Refuse(413, "The request body is too large.");
   if (error == http::error::end_of_stream || error == beast::error::timeout ||
       error == net::error::eof || error == net::ssl::error::stream_truncated ||
@@ -147,7 +190,10 @@ void HttpConnection::Answer(httplib::Request request) {
   busy_ = true;
   state_.busy.fetch_add(1);
   request_ = std::move(request);
-  auto make = [self = shared_from_this()] {
+  // Made on the network thread, the answer is written at once; made on a worker, it is posted
+  // back. Posted also from here, it would queue behind every other ready connection of this
+  // thread before its first byte left: a wait of one full round of the event loop per request.
+  auto make = [self = shared_from_this()](bool onWorker) {
     auto reply = std::make_shared<HttpReply>();
     try {
       self->state_.routes.handle(self->request_, *reply);
@@ -158,12 +204,13 @@ void HttpConnection::Answer(httplib::Request request) {
       reply->response.set_content(R"({"status":"NG","message":"Internal server error."})",
                                   "application/json; charset=utf-8");
     }
-    net::post(self->stream_.get_executor(), [self, reply] { self->Send(reply); });
+    if (!onWorker) return self->Send(reply);
+    net::post(self->executor_, [self, reply] { self->Send(reply); });
   };
   if (state_.routes.onWorker && state_.routes.onWorker(request_)) {
-    net::post(state_.workers, std::move(make));
+    net::post(state_.workers, [make = std::move(make)] { make(true); });
   } else {
-    make();
+    make(false);
   }
 }
 
@@ -171,8 +218,25 @@ void HttpConnection::Send(std::shared_ptr<HttpReply> reply) {
   status_ = reply->response.status;
   bytes_ = 0;
   bool head = request_.method == "HEAD";
-  beast::get_lowest_layer(stream_).expires_after(state_.limits.writeTimeout);
-  if (reply->chunks && !head) {
+  Tcp().expires_after(state_.limits.writeTimeout);
+  if (reply->chunks && head) {
+    // A list written while it is read has no length before it is read: the header says
+    // chunked, as the GET's does, and no body follows.
+    http::response<http::empty_body> message;
+    message.version(11);
+    CopyHeaders(reply->response, message);
+    message.keep_alive(keepAlive_);
+    message.chunked(true);
+    std::ostringstream header;
+    header << message.base();
+    auto whole = std::make_shared<std::string>(header.str());
+    writing_ = whole;
+    net::async_write(
+        *stream_, net::buffer(*whole),
+        [self = shared_from_this()](beast::error_code error, std::size_t) { self->Finish(error); });
+    return;
+  }
+  if (reply->chunks) {
     auto message = std::make_shared<http::response<http::empty_body>>();
     message->version(11);
     CopyHeaders(reply->response, *message);
@@ -182,7 +246,7 @@ void HttpConnection::Send(std::shared_ptr<HttpReply> reply) {
     writing_ =
         std::make_shared<std::pair<decltype(message), decltype(serializer)>>(message, serializer);
     http::async_write_header(
-        stream_, *serializer,
+        *stream_, *serializer,
         [self = shared_from_this(), reply](beast::error_code error, std::size_t) {
           if (error) return self->Finish(error);
           self->NextChunk(reply);
@@ -204,7 +268,7 @@ void HttpConnection::Send(std::shared_ptr<HttpReply> reply) {
     bytes_ = reply->shared->size();
     writing_ = whole;
     Cork(whole->size() > kTlsRecordBytes);
-    net::async_write(stream_, net::buffer(*whole),
+    net::async_write(*stream_, net::buffer(*whole),
                      [self = shared_from_this()](beast::error_code error, std::size_t) {
                        self->Cork(false);
                        self->Finish(error);
@@ -225,7 +289,7 @@ void HttpConnection::Send(std::shared_ptr<HttpReply> reply) {
   writing_ = message;
   // The header is not written yet: allow for it.
   Cork(bytes_ + 1024 > kTlsRecordBytes);
-  http::async_write(stream_, *message,
+  http::async_write(*stream_, *message,
                     [self = shared_from_this()](beast::error_code error, std::size_t) {
                       self->Cork(false);
                       self->Finish(error);
@@ -241,8 +305,7 @@ void HttpConnection::Cork(bool on) {
   if (on == corked_) return;
   corked_ = on;
   int value = on ? 1 : 0;
-  ::setsockopt(beast::get_lowest_layer(stream_).socket().native_handle(), IPPROTO_TCP, TCP_CORK,
-               &value, sizeof value);
+  ::setsockopt(Tcp().socket().native_handle(), IPPROTO_TCP, TCP_CORK, &value, sizeof value);
 }
 
 void HttpConnection::NextChunk(std::shared_ptr<HttpReply> reply) {
@@ -254,28 +317,28 @@ void HttpConnection::NextChunk(std::shared_ptr<HttpReply> reply) {
       more = reply->chunks->Next(*chunk);
     } catch (const std::exception& e) {
       self->state_.routes.log(fmt::format("error: {} (answer cut short)", e.what()));
-      net::post(self->stream_.get_executor(), [self] {
+      net::post(self->executor_, [self] {
         self->keepAlive_ = false;
         self->Finish(net::error::operation_aborted);
       });
       return;
     }
-    net::post(self->stream_.get_executor(),
+    net::post(self->executor_,
               [self, reply, chunk, more] { self->SendChunk(reply, chunk, !more); });
   });
 }
 
 void HttpConnection::SendChunk(std::shared_ptr<HttpReply> reply, std::shared_ptr<std::string> chunk,
                                bool last) {
-  beast::get_lowest_layer(stream_).expires_after(state_.limits.writeTimeout);
+  Tcp().expires_after(state_.limits.writeTimeout);
   if (last) {
     net::async_write(
-        stream_, http::make_chunk_last(),
+        *stream_, http::make_chunk_last(),
         [self = shared_from_this()](beast::error_code error, std::size_t) { self->Finish(error); });
     return;
   }
   bytes_ += chunk->size();
-  net::async_write(stream_, http::make_chunk(net::buffer(*chunk)),
+  net::async_write(*stream_, http::make_chunk(net::buffer(*chunk)),
                    [self = shared_from_this(), reply, chunk](beast::error_code error, std::size_t) {
                      if (error) return self->Finish(error);
                      self->NextChunk(reply);
@@ -301,7 +364,7 @@ void HttpConnection::Linger(std::size_t discarded) {
   // connection and could destroy the refusal before the client reads it. Stop sending, then
   // read and drop what comes for a moment (at most kLingerBytes), then close.
   constexpr std::size_t kLingerBytes = 1 << 20;
-  auto& tcp = beast::get_lowest_layer(stream_);
+  auto& tcp = Tcp();
   if (discarded == 0) {
     beast::error_code ignored;
     tcp.socket().shutdown(net::ip::tcp::socket::shutdown_send, ignored);
@@ -317,14 +380,14 @@ void HttpConnection::Linger(std::size_t discarded) {
 }
 
 void HttpConnection::Shutdown() {
-  beast::get_lowest_layer(stream_).expires_after(std::chrono::seconds(1));
-  stream_.async_shutdown([self = shared_from_this()](beast::error_code) { self->Close(); });
+  Tcp().expires_after(std::chrono::seconds(1));
+  stream_->async_shutdown([self = shared_from_this()](beast::error_code) { self->Close(); });
 }
 
 void HttpConnection::Close() {
   beast::error_code ignored;
-  beast::get_lowest_layer(stream_).socket().shutdown(net::ip::tcp::socket::shutdown_both, ignored);
-  beast::get_lowest_layer(stream_).close();
+  Tcp().socket().shutdown(net::ip::tcp::socket::shutdown_both, ignored);
+  Tcp().close();
 }
 
 }  // namespace Corvel::Server

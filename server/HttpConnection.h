@@ -1,5 +1,7 @@
 #pragma once
-// One client connection of HttpServer: TLS handshake, then requests one after another
+// One client connection of HttpServer: a bare socket until the client's first bytes, then the
+// TLS handshake (the connection is in the ConnectionTable's list of handshakes until it is done,
+// and may be evicted from it to make room), then requests one after another
 // (keep-alive), each read under the request deadline and the header, URL and body caps, answered
 // by the routes (on the worker pool when they need the database) and written back, streamed in
 // chunks when the answer is a ChunkSource. Lives as long as an operation of it is pending: every
@@ -19,20 +21,27 @@ namespace Corvel::Server {
 
 class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
  public:
-  HttpConnection(boost::asio::ip::tcp::socket socket, HttpServerState& state);
+  // `address` is the client's, already admitted to the state's ConnectionTable (released here).
+  HttpConnection(boost::asio::ip::tcp::socket socket, boost::asio::ip::address address,
+                 HttpServerState& state);
   ~HttpConnection();
   HttpConnection(const HttpConnection&) = delete;
   HttpConnection& operator=(const HttpConnection&) = delete;
 
   void Start();
-  boost::asio::any_io_executor Executor() { return stream_.get_executor(); }
+  std::uint64_t Id() const { return id_; }
+  // Closes the connection (from its own thread) to make room for a new one.
+  void Evict() { Close(); }
+  boost::asio::any_io_executor Executor() { return executor_; }
 
  private:
   using Stream = boost::beast::ssl_stream<boost::beast::tcp_stream>;
   using Parser = boost::beast::http::request_parser<boost::beast::http::string_body>;
 
+  void Handshake();
   void ReadRequest();
   void ReadRest();
+  void OnSome(boost::beast::error_code error, std::size_t consumed);
   void OnRead(boost::beast::error_code error);
   void Refuse(int status, const char* message);
   void Answer(httplib::Request request);
@@ -45,10 +54,22 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
   void Shutdown();
   void Linger(std::size_t discarded);
 
-  Stream stream_;
+  boost::beast::tcp_stream& Tcp() {
+    return stream_ ? boost::beast::get_lowest_layer(*stream_) : *tcp_;
+  }
+
+  boost::asio::any_io_executor executor_;
+  // The bare socket until the client's first bytes arrive, then the TLS stream over it.
+  std::optional<boost::beast::tcp_stream> tcp_;
+  std::optional<Stream> stream_;
   HttpServerState& state_;
+  boost::asio::ip::address address_;
+  std::uint64_t id_;
+  std::chrono::steady_clock::time_point connected_;
+  bool handshaking_ = true;
   boost::beast::flat_buffer buffer_;
   std::optional<Parser> parser_;
+  std::size_t consumed_ = 0;  // bytes of the request being read, as parsed so far
   std::string remote_;
   bool first_ = true;
   bool keepAlive_ = false;

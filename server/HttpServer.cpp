@@ -1,6 +1,7 @@
 #include "server/HttpServer.h"
 
 #include <fmt/format.h>
+#include <malloc.h>
 
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
@@ -31,6 +32,45 @@ class HttpServer::Impl {
     }
     acceptor.emplace(*contexts[0]);
     pause.emplace(*contexts[0]);
+    trim.emplace(*contexts[0]);
+  }
+
+  void TrimAfterFloods() {
+    // The allocator keeps what thousands of ended connections freed, spread over its arenas,
+    // and would hold it for ever: hand it back once that many have gone. Checked once a second,
+    // so a steady stream of short connections costs at most one trim a second.
+    constexpr int kClosedBeforeTrim = 512;
+    trim->expires_after(std::chrono::seconds(1));
+    trim->async_wait([this](boost::system::error_code error) {
+      if (error) return;
+      if (state.closed.load() >= kClosedBeforeTrim) {
+        state.closed.store(0);
+        ::malloc_trim(0);
+      }
+      TrimAfterFloods();
+    });
+  }
+
+  // Closes the new socket unless its address and the table have room for it; a full table is
+  // given room by closing the oldest connection still in its TLS handshake.
+  bool Admit(tcp::socket& socket, boost::asio::ip::address& address) {
+    boost::system::error_code error;
+    auto endpoint = socket.remote_endpoint(error);
+    if (!error) address = endpoint.address();
+    bool admitted = !error && state.table.Admit(address);
+    if (admitted && static_cast<std::size_t>(state.open.load()) >= state.limits.maxConnections) {
+      auto oldest = state.table.TakeOldestHandshaking();
+      if (oldest) {
+        net::post(oldest->Executor(), [oldest] { oldest->Evict(); });
+      } else {
+        state.table.Release(address);
+        admitted = false;
+      }
+    }
+    // Refused at once: a client that waits in a queue for ever is worse off than one that can
+    // try again.
+    if (!admitted) socket.close(error);
+    return admitted;
   }
 
   void Accept() {
@@ -44,13 +84,11 @@ class HttpServer::Impl {
         pause->async_wait([this](boost::system::error_code) { Accept(); });
         return;
       }
-      if (static_cast<std::size_t>(state.open.load()) >= state.limits.maxConnections) {
-        // Refused at once: a client that waits in a queue for ever is worse off than one that
-        // can try again.
-        boost::system::error_code ignored;
-        socket.close(ignored);
-      } else {
-        auto connection = std::make_shared<HttpConnection>(std::move(socket), state);
+      boost::asio::ip::address address;
+      if (Admit(socket, address)) {
+        auto connection = std::make_shared<HttpConnection>(std::move(socket), address, state);
+        // Listed before the next accept, so a full table can always find it.
+        state.table.AddHandshaking(connection->Id(), connection);
         // Started on its own thread, which does its handshake.
         net::post(connection->Executor(), [connection] { connection->Start(); });
       }
@@ -74,6 +112,7 @@ class HttpServer::Impl {
   std::vector<net::executor_work_guard<net::io_context::executor_type>> guards;
   std::optional<tcp::acceptor> acceptor;
   std::optional<net::steady_timer> pause;
+  std::optional<net::steady_timer> trim;
   std::size_t next = 0;
 };
 
@@ -103,8 +142,18 @@ int HttpServer::Bind(const std::string& address, int port) {
   return acceptor.local_endpoint().port();
 }
 
+void HttpServer::CheckCanBind(const std::string& address, int port) {
+  net::io_context context;
+  tcp::acceptor acceptor(context);
+  tcp::endpoint endpoint(net::ip::make_address(address), static_cast<unsigned short>(port));
+  acceptor.open(endpoint.protocol());
+  acceptor.set_option(net::socket_base::reuse_address(true));
+  acceptor.bind(endpoint);
+}
+
 void HttpServer::Run() {
   impl_->Accept();
+  impl_->TrimAfterFloods();
   running_.store(true);
   std::vector<std::thread> threads;
   for (std::size_t i = 1; i < impl_->contexts.size(); ++i)
@@ -122,6 +171,7 @@ void HttpServer::Stop() {
     boost::system::error_code ignored;
     impl->acceptor->close(ignored);
     impl->pause->cancel();
+    impl->trim->cancel();
     impl->WaitForIdleThenStop(until);
   });
 }

@@ -7,8 +7,15 @@
 // headers and body must arrive within `requestDeadline` (counted from the first byte of the
 // request, not per read); an idle keep-alive connection is closed after `idleTimeout`; headers
 // are capped in bytes and count, the URL in length and the body in size (431, 414, 413 and the
-// connection closed); a write that does not progress for `writeTimeout` closes the connection;
-// and beyond `maxConnections` open connections new ones are closed at once instead of queued.
+// connection closed); a chunk's size line with its extensions and the trailer must each fit in
+// the read buffer (the header cap plus a little, else 431), and all the bytes of one request in
+// `maxRequestBytes` (else 413), so no part of a request is held whole however long; a write that
+// does not progress for `writeTimeout` closes the connection; and beyond `maxConnections` open
+// connections new ones are closed at once instead of queued, after the oldest connection still in
+// its TLS handshake (if any) has been closed to make room; one client address holds at most
+// `maxConnectionsPerAddress`. A connection that has sent nothing yet holds no TLS state, and the
+// allocator's free memory is given back to the system after many connections have ended (a flood
+// leaves no resident memory behind).
 //
 // Life cycle: Bind, Run on one thread (it starts the others and blocks), Stop from any thread:
 // new connections are no longer taken, and Run returns once the requests in progress are
@@ -37,7 +44,12 @@ class HttpServer {
     std::size_t maxHeaderCount = 100;
     std::size_t maxUrlBytes = 8192;
     std::size_t maxBodyBytes = 64 * 1024;
+    // Every byte of one request as sent (headers, body and chunk framing: sizes, extensions,
+    // trailers): a chunked body of tiny chunks with long extensions passes the body cap alone.
+    std::size_t maxRequestBytes = 256 * 1024;
     std::size_t maxConnections = 4096;
+    // Open connections one client address may hold; past it its new ones are closed at once.
+    std::size_t maxConnectionsPerAddress = 256;
     int networkThreads = 2;
     int workerThreads = 4;
   };
@@ -60,6 +72,9 @@ class HttpServer {
   // Listens on address:port (port 0 picks a free one) and returns the port. Throws when it
   // cannot.
   int Bind(const std::string& address, int port);
+  // Throws when address:port cannot be bound right now (taken, or not this machine's), without
+  // keeping it: checked before a first start does work that a later failure would waste.
+  static void CheckCanBind(const std::string& address, int port);
   void Run();
   bool IsRunning() const { return running_.load(); }
   void Stop();

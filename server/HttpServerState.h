@@ -5,6 +5,7 @@
 #include <boost/asio/ssl/context.hpp>
 #include <boost/asio/thread_pool.hpp>
 
+#include "server/ConnectionTable.h"
 #include "server/HttpServer.h"
 
 namespace Corvel::Server {
@@ -13,7 +14,8 @@ struct HttpServerState {
   HttpServerState(HttpServer::Limits limits, HttpServer::Routes routes)
       : limits(limits),
         routes(std::move(routes)),
-        workers(static_cast<std::size_t>(std::max(1, limits.workerThreads))) {}
+        workers(static_cast<std::size_t>(std::max(1, limits.workerThreads))),
+        table(limits.maxConnectionsPerAddress) {}
 
   HttpServer::Limits limits;
   HttpServer::Routes routes;
@@ -21,6 +23,9 @@ struct HttpServerState {
   boost::asio::thread_pool workers;
   std::atomic<int> open{0};  // connections
   std::atomic<int> busy{0};  // requests read and not yet answered
+  ConnectionTable table;
+  std::atomic<std::uint64_t> accepted{0};  // numbers the connections in their order of arrival
+  std::atomic<int> closed{0};              // connections ended since the memory was last trimmed
 };
 
 }  // namespace Corvel::Server

@@ -15,8 +15,7 @@ struct InfoPage {
 };
 
 // The footer every page ends with: where the user goes next.
-constexpr const char* kBack =
-    "<p class=\"note\">このページを閉じると、アプリに戻ります。</p>";
+constexpr const char* kBack = "<p class=\"note\">このページを閉じると、アプリに戻ります。</p>";
 
 constexpr InfoPage kPages[] = {
     {"/info/legal", "法令に基づく表記",
@@ -49,8 +48,7 @@ constexpr InfoPage kPages[] = {
     {"/info/home", "コルベル公式サイト",
      "<p>選手カードを集めて育てる、コルベルの公式サイトです。</p>\n"
      "<p>お知らせ、メンテナンス情報、キャンペーンはここに掲載します。</p>"},
-    {"/info/social", "コルベル公式アカウント",
-     "<p>最新情報は公式アカウントでもお届けします。</p>"},
+    {"/info/social", "コルベル公式アカウント", "<p>最新情報は公式アカウントでもお届けします。</p>"},
 };
 
 }  // namespace
@@ -68,7 +66,8 @@ bool InfoPages::Handle(const httplib::Request& request, httplib::Response& respo
 
 void InfoPages::NotFound(httplib::Response& response) {
   AuthPages::Page(response, 404, "ページが見つかりません",
-                  "<p>This information page does not exist.</p>");
+                  "<p>このページは見つかりません。</p>\n"
+                  "<p class=\"note\">This information page does not exist.</p>");
 }
 
 }  // namespace Corvel::Server

@@ -32,8 +32,8 @@ bool IsValidScheme(const std::string& scheme) {
 const char* ServerOptions::Usage() {
   return "usage: corvel-server --data DIR [--bind 127.0.0.1] [--port 8443] "
          "[--deep-link-scheme corvel] [--app-version 1.0.0] [--cards N] [--font FILE] "
-         "[--free-draws-per-day 50] [--network-threads 2] [--store-public-key FILE] "
-         "[--dev-google-sign-in]";
+         "[--free-draws-per-day 50] [--network-threads 2] [--connections-per-address 256] "
+         "[--store-public-key FILE] [--dev-google-sign-in] [--allow-shared-data-dir]";
 }
 
 std::filesystem::path ServerOptions::DefaultStorePublicKey() {
@@ -51,6 +51,10 @@ std::optional<ServerOptions> ServerOptions::Parse(const std::vector<std::string>
     }
     if (flag == "--dev-google-sign-in") {
       options.devGoogleSignIn = true;
+      continue;
+    }
+    if (flag == "--allow-shared-data-dir") {
+      options.allowSharedDataDir = true;
       continue;
     }
     if (i + 1 >= args.size()) {
@@ -94,6 +98,14 @@ std::optional<ServerOptions> ServerOptions::Parse(const std::vector<std::string>
         error = fmt::format("--network-threads must be a number from 1 to 64, not \"{}\"", value);
         return std::nullopt;
       }
+    } else if (flag == "--connections-per-address") {
+      int perAddress = 0;
+      if (!ParseInt(value, 1, 1000000, perAddress)) {
+        error = fmt::format(
+            "--connections-per-address must be a number from 1 to 1000000, not \"{}\"", value);
+        return std::nullopt;
+      }
+      options.limits.maxConnectionsPerAddress = static_cast<std::size_t>(perAddress);
     } else if (flag == "--font") {
       options.fontPath = value;
     } else if (flag == "--store-public-key") {

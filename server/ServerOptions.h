@@ -31,6 +31,8 @@ struct ServerOptions {
   // The app store's public key (PEM, Ed25519) that checks the receipts of paid draws; by default
   // the sandbox store's, config/sandbox-store-public-key.pem of the source tree.
   std::filesystem::path storePublicKey = DefaultStorePublicKey();
+  // Use a data directory that other users may write to (reported, and refused without this).
+  bool allowSharedDataDir = false;
   // Deadlines, caps and thread counts of the HTTPS layer.
   HttpServer::Limits limits;
 

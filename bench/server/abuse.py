@@ -7,19 +7,28 @@ runs the chosen scenarios and prints one block of figures each, then stops the s
   bench/server/abuse.py [--server build/release/server/corvel-server] [scenario ...]
 
 Scenarios (all by default):
-  slow       1,000 connections each send one header line every 3 s while a normal client makes
-             100 requests one after another: how many are answered, and the slowest; then when
+  slow       1,000 connections (from 127.0.0.1 to .4) each send one header line every 3 s while
+             a normal client (127.0.0.9) makes 100 requests one after another: how many are answered, and the slowest; then when
              the server closes the slow ones (its deadline for a whole request)
-  keepalive  500 keep-alive clients, 3 requests each, 1 s apart: answers within 2 s each
+  keepalive  500 keep-alive clients (from 127.0.0.1 to .4), 3 requests each, 1 s apart: answers within 2 s each
   headers    one connection sends 2 million header lines (about 102 MiB): is it refused, and the
              server's resident memory before, at its peak and 3 s after
   holdings   an account with 75,000 holdings (written straight into the database), its
              user/{id}/holding_cards fetched by 8 clients at once: time, size, peak memory
+  chunkext   4 connections at once each send a POST whose first chunk carries a 200 MB chunk
+             extension: what they get back, and the server's memory idle and at its peak
+  flood      4,500 bare TCP connections from 127.0.0.1 that never start a handshake, while a
+             second client on 127.0.0.2 makes 40 requests (a new connection each): how many are
+             answered within 1 s, the slowest, and how many flood connections the server kept
+  floodmem   four floods one after another: 4,500 bare connections from one address, then
+             4,500 completed TLS handshakes from 18 loopback addresses, each flood held 2 s and
+             closed: the server's memory idle, at each flood's peak, and 3 s after each
 """
 import argparse
 import asyncio
 import os
 import re
+import resource
 import shutil
 import signal
 import sqlite3
@@ -73,10 +82,36 @@ class Server:
         shutil.rmtree(self.dir, ignore_errors=True)
 
 
-async def connect(server):
+async def connect(server, source=None):
+    local = (source, 0) if source else None
     return await asyncio.wait_for(
         asyncio.open_connection("127.0.0.1", server.port, ssl=server.context,
-                                server_hostname="127.0.0.1"), 10)
+                                server_hostname="127.0.0.1", local_addr=local), 10)
+
+
+class MemorySampler:
+    """The server's resident memory sampled every 10 ms on a thread: the peak since start()."""
+
+    def __init__(self, server):
+        self.server = server
+        self.peak = server.rss_mb()
+        self.running = False
+
+    def start(self):
+        self.peak = self.server.rss_mb()
+        self.running = True
+        self.thread = threading.Thread(target=self._run)
+        self.thread.start()
+
+    def _run(self):
+        while self.running:
+            self.peak = max(self.peak, self.server.rss_mb())
+            time.sleep(0.01)
+
+    def stop(self):
+        self.running = False
+        self.thread.join()
+        return self.peak
 
 
 async def read_answer(reader):
@@ -104,8 +139,8 @@ async def read_answer(reader):
     return status, body
 
 
-async def request(server, path, keep=None, method="GET", body=b"", headers=()):
-    reader, writer = keep or await connect(server)
+async def request(server, path, keep=None, method="GET", body=b"", headers=(), source=None):
+    reader, writer = keep or await connect(server, source)
     extra = "".join(f"{h}\r\n" for h in headers)
     writer.write((f"{method} {path} HTTP/1.1\r\nHost: 127.0.0.1\r\n{extra}"
                   f"Content-Length: {len(body)}\r\n\r\n").encode() + body)
@@ -145,7 +180,8 @@ async def slow(server, connections=1000, requests=100):
     async def slow_one(i):
         nonlocal opened
         try:
-            reader, writer = await connect(server)
+            # Spread over four addresses: one address holds at most 256 connections.
+            reader, writer = await connect(server, f"127.0.0.{1 + i % 4}")
         except Exception:
             return
         opened += 1
@@ -182,7 +218,8 @@ async def slow(server, connections=1000, requests=100):
             continue
         started = time.monotonic()
         try:
-            status, _ = await asyncio.wait_for(request(server, "/api/master"), 5)
+            status, _ = await asyncio.wait_for(
+                request(server, "/api/master", source="127.0.0.9"), 5)
             answered += status == 200
         except Exception as error:
             failures[type(error).__name__] = failures.get(type(error).__name__, 0) + 1
@@ -209,7 +246,7 @@ async def keepalive(server, clients=500, each=3):
     async def client(i):
         await asyncio.sleep(i * 0.002)
         try:
-            keep = await connect(server)
+            keep = await connect(server, f"127.0.0.{1 + i % 4}")  # 125 clients an address
         except Exception as error:
             failures[type(error).__name__] = failures.get(type(error).__name__, 0) + each
             return
@@ -317,12 +354,141 @@ async def holdings(server, rows=75_000, parallel=8):
           f"server memory {idle:.0f} MB idle, {peak:.0f} MB peak ({peak - idle:.0f} MB above idle)")
 
 
+async def chunkext(server, parallel=4, extension=200 * 2**20):
+    idle = server.rss_mb()
+    sampler = MemorySampler(server)
+    sampler.start()
+
+    async def one():
+        reader, writer = await connect(server)
+        writer.write(b"POST /auth/guest HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                     b"Content-Type: application/x-www-form-urlencoded\r\n"
+                     b"Transfer-Encoding: chunked\r\n\r\n1;e=")
+        block = b"x" * (1 << 20)
+        sent, outcome = 0, "all sent"
+        try:
+            while sent < extension:
+                writer.write(block)
+                await asyncio.wait_for(writer.drain(), 10)
+                sent += len(block)
+            writer.write(b"\r\na\r\n0\r\n\r\n")
+            await writer.drain()
+            status, _ = await asyncio.wait_for(read_answer(reader), 30)
+            outcome = f"answered {status} after all of it"
+        except Exception as error:
+            try:
+                status, _ = await asyncio.wait_for(read_answer(reader), 2)
+                outcome = f"refused with {status}"
+            except Exception:
+                outcome = f"closed ({type(error).__name__})"
+        writer.close()
+        return outcome, sent
+
+    results = await asyncio.gather(*[one() for _ in range(parallel)])
+    await asyncio.sleep(1)
+    peak = sampler.stop()
+    outcomes = sorted({o for o, _ in results})
+    print(f"chunkext: {parallel} x {extension / 2**20:.0f} MB extension: {outcomes}, "
+          f"{max(s for _, s in results) / 2**20:.0f} MiB sent at most before the server stopped "
+          f"reading; server memory {idle:.0f} MB idle, {peak:.0f} MB peak ({peak - idle:.0f} MB above "
+          f"idle), {server.rss_mb():.0f} MB 1 s after")
+
+
+def raise_descriptor_limit(needed):
+    soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
+    if soft < needed:
+        resource.setrlimit(resource.RLIMIT_NOFILE, (min(hard, needed), hard))
+    soft, _ = resource.getrlimit(resource.RLIMIT_NOFILE)
+    if soft < needed:
+        raise SystemExit(f"need {needed} descriptors, the hard limit is {hard}: raise it (ulimit -Hn)")
+
+
+async def open_flood(server, count, sources, handshake):
+    """Opens `count` connections spread over the source addresses, bare or through the TLS
+    handshake; returns the (reader, writer) pairs that opened."""
+    async def one(i):
+        source = sources[i % len(sources)]
+        try:
+            if handshake:
+                return await connect(server, source)
+            return await asyncio.wait_for(
+                asyncio.open_connection("127.0.0.1", server.port, local_addr=(source, 0)), 10)
+        except Exception:
+            return None
+    opened = []
+    for start in range(0, count, 500):  # in waves, so the listen queue is not the bottleneck
+        batch = await asyncio.gather(*[one(i) for i in range(start, min(count, start + 500))])
+        opened += [c for c in batch if c]
+    return opened
+
+
+def still_open(connections):
+    """How many of the connections the server has not closed (nothing to read, no EOF)."""
+    return sum(1 for reader, _ in connections if not reader.at_eof() and reader.exception() is None)
+
+
+async def flood(server, count=4500, requests=40):
+    raise_descriptor_limit(count + 1000)
+    held = await open_flood(server, count, ["127.0.0.1"], handshake=False)
+    # Reading lets the client notice the connections the server closed.
+    watchers = [asyncio.create_task(reader.read()) for reader, _ in held]
+    await asyncio.sleep(1)
+    answered, slowest, failures = 0, 0.0, {}
+    for _ in range(requests):
+        started = time.monotonic()
+        try:
+            reader, writer = await connect(server, "127.0.0.2")
+            status, _ = await asyncio.wait_for(request(server, "/api/master", (reader, writer)), 5)
+            writer.close()
+            elapsed = time.monotonic() - started
+            answered += status == 200 and elapsed <= 1
+            slowest = max(slowest, elapsed)
+        except Exception as error:
+            failures[type(error).__name__] = failures.get(type(error).__name__, 0) + 1
+            slowest = max(slowest, time.monotonic() - started)
+    kept = sum(1 for w in watchers if not w.done())
+    for _, writer in held:
+        writer.close()
+    for w in watchers:
+        w.cancel()
+    print(f"flood: {len(held)} of {count} bare connections from 127.0.0.1 connected, the server "
+          f"kept {kept}; the client on 127.0.0.2 had {answered} of {requests} requests answered "
+          f"within 1 s, slowest {slowest * 1000:.0f} ms; failures {failures}")
+
+
+async def floodmem(server, count=4500, rounds=4):
+    raise_descriptor_limit(count + 1000)
+    await asyncio.sleep(1)
+    idle = server.rss_mb()
+    sources = [f"127.0.0.{i}" for i in range(1, 19)]
+    lines = []
+    for kind, addresses, handshake in (("bare, one address", ["127.0.0.1"], False),
+                                       ("TLS, 18 addresses", sources, True)):
+        figures = []
+        for _ in range(rounds):
+            sampler = MemorySampler(server)
+            sampler.start()
+            held = await open_flood(server, count, addresses, handshake)
+            await asyncio.sleep(2)
+            for _, writer in held:
+                writer.close()
+            await asyncio.sleep(3)
+            peak = sampler.stop()
+            figures.append(f"{len(held)} open, peak {peak:.0f} MB, after {server.rss_mb():.0f} MB")
+        lines.append(f"  {kind}: " + "; ".join(figures))
+    print(f"floodmem: {rounds} floods of {count} connections each kind; server memory idle "
+          f"{idle:.0f} MB, after all {server.rss_mb():.0f} MB ({server.rss_mb() / idle:.2f}x idle)")
+    print("\n".join(lines))
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--server", default=os.path.join(ROOT, "build/release/server/corvel-server"))
-    parser.add_argument("scenarios", nargs="*", default=["slow", "keepalive", "headers", "holdings"])
+    parser.add_argument("scenarios", nargs="*", default=["slow", "keepalive", "headers", "holdings",
+                                                         "chunkext", "flood", "floodmem"])
     args = parser.parse_args()
-    scenarios = {"slow": slow, "keepalive": keepalive, "headers": headers, "holdings": holdings}
+    scenarios = {"slow": slow, "keepalive": keepalive, "headers": headers, "holdings": holdings,
+                 "chunkext": chunkext, "flood": flood, "floodmem": floodmem}
     for name in args.scenarios:
         if name not in scenarios:
             raise SystemExit(f"unknown scenario {name}; choose from {', '.join(scenarios)}")

@@ -9,6 +9,9 @@
 #
 #   bench/server/compare-nginx.sh [path/to/corvel-server] [seconds per run] [nginx workers]
 #
+# SERVER_CPUS=0,1 runs both servers (not wrk) on those cores only (taskset), as on a small
+# machine: their threads then compete for two cores while the load comes from elsewhere.
+#
 # nginx runs with as many worker processes as the reference server gets network threads
 # (--network-threads, 2 unless given), so that requests per second compare the servers, not the
 # number of cores each may use; a server without that flag (an older build) uses its own threads,
@@ -46,13 +49,17 @@ cleanup() {
 }
 trap cleanup EXIT INT TERM
 
+pin=()
+if [ -n "${SERVER_CPUS:-}" ]; then
+  pin=(taskset -c "$SERVER_CPUS")
+fi
 threads_flag=()
 # Its usage line (after an unknown flag, which makes it exit non-zero) names the flags it knows.
 usage=$("$server" --help 2>&1 || true)
 if grep -q -- --network-threads <<<"$usage"; then
   threads_flag=(--network-threads "$workers")
 fi
-"$server" --data "$work/data" --port 0 "${threads_flag[@]}" >"$work/addresses" 2>"$work/corvel.log" &
+${pin[@]+"${pin[@]}"} "$server" --data "$work/data" --port 0 "${threads_flag[@]}" >"$work/addresses" 2>"$work/corvel.log" &
 server_pid=$!
 for _ in $(seq 1 300); do
   grep -q -- '--ca-file' "$work/addresses" 2>/dev/null && break
@@ -100,7 +107,7 @@ http {
 }
 EOF
 mkdir -p "$work/tmp"
-"$nginx_bin" -c "$work/nginx.conf" -e "$work/nginx-error.log" &
+${pin[@]+"${pin[@]}"} "$nginx_bin" -c "$work/nginx.conf" -e "$work/nginx-error.log" &
 nginx_pid=$!
 for _ in $(seq 1 100); do
   curl -s --cacert "$ca" "https://127.0.0.1:$nginx_port/api/cards" -o "$work/nginx-cards" && break
@@ -144,7 +151,7 @@ run() {  # name url pids...
 }
 
 echo "corvel: $server (network threads: ${threads_flag[1]:-its own choice}); nginx $("$nginx_bin" -v 2>&1 | sed 's/.*\///') with $workers workers"
-echo "wrk -t4 -c32 -d${seconds}s, TLS 1.3, keep-alive, loopback, $(nproc) cores"
+echo "wrk -t4 -c32 -d${seconds}s, TLS 1.3, keep-alive, loopback, $(nproc) cores${SERVER_CPUS:+, servers on cores $SERVER_CPUS}"
 for address in "api/cards" "$picture"; do
   echo
   echo "== /$address ($(stat -c %s "$work/root/$address") bytes)"

@@ -1,5 +1,7 @@
 // The HTTPS layer holds against slow and abusive clients: caps on headers, URL and body, a
 // deadline for a whole request, an idle time-out, and a limit on open connections.
+#include <fmt/format.h>
+
 #include <future>
 #include <memory>
 #include <thread>
@@ -39,25 +41,59 @@ TEST_P(RawRequestTest, AnsweredWithTheExpectedStatus) {
 }
 
 const std::string kStart = "GET /api/master HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+const std::string kChunkedPost =
+    "POST /auth/guest HTTP/1.1\r\nHost: a\r\nContent-Type: "
+    "application/x-www-form-urlencoded\r\nTransfer-Encoding: chunked\r\n\r\n";
+
+// A well-formed sign-in post that the form check refuses (403): it has no valid form token.
+const std::string kForm = "access_token=0123456789abcdef0123456789abcdef&csrf=forged";
+
+// `payload` as a complete chunked body in chunks of `chunkBytes`, each size line carrying
+// `extension` bytes of extension (none when 0), then `trailer` (header lines) after the last.
+std::string ChunkedBody(const std::string& payload, std::size_t chunkBytes, std::size_t extension,
+                        const std::string& trailer = {}) {
+  std::string ext = extension == 0 ? "" : ";e=" + std::string(extension, 'x');
+  std::string body;
+  for (std::size_t at = 0; at < payload.size(); at += chunkBytes) {
+    std::string piece = payload.substr(at, chunkBytes);
+    body += fmt::format("{:x}{}\r\n{}\r\n", piece.size(), ext, piece);
+  }
+  return body + "0\r\n" + trailer + "\r\n";
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RawRequestTest,
-    testing::Values(RawCase{"Plain", kStart + "\r\n", 200},
-                    RawCase{"NinetyHeaders", kStart + Headers(90) + "\r\n", 200},
-                    RawCase{"TooManyHeaders", kStart + Headers(101) + "\r\n", 431},
-                    RawCase{"HeaderBlockTooLarge",
-                            kStart + "X-Big: " + std::string(20000, 'a') + "\r\n\r\n", 431},
-                    RawCase{"EndlessHeaders", kStart + Headers(3000), 431},
-                    RawCase{"UrlTooLong",
-                            "GET /api/master?x=" + std::string(9000, 'a') +
-                                " HTTP/1.1\r\nHost: a\r\n\r\n",
-                            414},
-                    RawCase{"BodyTooLarge",
-                            "POST /auth/guest HTTP/1.1\r\nHost: a\r\nContent-Type: "
-                            "application/x-www-form-urlencoded\r\nContent-Length: 70000\r\n\r\n" +
-                                std::string(70000, 'a'),
-                            413},
-                    RawCase{"NotHttp", "HELLO THERE\r\n\r\n", 400}),
+    testing::Values(
+        RawCase{"Plain", kStart + "\r\n", 200},
+        RawCase{"NinetyHeaders", kStart + Headers(90) + "\r\n", 200},
+        RawCase{"TooManyHeaders", kStart + Headers(101) + "\r\n", 431},
+        RawCase{"HeaderBlockTooLarge", kStart + "X-Big: " + std::string(20000, 'a') + "\r\n\r\n",
+                431},
+        RawCase{"EndlessHeaders", kStart + Headers(3000), 431},
+        RawCase{"UrlTooLong",
+                "GET /api/master?x=" + std::string(9000, 'a') + " HTTP/1.1\r\nHost: a\r\n\r\n",
+                414},
+        // Past the header cap the URL is part of a header block too large.
+        RawCase{"UrlPastTheHeaderCap",
+                "GET /api/master?x=" + std::string(17000, 'a') + " HTTP/1.1\r\nHost: a\r\n\r\n",
+                431},
+        RawCase{"BodyTooLarge",
+                "POST /auth/guest HTTP/1.1\r\nHost: a\r\nContent-Type: "
+                "application/x-www-form-urlencoded\r\nContent-Length: 70000\r\n\r\n" +
+                    std::string(70000, 'a'),
+                413},
+        // Extensions and trailers are framing, not body: each must fit beside the
+        // header cap, and framing of any kind counts against the request's bytes.
+        RawCase{"ChunkedWithinTheLimits",
+                kChunkedPost + ChunkedBody(kForm, 8, 10, "X-Trailer: t\r\n"), 403},
+        RawCase{"LongChunkExtension", kChunkedPost + ChunkedBody(kForm, 64, 100000), 431},
+        RawCase{"LongTrailer",
+                kChunkedPost +
+                    ChunkedBody(kForm, 64, 0, "X-Trailer: " + std::string(100000, 't') + "\r\n"),
+                431},
+        RawCase{"EndlessSmallChunks",
+                kChunkedPost + ChunkedBody(kForm + "&pad=" + std::string(40000, 'p'), 1, 100), 413},
+        RawCase{"NotHttp", "HELLO THERE\r\n\r\n", 400}),
     [](const testing::TestParamInfo<RawCase>& info) { return std::string(info.param.label); });
 
 class ShortLimitsTest : public HttpLimitsTest {
@@ -106,6 +142,67 @@ TEST_F(ShortLimitsTest, BeyondTheConnectionLimitNewConnectionsAreRefusedAtOnce) 
   }
   RawTlsConnection refused(server.Port(), server.CaFile());
   EXPECT_FALSE(refused.Connected());
+}
+
+TEST_F(ShortLimitsTest, OneAddressHoldsOnlyItsShareOfTheConnections) {
+  HttpServer::Limits limits;
+  limits.maxConnectionsPerAddress = 2;
+  Start(limits);
+  std::vector<std::unique_ptr<RawTlsConnection>> held;
+  for (int i = 0; i < 2; ++i) {
+    held.push_back(std::make_unique<RawTlsConnection>(server.Port(), server.CaFile()));
+    ASSERT_TRUE(held.back()->Connected());
+    ASSERT_TRUE(held.back()->Send(kStart + "\r\n"));
+    ASSERT_EQ(held.back()->ReadStatus(), 200);
+  }
+  RawTlsConnection third(server.Port(), server.CaFile());
+  EXPECT_FALSE(third.Connected());
+  // Another client is served meanwhile.
+  RawTlsConnection other(server.Port(), server.CaFile(), "127.0.0.2");
+  ASSERT_TRUE(other.Connected());
+  ASSERT_TRUE(other.Send(kStart + "\r\n"));
+  EXPECT_EQ(other.ReadStatus(), 200);
+  // A slot given back is the address's again, once the server has seen the connection end.
+  held.pop_back();
+  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  bool again = false;
+  while (!again && std::chrono::steady_clock::now() < until) {
+    again = RawTlsConnection(server.Port(), server.CaFile()).Connected();
+    if (!again) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_TRUE(again);
+}
+
+TEST_F(ShortLimitsTest, AFullTableClosesTheOldestConnectionWithoutAHandshake) {
+  HttpServer::Limits limits;
+  limits.maxConnections = 4;
+  Start(limits);
+  // Two clients that finished their handshake, two bare sockets that never start one.
+  std::vector<std::unique_ptr<RawTlsConnection>> served;
+  for (int i = 0; i < 2; ++i) {
+    served.push_back(std::make_unique<RawTlsConnection>(server.Port(), server.CaFile()));
+    ASSERT_TRUE(served.back()->Connected());
+    ASSERT_TRUE(served.back()->Send(kStart + "\r\n"));
+    ASSERT_EQ(served.back()->ReadStatus(), 200);
+  }
+  RawTlsConnection older(server.Port(), server.CaFile(), "127.0.0.2", false);
+  RawTlsConnection newer(server.Port(), server.CaFile(), "127.0.0.2", false);
+
+  RawTlsConnection fifth(server.Port(), server.CaFile());
+  ASSERT_TRUE(fifth.Connected());
+  ASSERT_TRUE(fifth.Send(kStart + "\r\n"));
+  EXPECT_EQ(fifth.ReadStatus(), 200);
+  EXPECT_TRUE(older.ClosedByServer());
+  RawTlsConnection sixth(server.Port(), server.CaFile());
+  ASSERT_TRUE(sixth.Connected());
+  EXPECT_TRUE(newer.ClosedByServer());
+  // The table is full again with no handshake left to close: a seventh is refused.
+  RawTlsConnection seventh(server.Port(), server.CaFile());
+  EXPECT_FALSE(seventh.Connected());
+  for (auto& connection : served) {
+    ASSERT_TRUE(connection->Send(kStart + "\r\n"));
+    EXPECT_EQ(connection->ReadStatus(), 200);
+  }
 }
 
 TEST_F(ShortLimitsTest, SlowConnectionsHoldNoThread) {

@@ -2,7 +2,9 @@
 // A TLS connection to a test server that sends bytes exactly as given (half a request, malformed
 // requests, too many headers), which an HTTP client library would refuse to send. Trusts only
 // the server's CA. Every read waits at most 30 s, so a server that never answers fails the test
-// instead of hanging it.
+// instead of hanging it. `from` is the client's own address (another loopback address, such as
+// 127.0.0.2, is another client); `tls` false leaves it a bare TCP connection that never starts
+// its handshake.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <openssl/err.h>
@@ -19,7 +21,8 @@ namespace Corvel::Server::Testing {
 
 class RawTlsConnection {
  public:
-  RawTlsConnection(int port, const std::filesystem::path& caFile) {
+  RawTlsConnection(int port, const std::filesystem::path& caFile, const char* from = nullptr,
+                   bool tls = true) {
     // A server that closes on a refused request must not kill the test with SIGPIPE.
     std::signal(SIGPIPE, SIG_IGN);
     context_ = SSL_CTX_new(TLS_client_method());
@@ -29,11 +32,18 @@ class RawTlsConnection {
     timeval wait{30, 0};
     ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
     ::setsockopt(fd_, SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof wait);
+    if (from != nullptr) {
+      sockaddr_in local{};
+      local.sin_family = AF_INET;
+      ::inet_pton(AF_INET, from, &local.sin_addr);
+      if (::bind(fd_, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) return;
+    }
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<std::uint16_t>(port));
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     if (::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) return;
+    if (!tls) return;
     ssl_ = SSL_new(context_);
     SSL_set_fd(ssl_, fd_);
     SSL_set1_host(ssl_, "127.0.0.1");
@@ -49,6 +59,12 @@ class RawTlsConnection {
 
   // True once the TLS handshake has completed.
   bool Connected() const { return connected_; }
+
+  // For a bare TCP connection: waits until the server closes it (true) or 30 s pass (false).
+  bool ClosedByServer() {
+    char byte = 0;
+    return ::recv(fd_, &byte, 1, 0) == 0;
+  }
 
   bool Send(std::string_view bytes) {
     while (!bytes.empty()) {

@@ -80,6 +80,11 @@ INSTANTIATE_TEST_SUITE_P(
         FlagCase{"FreeDrawsNotNumber", {"--data", "d", "--free-draws-per-day", "many"}, false},
         FlagCase{"NetworkThreads", {"--data", "d", "--network-threads", "4"}, true},
         FlagCase{"NoNetworkThreads", {"--data", "d", "--network-threads", "0"}, false},
+        FlagCase{"ConnectionsPerAddress", {"--data", "d", "--connections-per-address", "50"}, true},
+        FlagCase{
+            "NoConnectionsPerAddress", {"--data", "d", "--connections-per-address", "0"}, false},
+        FlagCase{
+            "AllowSharedDataDirTakesNoValue", {"--allow-shared-data-dir", "--data", "d"}, true},
         FlagCase{"NoData", {"--port", "8443"}, false},
         FlagCase{"PortTooHigh", {"--data", "d", "--port", "70000"}, false},
         FlagCase{"PortNotNumber", {"--data", "d", "--port", "84a"}, false},

@@ -20,6 +20,20 @@ struct ForgedPost {
   std::function<void(FormPage& page, std::string& token, TestServer& server)> forge;
 };
 
+// The form token a page of `target` hands out under the session of `cookie`.
+std::string FormTokenOf(TestServer& server, const std::string& target, const std::string& cookie) {
+  httplib::SSLClient client("127.0.0.1", server.Port());
+  client.set_ca_cert_path(server.CaFile().c_str());
+  client.enable_server_certificate_verification(true);
+  auto result = client.Get(target.c_str(), httplib::Headers{{"Cookie", cookie}});
+  std::smatch match;
+  if (!result ||
+      !std::regex_search(result->body, match, std::regex(R"re(name="csrf" value="([^"]*)")re"))) {
+    return {};
+  }
+  return match[1].str();
+}
+
 class ForgedGuestPostTest : public SignInFormTest,
                             public testing::WithParamInterface<ForgedPost> {};
 
@@ -51,11 +65,59 @@ INSTANTIATE_TEST_SUITE_P(
                                [](auto& page, auto&, auto&) {
                                  page.csrf.back() = page.csrf.back() == '0' ? '1' : '0';
                                }},
+                    // Same session, same access token, but issued by another form.
+                    ForgedPost{"TokenOfTheGoogleForm",
+                               [](auto& page, auto& token, TestServer& server) {
+                                 page.csrf = FormTokenOf(
+                                     server, "/auth/google?access_token=" + token, page.cookie);
+                                 ASSERT_FALSE(page.csrf.empty());
+                               }},
                     ForgedPost{"Expired",
                                [](auto&, auto&, TestServer& server) {
                                  server.SetNow(server.Now() + std::chrono::minutes(16));
                                }}),
     [](const testing::TestParamInfo<ForgedPost>& info) { return std::string(info.param.label); });
+
+struct RefusedPage {
+  friend void PrintTo(const RefusedPage& c, std::ostream* os) { *os << c.label; }
+  const char* label;
+  const char* method;
+  std::string target;
+  int status;
+};
+
+class RefusedSignInPageTest : public SignInFormTest,
+                              public testing::WithParamInterface<RefusedPage> {};
+
+TEST_P(RefusedSignInPageTest, SaysWhyInJapanese) {
+  auto client = NewClient();
+  client->set_url_encode(false);
+  const auto& c = GetParam();
+  auto result = std::string(c.method) == "GET"
+                    ? client->Get(c.target.c_str())
+                    : client->Post(c.target.c_str(), httplib::Params{{"access_token", "short"}});
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->status, c.status);
+  EXPECT_NE(result->get_header_value("Content-Type").find("text/html"), std::string::npos);
+  // The first paragraph, the one a reader sees, is Japanese (kana); English only in the note.
+  std::smatch paragraph;
+  ASSERT_TRUE(std::regex_search(result->body, paragraph, std::regex("<p>([^<]*)</p>")))
+      << result->body;
+  EXPECT_TRUE(paragraph[1].str().find("\xE3\x81") != std::string::npos ||
+              paragraph[1].str().find("\xE3\x82") != std::string::npos ||
+              paragraph[1].str().find("\xE3\x83") != std::string::npos)
+      << paragraph[1].str();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RefusedSignInPageTest,
+    testing::Values(RefusedPage{"GuestFormBadToken", "GET", "/auth/guest?access_token=x", 400},
+                    RefusedPage{"GuestPostBadToken", "POST", "/auth/guest", 400},
+                    RefusedPage{"GoogleFormBadToken", "GET", "/auth/google?access_token=x", 400},
+                    RefusedPage{"GooglePostBadToken", "POST", "/auth/google", 400},
+                    RefusedPage{"UnknownPage", "GET", "/auth/elsewhere", 404},
+                    RefusedPage{"UnknownPost", "POST", "/auth/elsewhere", 404}),
+    [](const testing::TestParamInfo<RefusedPage>& info) { return std::string(info.param.label); });
 
 TEST_F(SignInFormTest, GoogleFormWithoutItsTokenTakesOverNobody) {
   std::string victim = NewToken();
