@@ -32,6 +32,9 @@ struct RoutineRecord;
 struct RoutineState {
   bool done = false;
   bool failed = false;
+  // The first routine waiting for this one to end (a parent awaiting its child), so that the
+  // scheduler can resume it in the frame this one ends. Set and cleared by the scheduler only.
+  RoutineRecord* waiter = nullptr;
 };
 
 class Routine {
