@@ -3,8 +3,10 @@
 #include <curl/curl.h>
 #include <fmt/format.h>
 #include <openssl/x509.h>
+#include <openssl/x509_vfy.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <future>
 #include <mutex>
@@ -54,6 +56,54 @@ std::string CheckExtraCaFile(const std::string& extra) {
   }
   if (extraPem->find("-----BEGIN CERTIFICATE-----") == std::string::npos) return NotPem(extra);
   return {};
+}
+
+// The system's hashed certificate directory as libcurl was built to use it (Debian:
+// /etc/ssl/certs), when it holds the subject-hash links OpenSSL looks certificates up by; empty
+// otherwise.
+std::string SystemHashedDirectory() {
+  std::string path;
+  if (CURL* probe = curl_easy_init()) {
+    char* capath = nullptr;
+    if (curl_easy_getinfo(probe, CURLINFO_CAPATH, &capath) == CURLE_OK && capath) path = capath;
+    curl_easy_cleanup(probe);
+  }
+  if (path.empty()) path = X509_get_default_cert_dir();
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(path, ec)) {
+    const std::string name = entry.path().filename().string();
+    // "<8 hex digits>.<n>", as c_rehash and update-ca-certificates make them.
+    if (name.size() >= 10 && name[8] == '.' &&
+        name.find_first_not_of("0123456789abcdef") == 8) {
+      return path;
+    }
+  }
+  return {};
+}
+
+// A trust store that reads the system's certificates from their hashed directory when a
+// verification needs one (one small file per issuer looked up) instead of parsing the whole
+// bundle up front, plus the extra CA file, parsed at once (it is small). Null when the system has
+// no hashed directory, or `systemCaFile` names a bundle to use: then LoadTrust parses the bundle.
+TrustLoad LoadTrustLazily(const std::string& system, const std::string& extra) {
+  TrustLoad out;
+  if (!system.empty()) return out;
+  const std::string directory = SystemHashedDirectory();
+  if (directory.empty()) return out;
+  X509_STORE* store = X509_STORE_new();
+  if (!store) {
+    out.error = "OpenSSL could not create a certificate store (out of memory?)";
+    return out;
+  }
+  out.store.reset(store);
+  X509_STORE_set_flags(store, X509_V_FLAG_PARTIAL_CHAIN);
+  X509_LOOKUP* lookup = X509_STORE_add_lookup(store, X509_LOOKUP_hash_dir());
+  if (!lookup || X509_LOOKUP_add_dir(lookup, directory.c_str(), X509_FILETYPE_PEM) != 1) {
+    out.store.reset();
+    return out;
+  }
+  if (!extra.empty() && X509_STORE_load_file(store, extra.c_str()) != 1) out.error = NotPem(extra);
+  return out;
 }
 
 // Builds the trust store: the system bundle (or `systemCaFile`) plus the extra CA file. Runs on a
@@ -108,6 +158,12 @@ HttpClient::HttpClient(HttpClientOptions options) : core_(std::make_shared<Core>
 
   core_->setupError = CheckExtraCaFile(core_->options.caFile);
   if (!core_->setupError.empty()) return;
+  TrustLoad lazy = LoadTrustLazily(core_->options.systemCaFile, core_->options.caFile);
+  if (lazy.store || !lazy.error.empty()) {
+    core_->trust = lazy.store.release();
+    core_->setupError = std::move(lazy.error);
+    return;
+  }
   core_->pendingTrust =
       std::async(std::launch::async, LoadTrust, core_->options.systemCaFile, core_->options.caFile);
 }

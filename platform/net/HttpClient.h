@@ -7,8 +7,11 @@
 // Transport rules, the same for every request:
 // - HTTPS only, also after a redirect (at most 8 are followed); peer and host name are always
 //   verified against the system's CA bundle plus the options' caFile. No option turns this off.
-//   Both are parsed once, in the constructor (about 28 ms for Debian's bundle): create the
-//   client before the first frame, not in the middle of an animation.
+//   The system's certificates are read from its hashed directory (/etc/ssl/certs) as a
+//   verification needs them, the caFile is parsed in the constructor. Only a system without
+//   that directory, or an options' systemCaFile, has its whole bundle parsed, once, on a thread
+//   started by the constructor (about 28 ms for Debian's bundle): create the client before the
+//   first frame, not in the middle of an animation.
 // - One multi handle shares its connections: HTTP/1.1 keep-alive is reused, HTTP/2 is asked for
 //   through ALPN and used when the server offers it.
 // - Waiting is bounded by the connect time-out, the stall time-out and the body cap of
