@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "client/ClientComponents.h"
 #include "client/api/ApiHttpClient.h"
@@ -33,6 +34,8 @@
 #include "client/login/GameManager.h"
 #include "client/storage/UserAccessToken.h"
 #include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Scene.h"
 #include "platform/core/Settings.h"
 #include "platform/net/HttpClient.h"
 #include "platform/render/headless/HeadlessRenderer.h"
@@ -144,11 +147,24 @@ struct World {
     double longestCpuMs = 0;
     int frames = 0;
   };
+  // `done` is asked only once the outgoing screen is gone: Google Benchmark runs a benchmark
+  // more than once, and the screen being replaced may be the same screen, whose objects would
+  // otherwise meet `done` and then die during the timed frames.
   template <class Done>
   Timing OpenAndTime(LoadableSceneOption option, Done done) {
+    std::vector<Platform::Weak<Platform::GameObject>> outgoing;
+    for (Platform::Scene* scene : engine->Scenes()) {
+      for (const auto& root : scene->Roots()) outgoing.emplace_back(root.get());
+    }
+    auto replaced = [&] {
+      for (const auto& o : outgoing) {
+        if (o.Get()) return false;
+      }
+      return true;
+    };
     Corvel::Scripts::Domain::SceneLoadRequest(option, true).LoadScene();
     Timing t;
-    for (int i = 0; i < 1'000'000 && !done(); ++i) {
+    for (int i = 0; i < 1'000'000 && !(replaced() && done()); ++i) {
       auto start = Clock::now();
       double cpu = ThreadCpuMs();
       engine->Frame();
