@@ -37,6 +37,9 @@ void AppHost::Configure(Platform::Engine& engine) {
   Platform::UiSystems::Install(engine);
   // The network moves forward once per frame, just before routines look at their requests.
   engine.AddPump([] { Platform::HttpClient::Default().Step(); });
+  engine.SetIdleWait([](std::chrono::steady_clock::time_point due) {
+    Platform::HttpClient::Default().PollUntil(due);
+  });
   if (engine.Clock() == Platform::Engine::ClockMode::Virtual) {
     Platform::LocalClock::SetTimeSource([&engine] { return engine.TimeMicros(); });
   }
@@ -190,7 +193,7 @@ int AppHost::Run(const Application::CommandLine& cl) {
       while (!engine.IsQuitting()) {
         engine.Frame();
         next += std::chrono::microseconds(16667);
-        std::this_thread::sleep_until(next);
+        engine.WaitForNextFrame(next);
       }
     }
     engine.SendQuit();

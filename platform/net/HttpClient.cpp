@@ -12,6 +12,7 @@
 #include <mutex>
 #include <optional>
 #include <sstream>
+#include <thread>
 
 #include "platform/core/Settings.h"
 #include "platform/net/HttpClientCore.h"
@@ -172,6 +173,7 @@ HttpClient::~HttpClient() {
   // Requests may outlive the client; they must not wait for steps that will never come.
   std::vector<HttpRequest*> active = core_->active;
   active.insert(active.end(), core_->waitingForTrust.begin(), core_->waitingForTrust.end());
+  active.insert(active.end(), core_->sequence.begin(), core_->sequence.end());
   for (HttpRequest* request : active) {
     request->Fail("the HTTP client was shut down before the request finished");
   }
@@ -207,6 +209,28 @@ std::shared_ptr<HttpRequest> HttpClient::Send(std::string method, std::string ur
   core_->TakeTrust();
   Start(*request);
   return request;
+}
+
+std::shared_ptr<HttpRequest> HttpClient::SendInSequence(std::string method, std::string url,
+                                                        HttpHeaders headers) {
+  std::shared_ptr<HttpRequest> request(
+      new HttpRequest(std::move(method), std::move(url), std::move(headers), {}));
+  request->core_ = core_;
+  core_->sequence.push_back(request.get());
+  StartNextInSequence();
+  return request;
+}
+
+bool HttpClient::StartNextInSequence() {
+  if (core_->sequenceActive || core_->sequence.empty()) return false;
+  if (core_->setupError.empty() && core_->TrustLoading()) return false;
+  core_->TakeTrust();
+  HttpRequest* next = core_->sequence.front();
+  core_->sequence.pop_front();
+  next->core_.reset();
+  Start(*next);
+  if (!next->IsDone()) core_->sequenceActive = next;
+  return true;
 }
 
 void HttpClient::Start(HttpRequest& request) {
@@ -272,10 +296,27 @@ void HttpClient::Step() {
           fmt::format("Operation timed out: no data from the server for {} ms", limit.count()));
     }
   }
+  // The next of the sequence leaves in this round, not in the next one.
+  bool started = false;
+  while (StartNextInSequence()) started = true;
+  if (started) curl_multi_perform(core_->multi, &running);
+}
+
+void HttpClient::PollUntil(std::chrono::steady_clock::time_point deadline) {
+  using namespace std::chrono;
+  for (auto now = steady_clock::now(); now < deadline; now = steady_clock::now()) {
+    const auto left = duration_cast<milliseconds>(deadline - now);
+    if ((ActiveCount() == 0 && core_->sequence.empty()) || left.count() == 0) {
+      std::this_thread::sleep_until(deadline);
+      break;
+    }
+    Poll(left);
+  }
+  Step();
 }
 
 void HttpClient::Wait(std::chrono::milliseconds max) {
-  if (!core_->waitingForTrust.empty() && core_->TrustLoading()) {
+  if ((!core_->waitingForTrust.empty() || !core_->sequence.empty()) && core_->TrustLoading()) {
     core_->pendingTrust.wait_for(max);
     return;
   }

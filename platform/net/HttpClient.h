@@ -58,6 +58,13 @@ class HttpClient {
   std::shared_ptr<HttpRequest> Send(std::string method, std::string url, HttpHeaders headers = {},
                                     std::string body = {});
 
+  // Like Send, for a request of the client's one sequence: requests sent this way go to libcurl
+  // one at a time, in the order sent, each as soon as the one before it has ended (finished,
+  // failed or dropped), within the Step that sees that end, so a caller can queue the next one
+  // before the answer to the previous one is in and still never have two on the wire.
+  std::shared_ptr<HttpRequest> SendInSequence(std::string method, std::string url,
+                                              HttpHeaders headers = {});
+
   // One non-blocking round: moves every transfer forward as far as its sockets allow, finishes
   // the ones that ended and ends the ones that stalled. The engine calls it once per frame.
   void Step();
@@ -67,6 +74,10 @@ class HttpClient {
   void Wait(std::chrono::milliseconds max);
   // Wait(max), then Step().
   void Poll(std::chrono::milliseconds max);
+  // Steps as sockets become ready until `deadline`, sleeping while nothing is in flight: what a
+  // frame loop does with the time left before its next frame, so that answers are taken in and
+  // the next request of the sequence leaves between frames.
+  void PollUntil(std::chrono::steady_clock::time_point deadline);
 
   // Transfers in flight (sent and neither finished nor cancelled).
   std::size_t ActiveCount() const;
@@ -80,6 +91,9 @@ class HttpClient {
   void Start(HttpRequest& request);
   // Starts the requests sent while the trust store was loading, once it is ready.
   void StartWaitingRequests();
+  // Hands the next request of the sequence to libcurl when none of it is in flight; true when
+  // one was started.
+  bool StartNextInSequence();
   std::shared_ptr<Core> core_;
 };
 
