@@ -37,6 +37,8 @@ void AppHost::Configure(Platform::Engine& engine) {
   Platform::UiSystems::Install(engine);
   // The network moves forward once per frame, just before routines look at their requests.
   engine.AddPump([] { Platform::HttpClient::Default().Step(); });
+  // And between frames, while a paced loop waits for the next one: an answer is taken in as it
+  // arrives, and the next request of the HTTP client's sequence (the card pictures) leaves then.
   engine.SetIdleWait([](std::chrono::steady_clock::time_point due) {
     Platform::HttpClient::Default().PollUntil(due);
   });
