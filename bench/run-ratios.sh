@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The client's five speed figures, each beside its floor, in one run: decoding the card list,
-# an idle frame, cold start, drawing the card grid and loading a wide screen. Builds nothing: build
+# The client's speed figures, each beside its floor, in one run: decoding the card list, an idle
+# frame, cold start, drawing the card grid, loading a wide screen, preparing the pictures at
+# 60 Hz and the longest frame of the collection's build at 2,000 holdings. Builds nothing: build
 # the release preset first (cmake --build --preset release). Prints the machine's load average
 # before and after, then one line per figure: now, floor, now/floor, and the goal.
 #
@@ -42,6 +43,20 @@ run coldstart client/corvel_cold_start_bench '^(BM_ColdStartToFirstFrame|BM_Empt
 run render render/corvel_render_bench \
   '^(BM_Grid500AllVisible|BM_Grid500AllVisibleFloor|BM_Grid500AllVisibleFromLevel)$'
 run sceneload core/corvel_scene_load_bench '^(BM_LoadScreenWithReferences|BM_LoadScreenFlatFloor)/'
+# Not Google Benchmark: three rounds of the preparation's 300 pictures at 60 Hz, each beside the
+# libcurl + TurboJPEG baseline of the same round.
+SDL_VIDEODRIVER=dummy "$build/bench/cards/corvel_cards_bench" 3 paced >"$out/cards.txt" \
+  2>"$out/cards.log" || { echo "corvel_cards_bench failed:" >&2; cat "$out/cards.log" >&2; exit 1; }
+# One repetition of five builds: a build of 2,000 holdings takes seconds, and the process grows by
+# about 2 GB with every build (21 GB after ten were seen, when the machine ended it), so more
+# repetitions do not fit in memory.
+CORVEL_BENCH_HOLDINGS=2000 SDL_VIDEODRIVER=dummy "$build/bench/home/corvel_home_bench" \
+  --benchmark_filter='^BM_CollectionBuild500/warm:0' --benchmark_repetitions=1 \
+  --benchmark_format=json >"$out/collection.json" 2>"$out/collection.log" || {
+  echo "corvel_home_bench failed:" >&2
+  cat "$out/collection.log" >&2
+  exit 1
+}
 echo "load after:  $(cut -d' ' -f1-3 /proc/loadavg)"
 
 python3 - "$out" "$reps" <<'EOF'
@@ -93,7 +108,7 @@ row("decode 10,000 cards", "records", "DecodeCards", "BareParseCards", "<= 1.5x"
 row("idle frame, 1,000 objects", "frame", "BM_IdleFrame", "BM_IdleFrameFloor", "<= 2x, 0 allocs",
     allocs)
 row("cold start to first frame", "coldstart", "BM_ColdStartToFirstFrame/manual_time",
-    "BM_EmptyMainFloor/manual_time", "<= 1.5x")
+    "BM_EmptyMainFloor/manual_time", "<= 1.3x")
 row("draw 500 thumbnails", "render", "BM_Grid500AllVisible", "BM_Grid500AllVisibleFloor",
     "<= 1.3x")
 by = runs("render")
@@ -102,6 +117,28 @@ if "BM_Grid500AllVisibleFromLevel" in by:
         "BM_Grid500AllVisibleFloor", "(breakdown)")
 row("load 4,000-item screen", "sceneload", "BM_LoadScreenWithReferences/4000",
     "BM_LoadScreenFlatFloor/4000", "<= 1.5x, linear", linear)
+
+import re
+with open(f"{out}/cards.txt") as f:
+    cards = f.read()
+rounds = [(float(b), float(o), float(l)) for b, o, l in re.findall(
+    r"baseline (\d+) ms, download routine (\d+) ms \(\d+ frames, longest ([\d.]+) ms", cards)]
+if not rounds:
+    raise SystemExit("corvel_cards_bench printed no rounds")
+frames = re.findall(r"\((\d+) frames", cards)
+base = statistics.median(r[0] for r in rounds)
+ours = statistics.median(r[1] for r in rounds)
+rows.append(("prepare 300 pictures, 60 Hz", fmt_ms(ours), fmt_ms(base), f"{ours / base:.2f}x",
+             f"{min(r[1] for r in rounds) / min(r[0] for r in rounds):.2f}x",
+             "<= 1.5x, frame <= 16 ms",
+             f"longest frame {max(r[2] for r in rounds):.1f} ms, {frames[0]} frames"))
+
+# The collection's build at 2,000 holdings: its longest frame against one frame at 30 fps.
+build = runs("collection")["BM_CollectionBuild500/warm:0/iterations:5"]
+longest = statistics.median(e["longest_frame_ms"] for e in build)
+cpu = statistics.median(e["longest_frame_cpu_ms"] for e in build)
+rows.append(("collection build, 2,000: longest frame", fmt_ms(longest), fmt_ms(33.0),
+             f"{longest / 33.0:.2f}x", "", "<= 1x", f"thread CPU {cpu:.1f} ms"))
 
 head = ("what", "now", "floor", "ratio", "min ratio", "goal", "")
 widths = [max(len(r[i]) for r in rows + [head]) for i in range(len(head))]

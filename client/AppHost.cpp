@@ -37,6 +37,11 @@ void AppHost::Configure(Platform::Engine& engine) {
   Platform::UiSystems::Install(engine);
   // The network moves forward once per frame, just before routines look at their requests.
   engine.AddPump([] { Platform::HttpClient::Default().Step(); });
+  // And between frames, while a paced loop waits for the next one: an answer is taken in as it
+  // arrives, and the next request of the HTTP client's sequence (the card pictures) leaves then.
+  engine.SetIdleWait([](std::chrono::steady_clock::time_point due) {
+    Platform::HttpClient::Default().PollUntil(due);
+  });
   if (engine.Clock() == Platform::Engine::ClockMode::Virtual) {
     Platform::LocalClock::SetTimeSource([&engine] { return engine.TimeMicros(); });
   }
@@ -190,7 +195,7 @@ int AppHost::Run(const Application::CommandLine& cl) {
       while (!engine.IsQuitting()) {
         engine.Frame();
         next += std::chrono::microseconds(16667);
-        std::this_thread::sleep_until(next);
+        engine.WaitForNextFrame(next);
       }
     }
     engine.SendQuit();

@@ -1,8 +1,8 @@
 // The preparation step's picture download, measured: 300 card pictures (150 JPEG fronts and 150
 // PNG backs, as the reference server draws them) fetched from an in-process reference server over
 // loopback HTTPS by CardResourceManager's download routine, with the frame loop running headless
-// (frames back to back, the HTTP client waiting for its sockets between frames, as a frame would
-// wait for the display). Against it, in the same run, the baseline: the same files fetched one
+// (frames back to back, the HTTP client polled for its sockets between frames, as the app's frame
+// loop does while it waits for the next frame). Against it, in the same run, the baseline: the same files fetched one
 // after another on one keep-alive libcurl connection, each decoded (TurboJPEG, or libpng for the
 // PNGs), re-encoded with TurboJPEG at quality 75 and written to a file.
 //
@@ -12,8 +12,9 @@
 //   corvel_cards_bench [rounds] [paced]      (default 3 rounds, frames back to back)
 //
 // With "paced" our runs hold every frame to 1/60 s of wall time, as a phone's display would;
-// the frames then, not the work, set the time (a picture needs about three frames: send, answer,
-// worker result), so the ratio says how the pipeline fares at 60 Hz rather than what it costs.
+// the HTTP client is stepped in the rest of each frame, as the app's paced loop does, so the next
+// picture leaves as soon as the previous answer is in; the ratio says how the pipeline fares at
+// 60 Hz.
 #include <curl/curl.h>
 #include <png.h>
 #include <stdlib.h>
@@ -142,18 +143,10 @@ struct Bench {
       if (took > 8.0) ++run.slowFrames;
       ++run.frames;
       if (paced) {
-        const auto due = frameStart + std::chrono::microseconds(16667);
-        while (Clock::now() < due) {
-          auto left = std::chrono::duration_cast<std::chrono::milliseconds>(due - Clock::now());
-          left = std::max(left, std::chrono::milliseconds(1));
-          if (client->ActiveCount() > 0) {
-            client->Wait(left);
-          } else {
-            std::this_thread::sleep_for(left);
-          }
-        }
+        // What the app's paced loop does with the rest of the frame (Engine::WaitForNextFrame).
+        client->PollUntil(frameStart + std::chrono::microseconds(16667));
       } else {
-        client->Wait(std::chrono::milliseconds(1));
+        client->Poll(std::chrono::milliseconds(1));
       }
     }
     run.totalMs = Ms(Clock::now() - start);

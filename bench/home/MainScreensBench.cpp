@@ -1,6 +1,6 @@
 // The collection and the home carousel with the software renderer drawing every frame, over the
-// in-process reference server: a user holding 500 different cards whose pictures are all in the
-// cache directory.
+// in-process reference server: a user holding 500 different cards (CORVEL_BENCH_HOLDINGS=N for
+// N) whose pictures are all in the cache directory.
 // - BM_CollectionBuild500/cold: opening the collection until the 500-item list is built and
 //   every picture is on its item, with no picture decoded in memory yet (read from disk, decoded
 //   off the frame thread); /warm: the same with the pictures decoded already (a second visit).
@@ -18,9 +18,11 @@
 #include <time.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "client/ClientComponents.h"
 #include "client/api/ApiHttpClient.h"
@@ -33,6 +35,8 @@
 #include "client/login/GameManager.h"
 #include "client/storage/UserAccessToken.h"
 #include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Scene.h"
 #include "platform/core/Settings.h"
 #include "platform/net/HttpClient.h"
 #include "platform/render/headless/HeadlessRenderer.h"
@@ -58,7 +62,14 @@ using Corvel::Scripts::Data::Definition::LoadableSceneOption;
 using Corvel::Scripts::Domain::CardTextureLoader;
 using Clock = std::chrono::steady_clock;
 
-constexpr int kCards = 500;
+// The user's holdings, one of every card of the catalogue: 500, or CORVEL_BENCH_HOLDINGS.
+int Holdings() {
+  static const int holdings = [] {
+    const char* given = std::getenv("CORVEL_BENCH_HOLDINGS");
+    return given && std::atoi(given) > 0 ? std::atoi(given) : 500;
+  }();
+  return holdings;
+}
 
 struct World {
   Corvel::Testing::TempDirectory dir{"home-bench"};
@@ -69,7 +80,7 @@ struct World {
 
   World() {
     Corvel::Server::TestServer::Config config;
-    config.cards = kCards;
+    config.cards = Holdings();
     server.Start(dir.Path() / "server", config);
     std::filesystem::create_directories(dir.Path() / "cache");
     // Every picture cached, as after the preparation's download.
@@ -144,11 +155,24 @@ struct World {
     double longestCpuMs = 0;
     int frames = 0;
   };
+  // `done` is asked only once the outgoing screen is gone: Google Benchmark runs a benchmark
+  // more than once, and the screen being replaced may be the same screen, whose objects would
+  // otherwise meet `done` and then die during the timed frames.
   template <class Done>
   Timing OpenAndTime(LoadableSceneOption option, Done done) {
+    std::vector<Platform::Weak<Platform::GameObject>> outgoing;
+    for (Platform::Scene* scene : engine->Scenes()) {
+      for (const auto& root : scene->Roots()) outgoing.emplace_back(root.get());
+    }
+    auto replaced = [&] {
+      for (const auto& o : outgoing) {
+        if (o.Get()) return false;
+      }
+      return true;
+    };
     Corvel::Scripts::Domain::SceneLoadRequest(option, true).LoadScene();
     Timing t;
-    for (int i = 0; i < 1'000'000 && !done(); ++i) {
+    for (int i = 0; i < 1'000'000 && !(replaced() && done()); ++i) {
       auto start = Clock::now();
       double cpu = ThreadCpuMs();
       engine->Frame();
@@ -198,6 +222,7 @@ void BM_CollectionBuild500(benchmark::State& state) {
   state.counters["longest_frame_ms"] = worst.longestWallMs;
   state.counters["longest_frame_cpu_ms"] = worst.longestCpuMs;
   state.counters["frames"] = worst.frames;
+  state.counters["holdings"] = Holdings();
 }
 BENCHMARK(BM_CollectionBuild500)->ArgName("warm")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
 

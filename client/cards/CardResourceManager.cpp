@@ -132,6 +132,12 @@ std::shared_ptr<CardResourceManager::Request> CardResourceManager::IssueDownload
       DiskUriConst() + "/" + remotePath, *path, std::move(rawImage));
 }
 
+void CardResourceManager::ReleaseArrivedPictures() {
+  for (const auto& request : Statics().downloadWaitingList) {
+    if (request->IsDone() && request->ImageInstance()) request->SetImageInstance(nullptr);
+  }
+}
+
 Platform::Routine CardResourceManager::DownloadRoutine(std::function<void()> callback) {
   State& s = Statics();
   if (s.downloadQueue.empty()) co_return;
@@ -148,6 +154,9 @@ Platform::Routine CardResourceManager::DownloadRoutine(std::function<void()> cal
         s.downloadWaitingList.push_back(std::move(request));
       }
     }
+    // Pictures that have arrived already give their pixels back now rather than all at once
+    // after the last card (a few hundred megabytes freed in one frame, tens of milliseconds).
+    ReleaseArrivedPictures();
     co_await Platform::NextFrame();
   }
   for (;;) {

@@ -91,6 +91,8 @@ class CardResourceManager {
   static std::shared_ptr<Request> IssueDownload(const std::string& remotePath, const ICard& card,
                                                 Platform::Weak<Platform::RawImage> rawImage);
   static Platform::Routine DownloadRoutine(std::function<void()> callback);
+  // Drops the texture of every request of the waiting list that has ended (only its file is used).
+  static void ReleaseArrivedPictures();
 };
 
 }  // namespace Corvel::Scripts::Domain

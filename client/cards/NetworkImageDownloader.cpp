@@ -11,7 +11,6 @@
 #include "client/cards/NetworkImageManager.h"
 #include "platform/core/Log.h"
 #include "platform/media/Texture.h"
-#include "platform/net/HttpRequest.h"
 #include "platform/os/CacheFile.h"
 
 namespace Quivo::Core::Network::Image {
@@ -34,35 +33,46 @@ void NetworkImageDownloader::Fail() {
   downloadRequest->SetIsForceStop(true);
 }
 
-Platform::Routine NetworkImageDownloader::StartDownloadRoutine() {
+void NetworkImageDownloader::Send(Platform::HttpClient& client) {
+  http = client.SendInSequence("GET", "https://" + downloadRequest->Endpoint());
+}
+
+void NetworkImageDownloader::Advance(bool showProgress) {
+  if (!job && !failed && http && http->IsDone()) {
+    if (!http->Error().empty() || http->StatusCode() == 0) {
+      failed = true;
+      transferError = http->Error();
+    } else {
+      saved = std::make_shared<Saved>();
+      auto body =
+          std::make_shared<std::vector<std::uint8_t>>(http->Bytes().begin(), http->Bytes().end());
+      auto work = [out = saved, body, path = downloadRequest->ResourcePath()] {
+        Process(*body, path, *out);
+      };
+      job = NetworkImageManager::Worker().Run(std::move(work));
+    }
+    http.reset();
+  }
+  if (!showProgress) return;
+  if (job || failed) {
+    downloadRequest->SetProgress(100);
+  } else if (http) {
+    downloadRequest->SetProgress(static_cast<int>(std::ceil(http->Progress() * 100.0f)));
+  }
+}
+
+bool NetworkImageDownloader::CanEnd() const {
+  return failed || (job && job->IsDone());
+}
+
+void NetworkImageDownloader::End() {
+  isProcessDone = true;
   std::shared_ptr<NetworkImageDownloadRequest> request = downloadRequest;
-  Platform::HttpClient& client = Corvel::Scripts::Controller::Core::ApiHttpClient::Get();
-  std::shared_ptr<Platform::HttpRequest> http =
-      client.Send("GET", "https://" + request->Endpoint());
-  // One non-blocking round at once, so the request leaves in this frame rather than at the next
-  // frame's pump: at 60 frames a second that is a frame less for every picture.
-  client.Step();
-  while (!http->IsDone()) {
-    request->SetProgress(static_cast<int>(std::ceil(http->Progress() * 100.0f)));
-    co_await Platform::NextFrame();
-  }
-  request->SetProgress(100);
-  if (!http->Error().empty() || http->StatusCode() == 0) {
-    Platform::Log::Error(http->Error());
+  if (failed) {
+    Platform::Log::Error(transferError);
     Fail();
-    co_return;
+    return;
   }
-  auto saved = std::make_shared<Saved>();
-  auto body =
-      std::make_shared<std::vector<std::uint8_t>>(http->Bytes().begin(), http->Bytes().end());
-  http.reset();
-  std::string path = request->ResourcePath();
-  auto work = [saved, body, path] { Process(*body, path, *saved); };
-  std::shared_ptr<Platform::BackgroundWorker::Job> job =
-      NetworkImageManager::Worker().Run(std::move(work));
-  co_await Platform::WaitFor(job);
-  // The request's lines are written together, once the worker is done, so that no line of
-  // another routine falls between them.
   Platform::Log::Info("callback call: " + request->Endpoint());
 
   if (std::exception_ptr error = job->Error()) {
@@ -76,14 +86,14 @@ Platform::Routine NetworkImageDownloader::StartDownloadRoutine() {
     Platform::Log::Error("Saving the picture " + request->Endpoint() + " failed: " + what +
                          "; it is fetched again at the next preparation.");
     Fail();
-    co_return;
+    return;
   }
   if (!saved->decodeError.empty()) {
     Platform::Log::Error("The picture " + request->Endpoint() +
                          " is not a complete JPEG or PNG image (" + saved->decodeError +
                          "); nothing was saved. Check the file on the image host.");
     Fail();
-    co_return;
+    return;
   }
   Platform::Log::Info("File Download Success: " + request->Endpoint());
   if (saved->directoryMissing) {
@@ -95,7 +105,7 @@ Platform::Routine NetworkImageDownloader::StartDownloadRoutine() {
                          "; the picture was not cached and is fetched again at the next "
                          "preparation.");
     Fail();
-    co_return;
+    return;
   }
   std::shared_ptr<Platform::Texture> texture = std::move(saved->picture);
   request->SetImageInstance(texture);

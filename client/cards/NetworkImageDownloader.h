@@ -5,12 +5,16 @@
 // an error log line: an HTTP or network error (the HTTP client's own stall time-out included), a
 // body that is not a complete JPEG or PNG, a directory or file that cannot be written.
 //
-// Decoding, encoding and saving run on the image worker thread (they cost a PNG card about 20 ms,
-// more than a frame); the frame loop goes on meanwhile. The worker decodes into a texture of its
-// own, which nothing else can see until the job has ended. The request, its texture, its widget
-// and the log lines change only on the frame thread, after the worker's job has ended: the lines
-// of one request are written together and in their order ("callback call: ", "File Download
-// Success: ", "ファイルのfull path: "), with no line of another routine between them.
+// The image queue drives several downloaders at once, without waiting for frames in between:
+// Send() puts the GET in the HTTP client's sequence, so it goes on the wire only once every
+// download sent before it has ended, and the next one leaves as soon as this answer is in, even
+// between frames. Advance() hands a complete answer to the image worker thread, which decodes,
+// encodes and saves it (about 20 ms for a PNG card, more than a frame) while the next picture is
+// being fetched. The worker decodes into a texture of its own, which nothing else can see until
+// the job has ended. The request, its texture, its widget and the log lines change only on the
+// frame thread, in End(), which the queue calls in queue order: the lines of one request are
+// written together and in their order ("callback call: ", "File Download Success: ",
+// "ファイルのfull path: "), with no line of another request between them.
 //
 // The file is written to a temporary name and renamed into place (CacheFile), so a crash or a full
 // disk never leaves a partial picture that would count as cached. It is not flushed to disk: a
@@ -21,7 +25,9 @@
 #include <vector>
 
 #include "client/cards/NetworkImageDownloadRequest.h"
-#include "platform/core/Routine.h"
+#include "platform/core/BackgroundWorker.h"
+#include "platform/net/HttpClient.h"
+#include "platform/net/HttpRequest.h"
 
 namespace Quivo::Core::Network::Image {
 
@@ -29,8 +35,16 @@ class NetworkImageDownloader {
  public:
   explicit NetworkImageDownloader(std::shared_ptr<NetworkImageDownloadRequest> request);
 
-  // Runs until the request has ended (as a child routine of the image queue's processor).
-  Platform::Routine StartDownloadRoutine();
+  // Sends the GET as the next of `client`'s sequence.
+  void Send(Platform::HttpClient& client);
+  // Once the answer is in, hands it to the worker. With `showProgress` (the download that ends
+  // next) also sets Progress from the transfer: a download further back keeps 0 until the ones
+  // before it have ended, so that it never looks started before them.
+  void Advance(bool showProgress);
+  // The transfer failed, or the worker's job has ended: End() may run.
+  bool CanEnd() const;
+  // Ends the request (log lines, file, texture, widget, IsDone), on the frame thread.
+  void End();
   bool IsProcessDone() const { return isProcessDone; }
 
  private:
@@ -43,6 +57,11 @@ class NetworkImageDownloader {
   void Fail();
 
   std::shared_ptr<NetworkImageDownloadRequest> downloadRequest;
+  std::shared_ptr<Platform::HttpRequest> http;
+  bool failed = false;  // the transfer failed: End() logs it
+  std::string transferError;
+  std::shared_ptr<Saved> saved;
+  std::shared_ptr<Platform::BackgroundWorker::Job> job;
   bool isProcessDone = false;
 };
 

@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "client/api/ApiHttpClient.h"
 #include "client/cards/NetworkImageDownloader.h"
 #include "client/cards/NetworkImageProvider.h"
 #include "client/cards/NetworkImageUploadRequest.h"
@@ -37,18 +38,36 @@ void NetworkImageManager::Start() {
 }
 
 Platform::Routine NetworkImageManager::ProcessRoutine() {
+  // The downloads taken from the queue and not yet ended, in queue order.
+  std::deque<NetworkImageDownloader> serving;
   for (;;) {
-    if (requestQueue.empty()) {
+    for (NetworkImageDownloader& downloader : serving) downloader.Advance(false);
+    while (!serving.empty()) {
+      serving.front().Advance(true);
+      if (!serving.front().CanEnd()) break;
+      serving.front().End();
+      serving.pop_front();
+    }
+    Platform::HttpClient& client = Corvel::Scripts::Controller::Core::ApiHttpClient::Get();
+    bool sent = false;
+    while (serving.size() < kDownloadsAhead && !requestQueue.empty()) {
+      auto download = std::dynamic_pointer_cast<NetworkImageDownloadRequest>(requestQueue.front());
+      if (!download) break;
+      requestQueue.pop_front();
+      serving.emplace_back(std::move(download));
+      serving.back().Send(client);
+      sent = true;
+    }
+    // One non-blocking round at once, so the first request leaves in this frame rather than at
+    // the next frame's pump.
+    if (sent) client.Step();
+    if (!serving.empty() || requestQueue.empty()) {
       co_await Platform::NextFrame();
       continue;
     }
+    // Not a download, and every download before it has ended.
     std::shared_ptr<INetworkImageRequest> next = std::move(requestQueue.front());
     requestQueue.pop_front();
-    if (auto download = std::dynamic_pointer_cast<NetworkImageDownloadRequest>(next)) {
-      NetworkImageDownloader downloader(std::move(download));
-      co_await downloader.StartDownloadRoutine();
-      continue;
-    }
     if (std::dynamic_pointer_cast<NetworkImageUploadRequest>(next)) {
       co_await Platform::NextFrame();
       continue;

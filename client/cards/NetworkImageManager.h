@@ -6,7 +6,10 @@
 // error, after which nothing more is served until a new manager exists.
 //
 // The queue lives on the frame thread; the pictures' decoding and saving run on Worker(), one
-// background thread shared by every download.
+// background thread shared by every download. Up to kDownloadsAhead downloads are taken from the
+// queue at a time and put in the HTTP client's sequence, so the next picture is fetched while the
+// worker decodes the previous one and leaves as soon as the previous answer is in; still only one
+// is on the wire at a time, they leave in queue order, and they end in queue order.
 #include <cstddef>
 #include <deque>
 #include <memory>
@@ -30,6 +33,9 @@ class NetworkImageManager : public Quivo::Core::SingletonBehaviour<NetworkImageM
   static void Enqueue(std::shared_ptr<INetworkImageRequest> request);
 
   std::size_t QueuedCount() const { return requestQueue.size(); }
+  // Answers held at most at once (in flight, waiting to leave, or being decoded): bounds the
+  // memory of bodies when the network outruns the worker.
+  static constexpr std::size_t kDownloadsAhead = 8;
 
   // The thread that decodes and saves downloaded pictures.
   static Platform::BackgroundWorker& Worker();

@@ -1,5 +1,6 @@
 #include "platform/core/Engine.h"
 
+#include <thread>
 #include <algorithm>
 #include <chrono>
 
@@ -419,6 +420,14 @@ void Engine::RunLate() {
 
 void Engine::RunRender() {
   if (renderer_) renderer_->Render(*this);
+}
+
+void Engine::WaitForNextFrame(std::chrono::steady_clock::time_point due) {
+  if (idleWait_) {
+    idleWait_(due);
+  } else {
+    std::this_thread::sleep_until(due);
+  }
 }
 
 std::uint64_t Engine::AddPump(std::function<void()> fn) {

@@ -15,6 +15,7 @@
 // 1/60 s per frame (integer microseconds, so it never drifts); windowed mode uses the real clock.
 //
 // There is one current engine per process (Engine::Current()); tests make their own.
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -159,6 +160,12 @@ class Engine {
   // Runs after LateUpdate each frame (layout, tweens, animators).
   std::uint64_t AddLateSystem(std::function<void()> fn);
   void RemoveService(std::uint64_t id);
+  // How a paced frame loop spends the time left before its next frame (the app steps its HTTP
+  // client there, so answers are taken in between frames); without one it sleeps.
+  void SetIdleWait(std::function<void(std::chrono::steady_clock::time_point)> wait) {
+    idleWait_ = std::move(wait);
+  }
+  void WaitForNextFrame(std::chrono::steady_clock::time_point due);
   void SetRenderer(FrameRenderer* renderer) { renderer_ = renderer; }
   FrameRenderer* Renderer() const { return renderer_; }
 
@@ -257,6 +264,7 @@ class Engine {
   Platform::Input input_;
   InputRouter inputRouter_;
 
+  std::function<void(std::chrono::steady_clock::time_point)> idleWait_;
   FrameRenderer* renderer_ = nullptr;
   bool quitting_ = false;
 };

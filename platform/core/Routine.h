@@ -6,7 +6,9 @@
 //   co_await WaitSeconds(1.5);     resumes once the frame clock has passed the deadline
 //   co_await WaitFor(operation);   resumes in a later frame once the operation is done
 //   co_await handle;               resumes once another started routine has ended
-//   co_await SomeRoutine(args);    runs a child routine to its end (first step inline)
+//   co_await SomeRoutine(args);    runs a child routine to its end (first step inline); the
+//                                  parent goes on in the frame the child ends, unless it began
+//                                  waiting in that same frame (then in the next one)
 // A routine ends without further steps when its host component is destroyed: its frame is
 // destroyed, so its locals' destructors run (an HTTP request held there is cancelled).
 // An exception escaping a step ends that routine only; it is written to the log.
@@ -32,6 +34,9 @@ struct RoutineRecord;
 struct RoutineState {
   bool done = false;
   bool failed = false;
+  // The first routine waiting for this one to end (a parent awaiting its child), so that the
+  // scheduler can resume it in the frame this one ends. Set and cleared by the scheduler only.
+  RoutineRecord* waiter = nullptr;
 };
 
 class Routine {

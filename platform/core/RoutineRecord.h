@@ -25,6 +25,8 @@ struct RoutineRecord {
   std::int64_t deadline = 0;
   std::shared_ptr<AsyncOperation> op;
   std::shared_ptr<RoutineState> other;
+  // Start order: records lie in this order, so a smaller number was passed earlier in a walk.
+  std::uint64_t order = 0;
   bool running = false;
   bool finished = false;
   bool stopRequested = false;

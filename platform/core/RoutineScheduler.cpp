@@ -17,6 +17,7 @@ RoutineScheduler::~RoutineScheduler() {
 
 void RoutineScheduler::EndAll() {
   for (auto& r : routines_) {
+    LeaveWait(r.get());
     if (!r->finished && r->handle) {
       r->handle.destroy();
       r->handle = {};
@@ -35,6 +36,7 @@ RoutineHandle RoutineScheduler::Start(Component* host, Routine routine) {
   rec->hostRaw = host;
   rec->state = std::make_shared<RoutineState>();
   rec->engine = &engine_;
+  rec->order = nextOrder_++;
   rec->handle.promise().record = rec.get();
   RoutineRecord* raw = rec.get();
   auto state = rec->state;
@@ -49,10 +51,15 @@ std::shared_ptr<RoutineState> RoutineScheduler::StartChild(RoutineRecord* parent
   return Start(host, std::move(child)).State();
 }
 
+void RoutineScheduler::LeaveWait(RoutineRecord* r) {
+  if (r->other && r->other->waiter == r) r->other->waiter = nullptr;
+  r->other.reset();
+}
+
 void RoutineScheduler::Step(RoutineRecord* r) {
   r->wait = RoutineRecord::Wait::None;
   r->op.reset();
-  r->other.reset();
+  LeaveWait(r);
   r->running = true;
   r->handle.resume();
   r->running = false;
@@ -79,7 +86,7 @@ void RoutineScheduler::Finish(RoutineRecord* r) {
   r->finished = true;
   r->state->done = true;
   r->op.reset();
-  r->other.reset();
+  LeaveWait(r);
   if (r->handle) {
     auto h = r->handle;
     r->handle = {};
@@ -131,6 +138,22 @@ void RoutineScheduler::WaitRoutine(RoutineRecord* r, std::shared_ptr<RoutineStat
   r->wait = RoutineRecord::Wait::Routine;
   r->other = std::move(other);
   r->resumeFrame = frame_ + 1;
+  if (r->other && !r->other->waiter) r->other->waiter = r;
+}
+
+void RoutineScheduler::ResumeWaitersOf(RoutineRecord* ended) {
+  while (ended && ended->finished) {
+    RoutineRecord* w = ended->state->waiter;
+    // Only a wait begun in an earlier frame: a routine is stepped at most once a frame, and one
+    // that began waiting in this frame goes on in the next, as any wait does.
+    if (!w || w->order > ended->order || w->finished || w->running || !w->host ||
+        w->wait != RoutineRecord::Wait::Routine || w->other != ended->state ||
+        frame_ < w->resumeFrame) {
+      return;
+    }
+    Step(w);
+    ended = w;
+  }
 }
 
 std::size_t RoutineScheduler::RunningCount() const {
@@ -170,7 +193,10 @@ void RoutineScheduler::Run() {
         ready = !r->other || r->other->done;
         break;
     }
-    if (ready) Step(r);
+    if (ready) {
+      Step(r);
+      if (r->finished && r->state->waiter) ResumeWaitersOf(r);
+    }
   }
   Reap();
 }

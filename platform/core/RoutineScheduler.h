@@ -40,7 +40,8 @@ class RoutineScheduler {
   void WaitOperation(RoutineRecord* r, std::shared_ptr<AsyncOperation> op);
   void WaitRoutine(RoutineRecord* r, std::shared_ptr<RoutineState> other);
 
-  // Steps every routine whose wait is over, once, in start order.
+  // Steps every routine whose wait is over, once, in start order. A routine that waited since an
+  // earlier frame for one that ends in this walk is stepped right after it (ResumeWaitersOf).
   void Run();
   // Something died: routines of dead hosts end at the next Reap.
   void MarkReapNeeded() { reapNeeded_ = true; }
@@ -51,12 +52,19 @@ class RoutineScheduler {
  private:
   void Step(RoutineRecord* r);
   void Finish(RoutineRecord* r);
+  // Stops `r` waiting for another routine (before a step, or when it ends).
+  static void LeaveWait(RoutineRecord* r);
+  // `ended` has just ended in this frame's walk: steps the routine waiting for it when the walk
+  // has already passed that one (it started earlier, as a parent starts before its child), and so
+  // on up the chain, so that a parent goes on in the frame its child ends, not one frame later.
+  void ResumeWaitersOf(RoutineRecord* ended);
 
   Engine& engine_;
   const std::uint64_t& frame_;
   const std::int64_t& timeMicros_;
   std::vector<std::unique_ptr<RoutineRecord>> routines_;
   bool reapNeeded_ = false;
+  std::uint64_t nextOrder_ = 0;
 };
 
 }  // namespace Platform

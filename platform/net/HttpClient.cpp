@@ -3,13 +3,16 @@
 #include <curl/curl.h>
 #include <fmt/format.h>
 #include <openssl/x509.h>
+#include <openssl/x509_vfy.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <future>
 #include <mutex>
 #include <optional>
 #include <sstream>
+#include <thread>
 
 #include "platform/core/Settings.h"
 #include "platform/net/HttpClientCore.h"
@@ -54,6 +57,54 @@ std::string CheckExtraCaFile(const std::string& extra) {
   }
   if (extraPem->find("-----BEGIN CERTIFICATE-----") == std::string::npos) return NotPem(extra);
   return {};
+}
+
+// The system's hashed certificate directory as libcurl was built to use it (Debian:
+// /etc/ssl/certs), when it holds the subject-hash links OpenSSL looks certificates up by; empty
+// otherwise.
+std::string SystemHashedDirectory() {
+  std::string path;
+  if (CURL* probe = curl_easy_init()) {
+    char* capath = nullptr;
+    if (curl_easy_getinfo(probe, CURLINFO_CAPATH, &capath) == CURLE_OK && capath) path = capath;
+    curl_easy_cleanup(probe);
+  }
+  if (path.empty()) path = X509_get_default_cert_dir();
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(path, ec)) {
+    const std::string name = entry.path().filename().string();
+    // "<8 hex digits>.<n>", as c_rehash and update-ca-certificates make them.
+    if (name.size() >= 10 && name[8] == '.' &&
+        name.find_first_not_of("0123456789abcdef") == 8) {
+      return path;
+    }
+  }
+  return {};
+}
+
+// A trust store that reads the system's certificates from their hashed directory when a
+// verification needs one (one small file per issuer looked up) instead of parsing the whole
+// bundle up front, plus the extra CA file, parsed at once (it is small). Null when the system has
+// no hashed directory, or `systemCaFile` names a bundle to use: then LoadTrust parses the bundle.
+TrustLoad LoadTrustLazily(const std::string& system, const std::string& extra) {
+  TrustLoad out;
+  if (!system.empty()) return out;
+  const std::string directory = SystemHashedDirectory();
+  if (directory.empty()) return out;
+  X509_STORE* store = X509_STORE_new();
+  if (!store) {
+    out.error = "OpenSSL could not create a certificate store (out of memory?)";
+    return out;
+  }
+  out.store.reset(store);
+  X509_STORE_set_flags(store, X509_V_FLAG_PARTIAL_CHAIN);
+  X509_LOOKUP* lookup = X509_STORE_add_lookup(store, X509_LOOKUP_hash_dir());
+  if (!lookup || X509_LOOKUP_add_dir(lookup, directory.c_str(), X509_FILETYPE_PEM) != 1) {
+    out.store.reset();
+    return out;
+  }
+  if (!extra.empty() && X509_STORE_load_file(store, extra.c_str()) != 1) out.error = NotPem(extra);
+  return out;
 }
 
 // Builds the trust store: the system bundle (or `systemCaFile`) plus the extra CA file. Runs on a
@@ -108,6 +159,12 @@ HttpClient::HttpClient(HttpClientOptions options) : core_(std::make_shared<Core>
 
   core_->setupError = CheckExtraCaFile(core_->options.caFile);
   if (!core_->setupError.empty()) return;
+  TrustLoad lazy = LoadTrustLazily(core_->options.systemCaFile, core_->options.caFile);
+  if (lazy.store || !lazy.error.empty()) {
+    core_->trust = lazy.store.release();
+    core_->setupError = std::move(lazy.error);
+    return;
+  }
   core_->pendingTrust =
       std::async(std::launch::async, LoadTrust, core_->options.systemCaFile, core_->options.caFile);
 }
@@ -116,6 +173,7 @@ HttpClient::~HttpClient() {
   // Requests may outlive the client; they must not wait for steps that will never come.
   std::vector<HttpRequest*> active = core_->active;
   active.insert(active.end(), core_->waitingForTrust.begin(), core_->waitingForTrust.end());
+  active.insert(active.end(), core_->sequence.begin(), core_->sequence.end());
   for (HttpRequest* request : active) {
     request->Fail("the HTTP client was shut down before the request finished");
   }
@@ -151,6 +209,28 @@ std::shared_ptr<HttpRequest> HttpClient::Send(std::string method, std::string ur
   core_->TakeTrust();
   Start(*request);
   return request;
+}
+
+std::shared_ptr<HttpRequest> HttpClient::SendInSequence(std::string method, std::string url,
+                                                        HttpHeaders headers) {
+  std::shared_ptr<HttpRequest> request(
+      new HttpRequest(std::move(method), std::move(url), std::move(headers), {}));
+  request->core_ = core_;
+  core_->sequence.push_back(request.get());
+  StartNextInSequence();
+  return request;
+}
+
+bool HttpClient::StartNextInSequence() {
+  if (core_->sequenceActive || core_->sequence.empty()) return false;
+  if (core_->setupError.empty() && core_->TrustLoading()) return false;
+  core_->TakeTrust();
+  HttpRequest* next = core_->sequence.front();
+  core_->sequence.pop_front();
+  next->core_.reset();
+  Start(*next);
+  if (!next->IsDone()) core_->sequenceActive = next;
+  return true;
 }
 
 void HttpClient::Start(HttpRequest& request) {
@@ -216,10 +296,27 @@ void HttpClient::Step() {
           fmt::format("Operation timed out: no data from the server for {} ms", limit.count()));
     }
   }
+  // The next of the sequence leaves in this round, not in the next one.
+  bool started = false;
+  while (StartNextInSequence()) started = true;
+  if (started) curl_multi_perform(core_->multi, &running);
+}
+
+void HttpClient::PollUntil(std::chrono::steady_clock::time_point deadline) {
+  using namespace std::chrono;
+  for (auto now = steady_clock::now(); now < deadline; now = steady_clock::now()) {
+    const auto left = duration_cast<milliseconds>(deadline - now);
+    if ((ActiveCount() == 0 && core_->sequence.empty()) || left.count() == 0) {
+      std::this_thread::sleep_until(deadline);
+      break;
+    }
+    Poll(left);
+  }
+  Step();
 }
 
 void HttpClient::Wait(std::chrono::milliseconds max) {
-  if (!core_->waitingForTrust.empty() && core_->TrustLoading()) {
+  if ((!core_->waitingForTrust.empty() || !core_->sequence.empty()) && core_->TrustLoading()) {
     core_->pendingTrust.wait_for(max);
     return;
   }

@@ -7,8 +7,11 @@
 // Transport rules, the same for every request:
 // - HTTPS only, also after a redirect (at most 8 are followed); peer and host name are always
 //   verified against the system's CA bundle plus the options' caFile. No option turns this off.
-//   Both are parsed once, in the constructor (about 28 ms for Debian's bundle): create the
-//   client before the first frame, not in the middle of an animation.
+//   The system's certificates are read from its hashed directory (/etc/ssl/certs) as a
+//   verification needs them, the caFile is parsed in the constructor. Only a system without
+//   that directory, or an options' systemCaFile, has its whole bundle parsed, once, on a thread
+//   started by the constructor (about 28 ms for Debian's bundle): create the client before the
+//   first frame, not in the middle of an animation.
 // - One multi handle shares its connections: HTTP/1.1 keep-alive is reused, HTTP/2 is asked for
 //   through ALPN and used when the server offers it.
 // - Waiting is bounded by the connect time-out, the stall time-out and the body cap of
@@ -55,6 +58,13 @@ class HttpClient {
   std::shared_ptr<HttpRequest> Send(std::string method, std::string url, HttpHeaders headers = {},
                                     std::string body = {});
 
+  // Like Send, for a request of the client's one sequence: requests sent this way go to libcurl
+  // one at a time, in the order sent, each as soon as the one before it has ended (finished,
+  // failed or dropped), within the Step that sees that end, so a caller can queue the next one
+  // before the answer to the previous one is in and still never have two on the wire.
+  std::shared_ptr<HttpRequest> SendInSequence(std::string method, std::string url,
+                                              HttpHeaders headers = {});
+
   // One non-blocking round: moves every transfer forward as far as its sockets allow, finishes
   // the ones that ended and ends the ones that stalled. The engine calls it once per frame.
   void Step();
@@ -64,6 +74,10 @@ class HttpClient {
   void Wait(std::chrono::milliseconds max);
   // Wait(max), then Step().
   void Poll(std::chrono::milliseconds max);
+  // Steps as sockets become ready until `deadline`, sleeping while nothing is in flight: what a
+  // frame loop does with the time left before its next frame, so that answers are taken in and
+  // the next request of the sequence leaves between frames.
+  void PollUntil(std::chrono::steady_clock::time_point deadline);
 
   // Transfers in flight (sent and neither finished nor cancelled).
   std::size_t ActiveCount() const;
@@ -77,6 +91,9 @@ class HttpClient {
   void Start(HttpRequest& request);
   // Starts the requests sent while the trust store was loading, once it is ready.
   void StartWaitingRequests();
+  // Hands the next request of the sequence to libcurl when none of it is in flight; true when
+  // one was started.
+  bool StartNextInSequence();
   std::shared_ptr<Core> core_;
 };
 

@@ -5,6 +5,7 @@
 #include <curl/curl.h>
 #include <openssl/x509.h>
 
+#include <deque>
 #include <future>
 #include <memory>
 #include <string>
@@ -39,6 +40,10 @@ struct HttpClient::Core {
   // Sent while the trust store was loading, in the order sent; not yet handed to libcurl. Raw
   // pointers, taken out by the request as for `active`.
   std::vector<HttpRequest*> waitingForTrust;
+  // The sequence (SendInSequence): requests not yet handed to libcurl, in the order sent, and the
+  // one in flight. Raw pointers, taken out by the request as for `active`.
+  std::deque<HttpRequest*> sequence;
+  HttpRequest* sequenceActive = nullptr;
 
   Core() = default;
   Core(const Core&) = delete;

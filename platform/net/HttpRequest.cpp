@@ -232,6 +232,9 @@ void HttpRequest::ReleaseHandle() {
     active.erase(std::remove(active.begin(), active.end(), this), active.end());
     auto& waiting = core->waitingForTrust;
     waiting.erase(std::remove(waiting.begin(), waiting.end(), this), waiting.end());
+    auto& sequence = core->sequence;
+    sequence.erase(std::remove(sequence.begin(), sequence.end(), this), sequence.end());
+    if (core->sequenceActive == this) core->sequenceActive = nullptr;
     if (easy_ && core->multi) curl_multi_remove_handle(core->multi, static_cast<CURL*>(easy_));
   }
   core_.reset();

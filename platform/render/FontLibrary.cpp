@@ -1,5 +1,10 @@
 #include "platform/render/FontLibrary.h"
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 
@@ -42,10 +47,32 @@ FontLibrary::FontLibrary(std::string path) : path_(std::move(path)), boldPath_(p
 FontLibrary::~FontLibrary() {
   for (auto& [key, font] : fonts_) TTF_CloseFont(font);
   TTF_Quit();
+  for (auto& [path, mapping] : mappings_) {
+    if (mapping.data) munmap(mapping.data, mapping.size);
+  }
+}
+
+const FontLibrary::Mapping& FontLibrary::Mapped(const std::string& path) {
+  auto [it, added] = mappings_.try_emplace(path);
+  if (!added) return it->second;
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return it->second;
+  struct stat info {};
+  if (fstat(fd, &info) == 0 && info.st_size > 0) {
+    void* data = mmap(nullptr, static_cast<std::size_t>(info.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+    if (data != MAP_FAILED) it->second = {data, static_cast<std::size_t>(info.st_size)};
+  }
+  ::close(fd);
+  return it->second;
 }
 
 TTF_Font* FontLibrary::Open(const std::string& path, int pixelSize) {
-  TTF_Font* font = TTF_OpenFontIndex(path.c_str(), pixelSize, 0);
+  const Mapping& mapping = Mapped(path);
+  // Without a mapping (an unusual file system), the file is read as it is.
+  TTF_Font* font =
+      mapping.data ? TTF_OpenFontIndexRW(SDL_RWFromConstMem(mapping.data, int(mapping.size)), 1,
+                                         pixelSize, 0)
+                   : TTF_OpenFontIndex(path.c_str(), pixelSize, 0);
   if (!font) {
     throw FontError("font file " + path + " cannot be opened (" + TTF_GetError() +
                     "): " + kSettingHint + " to a TrueType or OpenType font");

@@ -8,8 +8,13 @@
 // name ("NotoSansCJK-Regular.ttc" and "NotoSansCJK-Bold.ttc", same coverage): synthetic
 // emboldening smears dense kanji at title sizes. Otherwise bold is SDL2_ttf's synthetic
 // emboldening of the regular face, so every code point with a regular glyph has a bold one too.
+//
+// Each file is mapped into memory once and every size is opened from the mapping: FreeType then
+// reads the (19 MB) collection's tables by copying from pages, where reading the file itself
+// costs several hundred small seeks and reads for every size opened, at start-up among them.
 #include <SDL_ttf.h>
 
+#include <cstddef>
 #include <map>
 #include <string>
 #include <utility>
@@ -40,11 +45,18 @@ class FontLibrary {
   TTF_Font* Get(int pixelSize, bool bold);
 
  private:
+  struct Mapping {
+    void* data = nullptr;
+    std::size_t size = 0;
+  };
   TTF_Font* Open(const std::string& path, int pixelSize);
+  // The file mapped read-only, mapped on first use; an empty mapping when it cannot be.
+  const Mapping& Mapped(const std::string& path);
 
   std::string path_;
   std::string boldPath_;
   std::map<std::pair<int, bool>, TTF_Font*> fonts_;
+  std::map<std::string, Mapping> mappings_;
 };
 
 }  // namespace Platform

@@ -1,5 +1,6 @@
 #include "platform/render/sdl/WindowLoop.h"
 
+#include <chrono>
 #include <exception>
 
 #include "platform/core/Log.h"
@@ -31,7 +32,8 @@ int RunWindowLoop(Engine& engine, const WindowOptions& options) {
     next += budget;
     Uint64 now = SDL_GetPerformanceCounter();
     if (now < next) {
-      SDL_Delay(Uint32((next - now) * 1000 / frequency));
+      engine.WaitForNextFrame(std::chrono::steady_clock::now() +
+                              std::chrono::microseconds((next - now) * 1000000 / frequency));
     } else if (now - next > budget) {
       next = now;  // fell behind (a long frame): do not sprint to catch up
     }

@@ -157,6 +157,46 @@ TEST_F(EngineTest, ChildRoutinesRunToTheirEndAndWatchersWait) {
   EXPECT_THAT(log, ElementsAre("parent-1", "child-1", "child-2", "parent-2", "watcher"));
 }
 
+// A parent starts before its child, so the walk of a frame passes the parent before the child
+// ends; the parent still goes on in that frame, and so does its own parent, also when the parent
+// was started from Update.
+Routine Grandparent(std::vector<std::string>* log, Engine* e) {
+  log->push_back("grandparent-1 @" + std::to_string(e->FrameCount()));
+  co_await Parent(log);
+  log->push_back("grandparent-2 @" + std::to_string(e->FrameCount()));
+}
+Routine EndsNextFrame(std::vector<std::string>* log, Engine* e) {
+  co_await NextFrame();
+  log->push_back("child ends @" + std::to_string(e->FrameCount()));
+}
+Routine AwaitsAChild(std::vector<std::string>* log, Engine* e) {
+  log->push_back("parent starts @" + std::to_string(e->FrameCount()));
+  co_await EndsNextFrame(log, e);
+  log->push_back("parent goes on @" + std::to_string(e->FrameCount()));
+}
+
+TEST_F(EngineTest, AParentGoesOnInTheFrameItsChildEnds) {
+  auto* host = engine->CreateObject("H")->AddComponent<Recorder>();
+  std::vector<std::string> log;
+  const std::uint64_t f = engine->FrameCount();
+  host->StartRoutine(Grandparent(&log, engine.get()));
+  engine->Frame();
+  EXPECT_THAT(log, ElementsAre("grandparent-1 @" + std::to_string(f), "parent-1", "child-1",
+                               "child-2", "parent-2", "grandparent-2 @" + std::to_string(f + 1)));
+
+  log.clear();
+  auto* starter = engine->CreateObject("S")->AddComponent<Recorder>();
+  starter->onUpdate = [&](Recorder& self) {
+    if (log.empty()) self.StartRoutine(AwaitsAChild(&log, engine.get()));
+  };
+  engine->RunFrames(3);
+  ASSERT_EQ(log.size(), 3u);
+  const std::string started = log[0].substr(log[0].find('@') + 1);
+  const std::string next = std::to_string(std::stoull(started) + 1);
+  EXPECT_THAT(log, ElementsAre("parent starts @" + started, "child ends @" + next,
+                               "parent goes on @" + next));
+}
+
 TEST_F(EngineTest, ImmediatelyFinishingChildrenDoNotGrowTheStack) {
   auto* host = engine->CreateObject("H")->AddComponent<Recorder>();
   int n = 0;

@@ -461,6 +461,33 @@ TEST_F(HttpClientTest, SeveralRequestsInFlightAllFinish) {
   EXPECT_EQ(requests[3]->StatusCode(), 204);
 }
 
+TEST_F(HttpClientTest, TheSequenceSendsOneAtATimeInOrderEachInTheStepThatSeesTheOneBeforeEnd) {
+  HttpClient client(Trusting());
+  auto first = client.SendInSequence("GET", server_.Url("/stall"));
+  auto dropped = client.SendInSequence("GET", server_.Url("/missing"));
+  auto third = client.SendInSequence("GET", server_.Url("/ok"));
+  auto fourth = client.SendInSequence("GET", server_.Url("/bytes"));
+  ASSERT_TRUE(PollUntil(client, [&] { return server_.Received().size() == 1; }));
+  for (int i = 0; i < 5; ++i) client.Poll(5ms);
+  EXPECT_EQ(server_.Received().size(), 1u);
+  EXPECT_EQ(client.ActiveCount(), 1u);
+
+  dropped.reset();  // never sent
+  server_.Release();
+  ASSERT_TRUE(Finish(client, first));
+  EXPECT_EQ(first->Text(), "late");
+  EXPECT_FALSE(third->IsDone());
+  EXPECT_EQ(client.ActiveCount(), 1u);  // the next one already handed over in that same step
+  ASSERT_TRUE(Finish(client, fourth));
+  EXPECT_EQ(third->Text(), "hello");
+  EXPECT_EQ(fourth->Bytes().size(), 256u);
+  const auto seen = server_.Received();
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_EQ(seen[0].target, "/stall");
+  EXPECT_EQ(seen[1].target, "/ok");
+  EXPECT_EQ(seen[2].target, "/bytes");
+}
+
 // --- Certificates and schemes ---
 
 TEST_F(HttpClientTest, UntrustedCertificateIsRefused) {
