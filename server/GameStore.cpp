@@ -51,7 +51,7 @@ CREATE TABLE IF NOT EXISTS holdings(
   updated_at TEXT NOT NULL);
 CREATE INDEX IF NOT EXISTS holdings_by_user ON holdings(user_id);
 CREATE TABLE IF NOT EXISTS markets(
-  id INTEGER PRIMARY KEY,
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
   disposal_user_id INTEGER NOT NULL REFERENCES users(id),
   holding_id INTEGER NOT NULL REFERENCES holdings(id),
   price INTEGER NOT NULL CHECK(price BETWEEN 1 AND 9999),
@@ -59,9 +59,6 @@ CREATE TABLE IF NOT EXISTS markets(
   is_sold INTEGER NOT NULL DEFAULT 0,
   created_at TEXT NOT NULL,
   updated_at TEXT NOT NULL);
-CREATE UNIQUE INDEX IF NOT EXISTS markets_one_unsold_per_holding ON markets(holding_id) WHERE is_sold = 0;
-CREATE INDEX IF NOT EXISTS markets_unsold ON markets(is_sold, id);
-CREATE INDEX IF NOT EXISTS markets_by_seller ON markets(disposal_user_id, is_sold);
 CREATE TABLE IF NOT EXISTS free_draws(
   user_id INTEGER NOT NULL REFERENCES users(id),
   series_id TEXT NOT NULL,
@@ -72,6 +69,44 @@ CREATE TABLE IF NOT EXISTS timeline(
   id INTEGER PRIMARY KEY, message TEXT NOT NULL, user_name TEXT NOT NULL,
   thumbnail_url TEXT NOT NULL, card_id TEXT NOT NULL, created_at TEXT NOT NULL);
 )sql";
+
+constexpr const char* kMarketIndexes = R"sql(
+CREATE UNIQUE INDEX IF NOT EXISTS markets_one_unsold_per_holding ON markets(holding_id) WHERE is_sold = 0;
+CREATE INDEX IF NOT EXISTS markets_unsold ON markets(is_sold, id);
+CREATE INDEX IF NOT EXISTS markets_by_seller ON markets(disposal_user_id, is_sold);
+)sql";
+
+// Databases made before listing ids were AUTOINCREMENT reuse the newest id after a withdrawal,
+// so a buy meant for a withdrawn listing could land on a newer one. The table is rebuilt with
+// the same rows and ids; the sequence continues from the highest id kept.
+void MigrateListingIds(Database& db) {
+  std::string created;
+  {
+    auto table =
+        db.Prepare("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = 'markets'");
+    if (table.Step()) created = table.Text(0);
+  }
+  if (created.empty() || created.find("AUTOINCREMENT") != std::string::npos) return;
+  WriteTransaction transaction(db);
+  db.Execute(R"sql(
+CREATE TABLE markets_autoincrement(
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  disposal_user_id INTEGER NOT NULL REFERENCES users(id),
+  holding_id INTEGER NOT NULL REFERENCES holdings(id),
+  price INTEGER NOT NULL CHECK(price BETWEEN 1 AND 9999),
+  purchase_user_id INTEGER REFERENCES users(id),
+  is_sold INTEGER NOT NULL DEFAULT 0,
+  created_at TEXT NOT NULL,
+  updated_at TEXT NOT NULL);
+INSERT INTO markets_autoincrement(id, disposal_user_id, holding_id, price, purchase_user_id,
+  is_sold, created_at, updated_at)
+  SELECT id, disposal_user_id, holding_id, price, purchase_user_id, is_sold, created_at,
+  updated_at FROM markets;
+DROP TABLE markets;
+ALTER TABLE markets_autoincrement RENAME TO markets;
+)sql");
+  transaction.Commit();
+}
 
 }  // namespace
 
@@ -84,6 +119,8 @@ GameStore::GameStore(Settings settings)
                          std::random_device{}());
   auto db = pool_.Acquire();
   db->Execute(kSchema);
+  MigrateListingIds(*db);
+  db->Execute(kMarketIndexes);
 }
 
 std::string GameStore::Now() const {
