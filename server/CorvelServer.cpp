@@ -35,7 +35,9 @@ CorvelServer::CorvelServer(ServerOptions options) : options_(std::move(options))
   PrivateFiles::CreateFolder(options_.dataDir);
   tls_ = CertificateAuthority::EnsureIn(options_.dataDir / "tls");
   store_ = std::make_unique<GameStore>(
-      GameStore::Settings{options_.dataDir / "corvel.sqlite3", "", options_.randomSeed,
+      GameStore::Settings{options_.database.empty() ? (options_.dataDir / "corvel.sqlite3").string()
+                                                    : options_.database,
+                          "", options_.randomSeed,
                           options_.now, options_.freeDrawsPerDay, options_.checkpoint});
   pictures_ = std::make_unique<PictureHost>(options_.dataDir / "pictures");
   if (store_->NeedsSeed()) SeedCatalogue();
@@ -75,6 +77,7 @@ std::string CorvelServer::HostForUrls() const {
 }
 
 std::string CorvelServer::ImageHost() const {
+  if (!options_.publicHost.empty()) return options_.publicHost;
   return fmt::format("{}:{}", HostForUrls(), port_);
 }
 std::string CorvelServer::WebHost() const {

@@ -1,5 +1,7 @@
 #include "server/TestServer.h"
 
+#include "server/TestDatabase.h"
+
 #include <fmt/format.h>
 #include <httplib.h>
 
@@ -167,6 +169,7 @@ void TestServer::Start(const std::filesystem::path& dataDir, const Config& confi
   }
   ServerOptions options;
   options.dataDir = dataDir_;
+  options.database = TestDatabase::AddressFor(dataDir_);
   options.port = 0;
   options.cards = config.cards;
   options.randomSeed = config.randomSeed;
@@ -202,6 +205,7 @@ void TestServer::Stop() {
   if (ownsDataDir_) {
     std::error_code ignored;
     std::filesystem::remove_all(dataDir_, ignored);
+    TestDatabase::Forget(dataDir_);
   }
 }
 

@@ -18,6 +18,7 @@ std::string ReadFile(const std::filesystem::path& file) {
 class RestartTest : public ServerFixture {
  protected:
   void SetUp() override {
+    SkipWithoutDatabase();
     dir = MakeTempDirectory("corvel-restart");
     server.Start(dir);
   }
@@ -52,6 +53,7 @@ TEST_F(RestartTest, SecondStartReusesEverything) {
 // A database made before listing ids were kept unique: its listings keep their ids, and the
 // newest one withdrawn is not given to the next listing.
 TEST_F(RestartTest, OldListingTableIsMigratedKeepingIds) {
+  if (TestDatabase::UsesPostgres()) GTEST_SKIP() << "rebuilds an SQLite file of an old version";
   std::string seller = SignInGuest();
   auto holdings = Draw(seller, "coin", 10);
   std::vector<std::string> markets;
@@ -72,6 +74,7 @@ INSERT INTO markets_old SELECT * FROM markets;
 DROP TABLE markets;
 ALTER TABLE markets_old RENAME TO markets;
 DELETE FROM sqlite_sequence WHERE name = 'markets';
+DROP TABLE IF EXISTS schema_version;
 )sql";
     char* error = nullptr;
     EXPECT_EQ(sqlite3_exec(db, downgrade, nullptr, nullptr, &error), SQLITE_OK)
