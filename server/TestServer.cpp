@@ -65,6 +65,12 @@ std::string CookieHeader(const std::map<std::string, std::string>& jar) {
 
 std::string TestServer::FollowSignInPage(const std::string& url,
                                          const std::map<std::string, std::string>& typed) {
+  return FollowSignInPage(url, CaFile(), typed);
+}
+
+std::string TestServer::FollowSignInPage(const std::string& url,
+                                         const std::filesystem::path& caFile,
+                                         const std::map<std::string, std::string>& typed) {
   static const std::regex kUrl(R"(https://([^/:]+|\[[^\]]+\]):(\d+)(/.*))");
   std::smatch parts;
   if (!std::regex_match(url, parts, kUrl)) {
@@ -74,7 +80,7 @@ std::string TestServer::FollowSignInPage(const std::string& url,
   std::string host = parts[1].str();
   if (host.front() == '[') host = host.substr(1, host.size() - 2);
   httplib::SSLClient client(host, std::stoi(parts[2].str()));
-  client.set_ca_cert_path(CaFile().c_str());
+  client.set_ca_cert_path(caFile.c_str());
   client.enable_server_certificate_verification(true);
   client.set_url_encode(false);
   client.set_connection_timeout(std::chrono::seconds(10));

@@ -73,6 +73,9 @@ class TestServer {
   // "identity"), by field name; it replaces the value the page gave the field.
   std::string FollowSignInPage(const std::string& url,
                                const std::map<std::string, std::string>& typed = {});
+  // The same for any server (or proxy) whose certificate `caFile` vouches for.
+  static std::string FollowSignInPage(const std::string& url, const std::filesystem::path& caFile,
+                                      const std::map<std::string, std::string>& typed = {});
 
  private:
   std::filesystem::path dataDir_;
