@@ -1,6 +1,7 @@
 #include "server/TestServer.h"
 
 #include "server/TestDatabase.h"
+#include "server/TestProxy.h"
 
 #include <fmt/format.h>
 #include <httplib.h>
@@ -65,12 +66,12 @@ std::string CookieHeader(const std::map<std::string, std::string>& jar) {
 
 std::string TestServer::FollowSignInPage(const std::string& url,
                                          const std::map<std::string, std::string>& typed) {
-  return FollowSignInPage(url, CaFile(), typed);
+  return FollowSignInPageTrusting(CaFile(), url, typed);
 }
 
-std::string TestServer::FollowSignInPage(const std::string& url,
-                                         const std::filesystem::path& caFile,
-                                         const std::map<std::string, std::string>& typed) {
+std::string TestServer::FollowSignInPageTrusting(const std::filesystem::path& caFile,
+                                                 const std::string& url,
+                                                 const std::map<std::string, std::string>& typed) {
   static const std::regex kUrl(R"(https://([^/:]+|\[[^\]]+\]):(\d+)(/.*))");
   std::smatch parts;
   if (!std::regex_match(url, parts, kUrl)) {
@@ -197,14 +198,36 @@ void TestServer::Start(const std::filesystem::path& dataDir, const Config& confi
     std::lock_guard lock(mutex_);
     log_.emplace_back(line);
   };
+  int proxyPort = 0;
+  if (TestProxy::Wanted()) {
+    proxyPort = TestProxy::FreePort();
+    options.publicHost = fmt::format("127.0.0.1:{}", proxyPort);
+  }
+  ServerOptions secondOptions = options;
   server_ = std::make_unique<CorvelServer>(std::move(options));
   server_->Bind();
   thread_ = std::thread([server = server_.get()] { server->Run(); });
   server_->WaitUntilRunning();
+  if (proxyPort != 0) {
+    second_ = std::make_unique<CorvelServer>(std::move(secondOptions));
+    second_->Bind();
+    secondThread_ = std::thread([server = second_.get()] { server->Run(); });
+    second_->WaitUntilRunning();
+    proxy_ = std::make_unique<TestProxy>(dataDir_, std::vector<int>{server_->Port(), second_->Port()},
+                                         proxyPort);
+    proxyPort_ = proxyPort;
+  }
 }
 
 void TestServer::Stop() {
   if (!server_) return;
+  proxy_.reset();
+  proxyPort_ = 0;
+  if (second_) {
+    second_->Stop();
+    if (secondThread_.joinable()) secondThread_.join();
+    second_.reset();
+  }
   server_->Stop();
   if (thread_.joinable()) thread_.join();
   server_.reset();
@@ -216,7 +239,7 @@ void TestServer::Stop() {
 }
 
 int TestServer::Port() const {
-  return server_->Port();
+  return proxyPort_ != 0 ? proxyPort_ : server_->Port();
 }
 std::filesystem::path TestServer::CaFile() const {
   return server_->CaFile();

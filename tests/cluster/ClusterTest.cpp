@@ -73,8 +73,8 @@ class ClusterTest : public testing::Test {
       for (int i = 0; i < 32; ++i) token.push_back("0123456789abcdef"[random() % 16]);
     }
     // The form comes from one process and is posted, through nginx, to the next one.
-    EXPECT_EQ(Server::TestServer::FollowSignInPage(
-                  cluster->WebHost() + "auth/guest?access_token=" + token, cluster->CaFile()),
+    EXPECT_EQ(Server::TestServer::FollowSignInPageTrusting(
+                  cluster->CaFile(), cluster->WebHost() + "auth/guest?access_token=" + token),
               "corvel://guest_authorized");
     return token;
   }
