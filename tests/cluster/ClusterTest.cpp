@@ -37,6 +37,8 @@ class ClusterTest : public testing::Test {
   static constexpr int kProcesses = 4;
 
   void SetUp() override {
+    if (auto missing = ClusterProcess::Missing(); !missing.empty())
+      GTEST_SKIP() << "cannot run a cluster here: " << missing;
     cluster = std::make_unique<ClusterProcess>(
         ClusterProcess::Options{kProcesses, {"--cards", "12", "--network-threads", "2"}});
   }

@@ -28,6 +28,24 @@ std::string ReadAll(const std::filesystem::path& file) {
 
 }  // namespace
 
+std::string ClusterProcess::Missing() {
+  std::string missing;
+  bool initdb = false;
+  std::error_code ignored;
+  if (std::filesystem::is_directory("/usr/lib/postgresql", ignored)) {
+    for (const auto& version : std::filesystem::directory_iterator("/usr/lib/postgresql", ignored))
+      initdb = initdb || std::filesystem::exists(version.path() / "bin" / "initdb", ignored);
+  }
+  if (!initdb) missing += "PostgreSQL is not installed (no initdb under /usr/lib/postgresql)";
+  if (!std::filesystem::exists("/usr/sbin/nginx", ignored) &&
+      !std::filesystem::exists("/usr/bin/nginx", ignored)) {
+    if (!missing.empty()) missing += "; ";
+    missing += "nginx is not installed";
+  }
+  if (!missing.empty()) missing += "; scripts/install-deps installs both";
+  return missing;
+}
+
 int ClusterProcess::FreePort() {
   int fd = ::socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in address{};

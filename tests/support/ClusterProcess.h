@@ -43,6 +43,8 @@ class ClusterProcess {
   // What the script wrote to stderr so far (for failure messages).
   std::string Errors() const;
 
+  // What this machine lacks to run a cluster (PostgreSQL's initdb, nginx), or empty.
+  static std::string Missing();
   // A TCP port nothing listens on at the moment of the call.
   static int FreePort();
 
