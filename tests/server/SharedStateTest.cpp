@@ -117,5 +117,39 @@ TEST_F(SharedStateTest, ARepeatedFreeDrawDoesNotCountAgainstTheDailyLimit) {
   EXPECT_EQ(HoldingCount(token), 50);
 }
 
+// Rules that read a count and then write it (the one free first draw, the daily limit of the
+// free series) hold when the requests race on both servers at once.
+TEST_F(SharedStateTest, RacingDrawsKeepTheOnceOnlyAndDailyRules) {
+  struct Case {
+    const char* series;
+    int count;
+    int drawnBefore;  // ordinary draws of the series made first
+    int expectedWins;
+  };
+  for (const Case& c : {Case{"tutorial", 7, 0, 1}, Case{"rare", 1, 49, 1}}) {
+    SCOPED_TRACE(c.series);
+    std::string token = SignInGuest();
+    for (int i = 0; i < c.drawnBefore; ++i) Draw(token, c.series, c.count);
+    std::atomic<int> ready{0};
+    std::atomic<int> wins{0};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 8; ++i) {
+      threads.emplace_back([&, i] {
+        auto& store = (i % 2 == 0 ? other : server).Store();
+        ready.fetch_add(1);
+        while (ready.load() < 8) std::this_thread::yield();
+        try {
+          store.Draw(token, c.series, std::to_string(c.count));
+          wins.fetch_add(1);
+        } catch (const Refusal&) {
+        }
+      });
+    }
+    for (auto& thread : threads) thread.join();
+    EXPECT_EQ(wins.load(), c.expectedWins);
+    EXPECT_EQ(HoldingCount(token), (c.drawnBefore + c.expectedWins) * c.count);
+  }
+}
+
 }  // namespace
 }  // namespace Corvel::Server::Testing
