@@ -5,8 +5,10 @@
 #   nginx+1   nginx in front of that one process
 #   nginx+2   nginx in front of two processes
 #   nginx+4   nginx in front of all four
-# for three requests: GET /api/cards (answered from memory), a coin draw (one card, a write
-# transaction), and a market listing (a write transaction; each request lists another card).
+# for four requests: GET /api/cards (answered from memory), a coin draw (one card, a write
+# transaction, by one of 2000 accounts), "hot": the same draw always by one account (every
+# request waits for the one before on the account's row), and a market listing (a write
+# transaction; each request lists another card). CORVEL_BENCH_REQUESTS="draw hot" picks some.
 # For each it prints requests per second, the ratio to "alone", and the CPU time per request of
 # the server processes, nginx and PostgreSQL (user + system time over the run / requests), which
 # shows where the limit lies.
@@ -70,6 +72,11 @@ request = function()
   return wrk.format("GET", "/api/gacha?access_token=" .. md5[math.random(#md5)] .. "&series_id=coin&count=1")
 end
 LUA
+cat >"$work/hot.lua" <<LUA
+request = function()
+  return wrk.format("GET", "/api/gacha?access_token=" .. "$(printf 1 | md5sum | cut -d' ' -f1)" .. "&series_id=coin&count=1")
+end
+LUA
 cat >"$work/list.lua" <<LUA
 local md5 = {}
 for line in io.lines("$work/tokens") do md5[#md5 + 1] = line end
@@ -117,6 +124,7 @@ measure() {  # name port label path-or-script
   local name="$1" p="$2" label="$3" what="$4" script=() ts tn tp out rps requests
   case "$what" in
     draw) script=(-s "$work/draw.lua") ;;
+    hot) script=(-s "$work/hot.lua") ;;
     list) script=(-s "$work/list.lua"); echo "$next_listing" >"$work/list-start" ;;
   esac
   local target="https://127.0.0.1:$p/api/cards"
@@ -140,7 +148,7 @@ measure() {  # name port label path-or-script
   echo "$label $name $rps" >>"$work/results"
 }
 
-for what in cards draw list; do
+for what in ${CORVEL_BENCH_REQUESTS:-cards draw hot list}; do
   measure alone "${server_ports[0]}" "$what" "$what"
   measure nginx+1 $((port + 1)) "$what" "$what"
   measure nginx+2 $((port + 2)) "$what" "$what"
