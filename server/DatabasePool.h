@@ -39,10 +39,6 @@ class DatabasePool {
   // A postgresql:// URL or an SQLite file path.
   explicit DatabasePool(std::string address) : address_(std::move(address)) {}
   Lease Acquire();
-  Database::Kind GetKind() const {
-    return Database::IsPostgresAddress(address_) ? Database::Kind::Postgres
-                                                 : Database::Kind::Sqlite;
-  }
 
   template <typename Function>
   auto Transact(Function&& function) -> std::invoke_result_t<Function&, Database&> {
