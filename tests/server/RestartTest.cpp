@@ -130,6 +130,9 @@ INSTANTIATE_TEST_SUITE_P(
         FlagCase{"DevGoogleSignInTakesNoValue",
                  {"--dev-google-sign-in", "--data", "d", "--free-draws-per-day", "10"},
                  true},
+        FlagCase{"Database", {"--data", "d", "--database", "postgresql:///corvel?host=/tmp"}, true},
+        FlagCase{"PublicHost", {"--data", "d", "--public-host", "127.0.0.1:8443"}, true},
+        FlagCase{"PublicHostWithPath", {"--data", "d", "--public-host", "h:1/api"}, false},
         FlagCase{"FreeDrawsNotNumber", {"--data", "d", "--free-draws-per-day", "many"}, false},
         FlagCase{"NetworkThreads", {"--data", "d", "--network-threads", "4"}, true},
         FlagCase{"NoNetworkThreads", {"--data", "d", "--network-threads", "0"}, false},
@@ -142,6 +145,20 @@ INSTANTIATE_TEST_SUITE_P(
         FlagCase{"MissingValue", {"--data"}, false},
         FlagCase{"UnknownFlag", {"--data", "d", "--colour", "red"}, false}),
     [](const testing::TestParamInfo<FlagCase>& info) { return std::string(info.param.label); });
+
+TEST(ServerDatabaseTest, AnUnreachableDatabaseStopsTheStartWithWhatToCheck) {
+  ServerOptions options;
+  options.dataDir = MakeTempDirectory("corvel-no-database");
+  options.database = "postgresql:///corvel?host=" + (options.dataDir / "no-such-socket").string();
+  options.log = [](std::string_view) {};
+  try {
+    CorvelServer server(options);
+    ADD_FAILURE() << "the server started without its database";
+  } catch (const std::exception& e) {
+    EXPECT_NE(std::string(e.what()).find("check --database"), std::string::npos) << e.what();
+  }
+  std::filesystem::remove_all(options.dataDir);
+}
 
 TEST(ServerSchemeTest, DeepLinkUsesTheConfiguredScheme) {
   TestServer server;
