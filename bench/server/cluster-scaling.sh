@@ -156,5 +156,6 @@ for what in ${CORVEL_BENCH_REQUESTS:-cards draw hot list}; do
 done
 echo
 awk '{ rps[$1 " " $2] = $3; if ($2 == "alone") base[$1] = $3 }
-     END { for (w in base) printf "%-6s nginx+1 %.2fx  nginx+2 %.2fx  nginx+4 %.2fx of one process alone\n", w,
-           rps[w " nginx+1"] / base[w], rps[w " nginx+2"] / base[w], rps[w " nginx+4"] / base[w] }' "$work/results"
+     END { for (w in base) printf "%-6s nginx+1 %.2fx  nginx+2 %.2fx  nginx+4 %.2fx of one process alone; nginx+4 %.2fx of nginx+1\n", w,
+           rps[w " nginx+1"] / base[w], rps[w " nginx+2"] / base[w], rps[w " nginx+4"] / base[w],
+           rps[w " nginx+4"] / rps[w " nginx+1"] }' "$work/results"
