@@ -56,7 +56,9 @@ constexpr const char* kMalformedToken =
 }  // namespace
 
 AuthPages::AuthPages(GameStore& store, Settings settings)
-    : store_(store), settings_(std::move(settings)) {
+    : store_(store),
+      settings_(std::move(settings)),
+      guard_(store.SharedKey(SignInGuard::kKeyName, SignInGuard::NewKey)) {
   if (!settings_.now) settings_.now = [] { return std::chrono::system_clock::now(); };
 }
 

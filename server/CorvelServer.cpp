@@ -109,7 +109,9 @@ CorvelServer::CorvelServer(ServerOptions options) : options_(std::move(options))
   tls_ = CertificateAuthority::EnsureIn(options_.dataDir / "tls");
   receipts_ = std::make_unique<ReceiptVerifier>(ReceiptVerifier::FromFile(options_.storePublicKey));
   store_ = std::make_unique<GameStore>(
-      GameStore::Settings{options_.dataDir / "corvel.sqlite3", "", options_.randomSeed,
+      GameStore::Settings{options_.database.empty() ? (options_.dataDir / "corvel.sqlite3").string()
+                                                    : options_.database,
+                          "", options_.randomSeed,
                           options_.now, options_.freeDrawsPerDay, options_.checkpoint});
   CreatePublicFolders(options_.dataDir / "pictures", options_.dataDir / "pictures");
   pictures_ = std::make_unique<PictureHost>(options_.dataDir / "pictures");
@@ -150,6 +152,7 @@ std::string CorvelServer::HostForUrls() const {
 }
 
 std::string CorvelServer::ImageHost() const {
+  if (!options_.publicHost.empty()) return options_.publicHost;
   return fmt::format("{}:{}", HostForUrls(), port_);
 }
 std::string CorvelServer::WebHost() const {

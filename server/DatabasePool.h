@@ -1,10 +1,16 @@
 #pragma once
 // Hands each request thread a connection of its own for the duration of one operation, opening
 // new connections when all are in use. Connections are kept for reuse (their prepared statements
-// with them) until the pool is destroyed; no lease may outlive the pool.
-#include <filesystem>
+// with them) until the pool is destroyed; a lost one is dropped. No lease may outlive the pool.
+//
+// Transact runs a function as one write transaction: committed when it returns, rolled back when
+// it throws (a Refusal halfway leaves no partial change). When the database reports a conflict
+// with a concurrent transaction (Database::Conflict) the function runs again from the start on
+// a new transaction, so it must do nothing outside the database that cannot be repeated.
 #include <memory>
 #include <mutex>
+#include <string>
+#include <type_traits>
 #include <vector>
 
 #include "server/Database.h"
@@ -13,6 +19,8 @@ namespace Corvel::Server {
 
 class DatabasePool {
  public:
+  static constexpr int kAttempts = 12;
+
   class Lease {
    public:
     Lease(DatabasePool& pool, std::unique_ptr<Database> database)
@@ -28,13 +36,42 @@ class DatabasePool {
     std::unique_ptr<Database> database_;
   };
 
-  explicit DatabasePool(std::filesystem::path file) : file_(std::move(file)) {}
+  // A postgresql:// URL or an SQLite file path.
+  explicit DatabasePool(std::string address) : address_(std::move(address)) {}
   Lease Acquire();
+
+  template <typename Function>
+  auto Transact(Function&& function) -> std::invoke_result_t<Function&, Database&> {
+    auto db = Acquire();
+    for (int attempt = 1;; ++attempt) {
+      db->Begin();
+      try {
+        if constexpr (std::is_void_v<std::invoke_result_t<Function&, Database&>>) {
+          function(*db);
+          db->Commit();
+          return;
+        } else {
+          auto result = function(*db);
+          db->Commit();
+          return result;
+        }
+      } catch (const Database::Conflict&) {
+        RollBack(*db);
+        if (attempt == kAttempts) throw;
+        WaitBeforeRetry(attempt);
+      } catch (...) {
+        RollBack(*db);
+        throw;
+      }
+    }
+  }
 
  private:
   void Return(std::unique_ptr<Database> database);
+  static void RollBack(Database& database);
+  static void WaitBeforeRetry(int attempt);
 
-  std::filesystem::path file_;
+  std::string address_;
   std::mutex mutex_;
   std::vector<std::unique_ptr<Database>> idle_;
 };

@@ -9,86 +9,18 @@
 #include "server/Refusal.h"
 #include "server/StoreText.h"
 #include "server/Timestamp.h"
-#include "server/WriteTransaction.h"
+#include "server/StoreSchema.h"
 
 namespace Corvel::Server {
 
-namespace {
-
-constexpr const char* kSchema = R"sql(
-CREATE TABLE IF NOT EXISTS users(
-  id INTEGER PRIMARY KEY,
-  name TEXT NOT NULL,
-  short_message TEXT NOT NULL DEFAULT '',
-  google_auth_id TEXT UNIQUE,
-  token_hash TEXT UNIQUE,
-  coin INTEGER NOT NULL CHECK(coin >= 0),
-  score INTEGER NOT NULL DEFAULT 0,
-  last_bonus_day TEXT NOT NULL DEFAULT '',
-  first_draw_made INTEGER NOT NULL DEFAULT 0,
-  created_at TEXT NOT NULL,
-  updated_at TEXT NOT NULL);
-CREATE TABLE IF NOT EXISTS cards(
-  id TEXT PRIMARY KEY, display_name TEXT NOT NULL, hiragana_ruby TEXT NOT NULL,
-  asset_bundle_path TEXT NOT NULL, back_image_path TEXT NOT NULL, description TEXT NOT NULL,
-  uniform_number INTEGER NOT NULL, is_valid INTEGER NOT NULL, rarity INTEGER NOT NULL,
-  birthday TEXT NOT NULL, height TEXT NOT NULL, weight TEXT NOT NULL, birthplace TEXT NOT NULL,
-  high_school TEXT NOT NULL, university TEXT NOT NULL, position TEXT NOT NULL,
-  created_at TEXT NOT NULL, updated_at TEXT NOT NULL);
-CREATE TABLE IF NOT EXISTS series(
-  id TEXT PRIMARY KEY, rate1 TEXT NOT NULL, rate2 TEXT NOT NULL, rate3 TEXT NOT NULL,
-  rate4 TEXT NOT NULL, coin_per_card INTEGER NOT NULL, counts TEXT NOT NULL,
-  first_draw_only INTEGER NOT NULL);
-CREATE TABLE IF NOT EXISTS series_cards(
-  series_id TEXT NOT NULL REFERENCES series(id), card_id TEXT NOT NULL REFERENCES cards(id),
-  PRIMARY KEY(series_id, card_id));
-CREATE TABLE IF NOT EXISTS holdings(
-  id INTEGER PRIMARY KEY,
-  user_id INTEGER NOT NULL REFERENCES users(id),
-  card_id TEXT NOT NULL REFERENCES cards(id),
-  receipt_id TEXT NOT NULL DEFAULT '',
-  created_at TEXT NOT NULL,
-  updated_at TEXT NOT NULL);
-CREATE INDEX IF NOT EXISTS holdings_by_user ON holdings(user_id);
-CREATE TABLE IF NOT EXISTS markets(
-  id INTEGER PRIMARY KEY,
-  disposal_user_id INTEGER NOT NULL REFERENCES users(id),
-  holding_id INTEGER NOT NULL REFERENCES holdings(id),
-  price INTEGER NOT NULL CHECK(price BETWEEN 1 AND 9999),
-  purchase_user_id INTEGER REFERENCES users(id),
-  is_sold INTEGER NOT NULL DEFAULT 0,
-  created_at TEXT NOT NULL,
-  updated_at TEXT NOT NULL);
-CREATE UNIQUE INDEX IF NOT EXISTS markets_one_unsold_per_holding ON markets(holding_id) WHERE is_sold = 0;
-CREATE INDEX IF NOT EXISTS markets_unsold ON markets(is_sold, id);
-CREATE INDEX IF NOT EXISTS markets_by_seller ON markets(disposal_user_id, is_sold);
-CREATE TABLE IF NOT EXISTS free_draws(
-  user_id INTEGER NOT NULL REFERENCES users(id),
-  series_id TEXT NOT NULL,
-  day TEXT NOT NULL,
-  draws INTEGER NOT NULL,
-  PRIMARY KEY(user_id, series_id));
-CREATE TABLE IF NOT EXISTS paid_draws(
-  transaction_id TEXT PRIMARY KEY,
-  user_id INTEGER NOT NULL REFERENCES users(id),
-  answer TEXT NOT NULL,
-  created_at TEXT NOT NULL);
-CREATE TABLE IF NOT EXISTS timeline(
-  id INTEGER PRIMARY KEY, message TEXT NOT NULL, user_name TEXT NOT NULL,
-  thumbnail_url TEXT NOT NULL, card_id TEXT NOT NULL, created_at TEXT NOT NULL);
-)sql";
-
-}  // namespace
-
 GameStore::GameStore(Settings settings)
-    : settings_(std::move(settings)), pool_(settings_.databaseFile) {
+    : settings_(std::move(settings)), pool_(settings_.database) {
   if (!settings_.now) settings_.now = [] { return std::chrono::system_clock::now(); };
   random_.seed(settings_.randomSeed != 0
                    ? settings_.randomSeed
                    : (static_cast<std::uint64_t>(std::random_device{}()) << 32) ^
                          std::random_device{}());
-  auto db = pool_.Acquire();
-  db->Execute(kSchema);
+  pool_.Transact([](Database& db) { StoreSchema::Apply(db); });
 }
 
 std::string GameStore::Now() const {
@@ -103,10 +35,20 @@ bool GameStore::NeedsSeed() {
 }
 
 void GameStore::Seed(const std::vector<CardRecord>& cards, const std::vector<GachaSeries>& series) {
-  auto db = pool_.Acquire();
-  WriteTransaction transaction(*db);
+  pool_.Transact([&](Database& db) { SeedIn(db, cards, series); });
+}
+
+void GameStore::SeedIn(Database& db, const std::vector<CardRecord>& cards,
+                       const std::vector<GachaSeries>& series) {
+  // Processes that start together on one database seed it once: the later ones find the
+  // catalogue made while they waited for the lock.
+  StoreSchema::Lock(db);
+  {
+    auto count = db.Prepare("SELECT COUNT(*) FROM cards");
+    if (count.Step() && count.Int(0) > 0) return;
+  }
   for (const auto& card : cards) {
-    auto insert = db->Prepare(
+    auto insert = db.Prepare(
         "INSERT INTO cards(id, display_name, hiragana_ruby, asset_bundle_path, back_image_path, "
         "description, uniform_number, is_valid, rarity, birthday, height, weight, birthplace, "
         "high_school, university, position, created_at, updated_at) "
@@ -120,7 +62,7 @@ void GameStore::Seed(const std::vector<CardRecord>& cards, const std::vector<Gac
     insert.Run();
   }
   for (const auto& entry : series) {
-    auto insert = db->Prepare(
+    auto insert = db.Prepare(
         "INSERT INTO series(id, rate1, rate2, rate3, rate4, coin_per_card, counts, "
         "first_draw_only) "
         "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)");
@@ -133,11 +75,10 @@ void GameStore::Seed(const std::vector<CardRecord>& cards, const std::vector<Gac
       double rate =
           std::strtod(entry.rates[static_cast<std::size_t>(card.rarity)].c_str(), nullptr);
       if (rate <= 0) continue;
-      auto link = db->Prepare("INSERT INTO series_cards(series_id, card_id) VALUES(?1, ?2)");
+      auto link = db.Prepare("INSERT INTO series_cards(series_id, card_id) VALUES(?1, ?2)");
       link.Bind(1, entry.id).Bind(2, card.id).Run();
     }
   }
-  transaction.Commit();
 }
 
 void GameStore::LoadCatalogue() {
@@ -222,6 +163,25 @@ nlohmann::json GameStore::GachaInfo(std::string_view seriesId) const {
 
 void GameStore::Checkpoint(std::string_view step) {
   if (settings_.checkpoint) settings_.checkpoint(step);
+}
+
+std::string GameStore::SharedKey(const std::string& name,
+                                 const std::function<std::string()>& make) {
+  return pool_.Transact([&](Database& db) {
+    {
+      auto row = db.Prepare("SELECT value FROM server_keys WHERE name = ?1");
+      row.Bind(1, name);
+      if (row.Step()) return row.Text(0);
+    }
+    std::string value = make();
+    auto insert = db.Prepare("INSERT INTO server_keys(name, value) VALUES(?1, ?2)");
+    insert.Bind(1, name).Bind(2, value).Run();
+    return value;
+  });
+}
+
+void GameStore::RunSql(const std::string& sql) {
+  pool_.Transact([&](Database& db) { db.Execute(sql.c_str()); });
 }
 
 std::int64_t GameStore::TotalCoins() {

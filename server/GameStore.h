@@ -1,9 +1,12 @@
 #pragma once
-// The game's state and rules on SQLite: accounts and their current token, coins, the login bonus,
-// gacha draws, the timeline and the market. Every operation that acts for a user takes the access
-// token as sent and refuses (Refusal 401) unless it is the account's current one. Operations that
-// read, check and then write run in one write transaction, so concurrent requests cannot both
-// spend the same coins or buy the same listing; a Refusal rolls the transaction back.
+// The game's state and rules on SQLite or PostgreSQL: accounts and their current token, coins,
+// the login bonus, gacha draws, the timeline and the market. Every operation that acts for a user
+// takes the access token as sent and refuses (Refusal 401) unless it is the account's current
+// one. Operations that read, check and then write run in one write transaction that first locks
+// the acting account's row (and the listing a buy or withdrawal names), so concurrent requests,
+// in this process or in another one on the same database, cannot both spend the same coins or
+// buy the same listing; a Refusal rolls the transaction back. Nothing a request needs is kept in
+// this process only, so any number of server processes may share one PostgreSQL database.
 //
 // The card catalogue and the series never change once seeded; they are read into memory at
 // construction and served from there. Every SQL statement is prepared with bound values.
@@ -42,13 +45,13 @@ class GameStore {
   static constexpr int kStreamPage = 500;
 
   struct Settings {
-    std::filesystem::path databaseFile;
+    // An SQLite file path or a postgresql:// URL.
+    std::string database;
     std::string imageBase;  // "https://host:port/", prefix of timeline thumbnails
     std::uint64_t randomSeed = 0;
     std::function<std::chrono::system_clock::time_point()> now;
     // Draws a day per account from a series that costs no coins and is not the one-time first
-    // draw (the "rare" series: no receipt pays for it, so without a limit an account could grow
-    // without bound).
+    // draw (the "rare" series, paid at the app stores): a second guard beside the receipts.
     int freeDrawsPerDay = 50;
     // For tests: called at named steps inside transactions; an exception thrown there fails the
     // operation halfway, which must leave no partial change. Also called before a holdings list
@@ -86,9 +89,9 @@ class GameStore {
 
   nlohmann::json CardList() const;
   nlohmann::json GachaInfo(std::string_view seriesId) const;
-  // With a transactionId (a store purchase's, checked by the caller) the draw is kept under it in
-  // the same transaction: a repeat from the same account answers the first draw's list exactly
-  // and changes nothing; a repeat from another account is refused (409).
+  // With a transactionId (a paid pack's store transaction) the draw is made at most once: the
+  // same id again from the same account answers the first draw's cards exactly and changes
+  // nothing; from another account it is refused (409).
   nlohmann::json Draw(std::string_view token, std::string_view seriesId, std::string_view count,
                       std::string_view transactionId = {});
   nlohmann::json Timeline();
@@ -99,8 +102,13 @@ class GameStore {
   bool DeleteMarket(std::string_view token, std::string_view marketId);
   nlohmann::json BuyMarket(std::string_view token, std::string_view marketId);
 
-  // For tests and checks: the sum of every account's coins.
+  // The value kept under `name` for every process on this database, made by `make` the first
+  // time it is asked for.
+  std::string SharedKey(const std::string& name, const std::function<std::string()>& make);
+
+  // For tests and checks: the sum of every account's coins; SQL run as given, in a transaction.
   std::int64_t TotalCoins();
+  void RunSql(const std::string& sql);
 
  private:
   struct SeriesEntry {
@@ -110,8 +118,13 @@ class GameStore {
   };
 
   std::string Now() const;
-  UserRow Authenticate(Database& db, std::string_view token);
-  std::optional<UserRow> FindUserByTokenHash(Database& db, const std::string& hash);
+  // `lock`: inside a write transaction, the account's row stays locked until it ends.
+  UserRow Authenticate(Database& db, std::string_view token, bool lock);
+  std::optional<UserRow> FindUserByTokenHash(Database& db, const std::string& hash, bool lock);
+  void SeedIn(Database& db, const std::vector<CardRecord>& cards,
+              const std::vector<GachaSeries>& series);
+  nlohmann::json DrawIn(Database& db, const UserRow& user, const SeriesEntry& entry,
+                        std::int64_t count, const std::string& now);
   std::optional<UserRow> FindUser(Database& db, std::int64_t id);
   std::int64_t CreateUser(Database& db, const char* namePrefix, const std::string& googleId);
   void BindToken(Database& db, std::int64_t userId, const std::string& hash);

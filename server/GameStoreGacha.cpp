@@ -1,5 +1,5 @@
 // Gacha draws: picking cards by the series' rarity rates, paying for them, the free first draw,
-// the daily free draws and draws paid at a store, kept by transaction id.
+// the daily free draws and paid draws made once per store transaction.
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -13,7 +13,6 @@
 #include "server/Refusal.h"
 #include "server/StoreText.h"
 #include "server/Timestamp.h"
-#include "server/WriteTransaction.h"
 
 namespace Corvel::Server {
 
@@ -60,52 +59,72 @@ nlohmann::json GameStore::Draw(std::string_view token, std::string_view seriesId
   if (entry.cards.empty()) throw Refusal(409, "This series has no cards.");
 
   auto now = Now();
-  auto db = pool_.Acquire();
-  WriteTransaction transaction(*db);
-  UserRow user = Authenticate(*db, token);
-  if (!transactionId.empty()) {
-    auto seen = db->Prepare("SELECT user_id, answer FROM paid_draws WHERE transaction_id = ?1");
-    seen.Bind(1, transactionId);
-    if (seen.Step()) {
-      if (seen.Int(0) != user.id) {
-        throw Refusal(409, "This purchase has been drawn for another account.");
+  return pool_.Transact([&](Database& db) {
+    UserRow user = Authenticate(db, token, true);
+    if (transactionId.empty()) return DrawIn(db, user, entry, *count, now);
+    {
+      // The account's row is locked, so a retry of the same purchase (on any process) waits
+      // here for the first one and then finds its draw.
+      auto earlier = db.Prepare("SELECT user_id, answer FROM paid_draws WHERE transaction_id = ?1");
+      earlier.Bind(1, transactionId);
+      if (earlier.Step()) {
+        if (earlier.Int(0) != user.id)
+          throw Refusal(409, "This purchase has been drawn for another account.");
+        return nlohmann::json::parse(earlier.Text(1));
       }
-      return nlohmann::json::parse(seen.Text(1));
     }
-  }
+    auto list = DrawIn(db, user, entry, *count, now);
+    // Another account's draw of the same id, made meanwhile, takes the key first: the
+    // transaction then starts again and is refused above.
+    auto remember = db.Prepare(
+        "INSERT INTO paid_draws(transaction_id, user_id, answer, created_at) "
+        "VALUES(?1, ?2, ?3, ?4)");
+    remember.Bind(1, transactionId).Bind(2, user.id).Bind(3, list.dump()).Bind(4, now).Run();
+    return list;
+  });
+}
+
+nlohmann::json GameStore::DrawIn(Database& db, const UserRow& user, const SeriesEntry& entry,
+                                 std::int64_t count, const std::string& now) {
   if (entry.series.firstDrawOnly) {
-    auto state = db->Prepare(
-        "SELECT first_draw_made, EXISTS(SELECT 1 FROM holdings WHERE user_id = ?1) FROM users "
-        "WHERE id = ?1");
-    state.Bind(1, user.id);
-    state.Step();
-    if (state.Int(0) != 0 || state.Int(1) != 0) {
-      throw Refusal(409, "The free first draw is only for an account without cards, once.");
+    {
+      auto state = db.Prepare(
+          "SELECT first_draw_made, EXISTS(SELECT 1 FROM holdings WHERE user_id = ?1) FROM users "
+          "WHERE id = ?1");
+      state.Bind(1, user.id);
+      state.Step();
+      if (state.Int(0) != 0 || state.Int(1) != 0) {
+        throw Refusal(409, "The free first draw is only for an account without cards, once.");
+      }
     }
-    auto mark = db->Prepare("UPDATE users SET first_draw_made = 1 WHERE id = ?1");
+    auto mark = db.Prepare("UPDATE users SET first_draw_made = 1 WHERE id = ?1");
     mark.Bind(1, user.id).Run();
   }
   if (entry.series.coinPerCard == 0 && !entry.series.firstDrawOnly)
-    CountFreeDraw(*db, user, seriesId);
-  std::int64_t cost = static_cast<std::int64_t>(entry.series.coinPerCard) * *count;
+    CountFreeDraw(db, user, entry.series.id);
+  std::int64_t cost = static_cast<std::int64_t>(entry.series.coinPerCard) * count;
   if (cost > 0) {
-    auto pay = db->Prepare(
+    auto pay = db.Prepare(
         "UPDATE users SET coin = coin - ?1, updated_at = ?2 WHERE id = ?3 AND coin >= ?1");
     pay.Bind(1, cost).Bind(2, now).Bind(3, user.id).Run();
-    if (db->Changes() != 1) {
+    if (db.Changes() != 1) {
       throw Refusal(
           403, fmt::format("Not enough coins: this draw costs {}, you have {}.", cost, user.coin));
     }
   }
   std::vector<std::int64_t> holdingIds;
-  for (std::int64_t i = 0; i < *count; ++i) {
+  for (std::int64_t i = 0; i < count; ++i) {
     const CardRecord& card = cards_[PickCard(entry)];
-    auto insert = db->Prepare(
-        "INSERT INTO holdings(user_id, card_id, created_at, updated_at) VALUES(?1, ?2, ?3, ?3)");
-    insert.Bind(1, user.id).Bind(2, card.id).Bind(3, now).Run();
-    holdingIds.push_back(db->LastInsertId());
+    {
+      auto insert = db.Prepare(
+          "INSERT INTO holdings(user_id, card_id, created_at, updated_at) VALUES(?1, ?2, ?3, ?3) "
+          "RETURNING id");
+      insert.Bind(1, user.id).Bind(2, card.id).Bind(3, now);
+      if (!insert.Step()) throw std::runtime_error("a new holding got no id");
+      holdingIds.push_back(insert.Int(0));
+    }
     if (card.rarity >= 2) {
-      auto line = db->Prepare(
+      auto line = db.Prepare(
           "INSERT INTO timeline(message, user_name, thumbnail_url, card_id, created_at) "
           "VALUES(?1, ?2, ?3, ?4, ?5)");
       line.Bind(1, fmt::format("{}さんが「{}」(★{})を引き当てました！", user.name, card.displayName,
@@ -115,18 +134,8 @@ nlohmann::json GameStore::Draw(std::string_view token, std::string_view seriesId
     }
   }
   auto list = nlohmann::json::array();
-  for (auto id : holdingIds) list.push_back(HoldingJson(*db, id, true));
-  if (!transactionId.empty()) {
-    auto keep = db->Prepare(
-        "INSERT INTO paid_draws(transaction_id, user_id, answer, created_at) "
-        "VALUES(?1, ?2, ?3, ?4)");
-    keep.Bind(1, transactionId)
-        .Bind(2, user.id)
-        .Bind(3, list.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
-    keep.Bind(4, now).Run();
-  }
+  for (auto id : holdingIds) list.push_back(HoldingJson(db, id, true));
   Checkpoint("gacha draw: drawn");
-  transaction.Commit();
   return list;
 }
 

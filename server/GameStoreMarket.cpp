@@ -11,7 +11,6 @@
 #include "server/Refusal.h"
 #include "server/StoreText.h"
 #include "server/Timestamp.h"
-#include "server/WriteTransaction.h"
 
 namespace Corvel::Server {
 
@@ -154,94 +153,108 @@ nlohmann::json GameStore::CreateMarket(std::string_view token, std::string_view 
   }
   auto holdingId = ParseId(holdingIdText);
   auto now = Now();
-  auto db = pool_.Acquire();
-  WriteTransaction transaction(*db);
-  UserRow user = Authenticate(*db, token);
-  if (!holdingId) throw Refusal(404, "No such holding.");
-  auto holding = db->Prepare("SELECT user_id FROM holdings WHERE id = ?1");
-  holding.Bind(1, *holdingId);
-  if (!holding.Step()) throw Refusal(404, "No such holding.");
-  if (holding.Int(0) != user.id) throw Refusal(403, "You can list only cards you hold.");
-  auto listed = db->Prepare("SELECT 1 FROM markets WHERE holding_id = ?1 AND is_sold = 0");
-  listed.Bind(1, *holdingId);
-  if (listed.Step()) throw Refusal(409, "This card is on the market already.");
-  auto insert = db->Prepare(
-      "INSERT INTO markets(disposal_user_id, holding_id, price, created_at, updated_at) "
-      "VALUES(?1, ?2, ?3, ?4, ?4)");
-  insert.Bind(1, user.id).Bind(2, *holdingId).Bind(3, *price).Bind(4, now).Run();
-  std::int64_t marketId = db->LastInsertId();
-  auto seller = RecordJson::User(user, false);
-  nlohmann::json market{{"id", std::to_string(marketId)},
-                        {"disposal_user_id", std::to_string(user.id)},
-                        {"disposal_user", seller},
-                        {"purchase_user_id", ""},
-                        {"disposal_distribution_card_id", std::to_string(*holdingId)},
-                        {"disposalHoldingCard", HoldingJson(*db, *holdingId, false)},
-                        {"price", *price},
-                        {"is_sold", 0},
-                        {"created_at", now},
-                        {"updated_at", now}};
-  transaction.Commit();
-  return market;
+  return pool_.Transact([&](Database& db) {
+    UserRow user = Authenticate(db, token, true);
+    if (!holdingId) throw Refusal(404, "No such holding.");
+    {
+      auto holding =
+          db.Prepare(fmt::format("SELECT user_id FROM holdings WHERE id = ?1{}", db.ForUpdate()));
+      holding.Bind(1, *holdingId);
+      if (!holding.Step()) throw Refusal(404, "No such holding.");
+      if (holding.Int(0) != user.id) throw Refusal(403, "You can list only cards you hold.");
+    }
+    {
+      auto listed = db.Prepare("SELECT 1 FROM markets WHERE holding_id = ?1 AND is_sold = 0");
+      listed.Bind(1, *holdingId);
+      if (listed.Step()) throw Refusal(409, "This card is on the market already.");
+    }
+    std::int64_t marketId = 0;
+    {
+      auto insert = db.Prepare(
+          "INSERT INTO markets(disposal_user_id, holding_id, price, created_at, updated_at) "
+          "VALUES(?1, ?2, ?3, ?4, ?4) RETURNING id");
+      insert.Bind(1, user.id).Bind(2, *holdingId).Bind(3, *price).Bind(4, now);
+      if (!insert.Step()) throw std::runtime_error("a new listing got no id");
+      marketId = insert.Int(0);
+    }
+    auto seller = RecordJson::User(user, false);
+    return nlohmann::json{{"id", std::to_string(marketId)},
+                          {"disposal_user_id", std::to_string(user.id)},
+                          {"disposal_user", seller},
+                          {"purchase_user_id", ""},
+                          {"disposal_distribution_card_id", std::to_string(*holdingId)},
+                          {"disposalHoldingCard", HoldingJson(db, *holdingId, false)},
+                          {"price", *price},
+                          {"is_sold", 0},
+                          {"created_at", now},
+                          {"updated_at", now}};
+  });
 }
 
 bool GameStore::DeleteMarket(std::string_view token, std::string_view marketIdText) {
   auto marketId = ParseId(marketIdText);
-  auto db = pool_.Acquire();
-  WriteTransaction transaction(*db);
-  UserRow user = Authenticate(*db, token);
-  if (!marketId) throw Refusal(404, "No such listing.");
-  auto listing = db->Prepare("SELECT disposal_user_id, is_sold FROM markets WHERE id = ?1");
-  listing.Bind(1, *marketId);
-  if (!listing.Step()) throw Refusal(404, "No such listing.");
-  if (listing.Int(0) != user.id) throw Refusal(403, "You can withdraw only your own listings.");
-  if (listing.Int(1) != 0) throw Refusal(409, "This listing has been sold already.");
-  auto remove = db->Prepare("DELETE FROM markets WHERE id = ?1 AND is_sold = 0");
-  remove.Bind(1, *marketId).Run();
-  transaction.Commit();
-  return true;
+  return pool_.Transact([&](Database& db) {
+    UserRow user = Authenticate(db, token, true);
+    if (!marketId) throw Refusal(404, "No such listing.");
+    {
+      auto listing = db.Prepare(fmt::format(
+          "SELECT disposal_user_id, is_sold FROM markets WHERE id = ?1{}", db.ForUpdate()));
+      listing.Bind(1, *marketId);
+      if (!listing.Step()) throw Refusal(404, "No such listing.");
+      if (listing.Int(0) != user.id) throw Refusal(403, "You can withdraw only your own listings.");
+      if (listing.Int(1) != 0) throw Refusal(409, "This listing has been sold already.");
+    }
+    auto remove = db.Prepare("DELETE FROM markets WHERE id = ?1 AND is_sold = 0");
+    remove.Bind(1, *marketId).Run();
+    return true;
+  });
 }
 
 nlohmann::json GameStore::BuyMarket(std::string_view token, std::string_view marketIdText) {
   auto marketId = ParseId(marketIdText);
   auto now = Now();
-  auto db = pool_.Acquire();
-  WriteTransaction transaction(*db);
-  UserRow buyer = Authenticate(*db, token);
-  if (!marketId) throw Refusal(404, "No such listing.");
-  auto listing =
-      db->Prepare("SELECT disposal_user_id, holding_id, price, is_sold FROM markets WHERE id = ?1");
-  listing.Bind(1, *marketId);
-  if (!listing.Step()) throw Refusal(404, "No such listing.");
-  std::int64_t sellerId = listing.Int(0);
-  std::int64_t holdingId = listing.Int(1);
-  std::int64_t price = listing.Int(2);
-  if (listing.Int(3) != 0) throw Refusal(409, "This listing has been sold already.");
-  if (sellerId == buyer.id)
-    throw Refusal(403, "You cannot buy your own listing; withdraw it instead.");
-  auto pay = db->Prepare(
-      "UPDATE users SET coin = coin - ?1, updated_at = ?2 WHERE id = ?3 AND coin >= ?1");
-  pay.Bind(1, price).Bind(2, now).Bind(3, buyer.id).Run();
-  if (db->Changes() != 1) {
-    throw Refusal(
-        403, fmt::format("Not enough coins: the price is {}, you have {}.", price, buyer.coin));
-  }
-  auto earn = db->Prepare("UPDATE users SET coin = coin + ?1, updated_at = ?2 WHERE id = ?3");
-  earn.Bind(1, price).Bind(2, now).Bind(3, sellerId).Run();
-  Checkpoint("market buy: paid");
-  auto move = db->Prepare(
-      "UPDATE holdings SET user_id = ?1, updated_at = ?2 WHERE id = ?3 AND user_id = ?4");
-  move.Bind(1, buyer.id).Bind(2, now).Bind(3, holdingId).Bind(4, sellerId).Run();
-  if (db->Changes() != 1)
-    throw std::runtime_error("a listed holding no longer belongs to its seller");
-  auto sold = db->Prepare(
-      "UPDATE markets SET is_sold = 1, purchase_user_id = ?1, updated_at = ?2 WHERE id = ?3 AND "
-      "is_sold = 0");
-  sold.Bind(1, buyer.id).Bind(2, now).Bind(3, *marketId).Run();
-  if (db->Changes() != 1) throw Refusal(409, "This listing has been sold already.");
-  auto holding = HoldingJson(*db, holdingId, true);
-  transaction.Commit();
-  return holding;
+  return pool_.Transact([&](Database& db) {
+    UserRow buyer = Authenticate(db, token, true);
+    if (!marketId) throw Refusal(404, "No such listing.");
+    std::int64_t sellerId = 0;
+    std::int64_t holdingId = 0;
+    std::int64_t price = 0;
+    {
+      // The listing's row stays locked: a second buyer waits here and then finds it sold.
+      auto listing = db.Prepare(fmt::format(
+          "SELECT disposal_user_id, holding_id, price, is_sold FROM markets WHERE id = ?1{}",
+          db.ForUpdate()));
+      listing.Bind(1, *marketId);
+      if (!listing.Step()) throw Refusal(404, "No such listing.");
+      sellerId = listing.Int(0);
+      holdingId = listing.Int(1);
+      price = listing.Int(2);
+      if (listing.Int(3) != 0) throw Refusal(409, "This listing has been sold already.");
+    }
+    if (sellerId == buyer.id)
+      throw Refusal(403, "You cannot buy your own listing; withdraw it instead.");
+    auto pay = db.Prepare(
+        "UPDATE users SET coin = coin - ?1, updated_at = ?2 WHERE id = ?3 AND coin >= ?1");
+    pay.Bind(1, price).Bind(2, now).Bind(3, buyer.id).Run();
+    if (db.Changes() != 1) {
+      throw Refusal(
+          403, fmt::format("Not enough coins: the price is {}, you have {}.", price, buyer.coin));
+    }
+    auto earn = db.Prepare("UPDATE users SET coin = coin + ?1, updated_at = ?2 WHERE id = ?3");
+    earn.Bind(1, price).Bind(2, now).Bind(3, sellerId).Run();
+    Checkpoint("market buy: paid");
+    auto move = db.Prepare(
+        "UPDATE holdings SET user_id = ?1, updated_at = ?2 WHERE id = ?3 AND user_id = ?4");
+    move.Bind(1, buyer.id).Bind(2, now).Bind(3, holdingId).Bind(4, sellerId).Run();
+    if (db.Changes() != 1)
+      throw std::runtime_error("a listed holding no longer belongs to its seller");
+    auto sold = db.Prepare(
+        "UPDATE markets SET is_sold = 1, purchase_user_id = ?1, updated_at = ?2 WHERE id = ?3 AND "
+        "is_sold = 0");
+    sold.Bind(1, buyer.id).Bind(2, now).Bind(3, *marketId).Run();
+    if (db.Changes() != 1) throw Refusal(409, "This listing has been sold already.");
+    return HoldingJson(db, holdingId, true);
+  });
 }
 
 }  // namespace Corvel::Server

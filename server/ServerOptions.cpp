@@ -30,7 +30,8 @@ bool IsValidScheme(const std::string& scheme) {
 }  // namespace
 
 const char* ServerOptions::Usage() {
-  return "usage: corvel-server --data DIR [--bind 127.0.0.1] [--port 8443] "
+  return "usage: corvel-server --data DIR [--database FILE|postgresql://...] "
+         "[--public-host HOST:PORT] [--bind 127.0.0.1] [--port 8443] "
          "[--deep-link-scheme corvel] [--app-version 1.0.0] [--cards N] [--font FILE] "
          "[--free-draws-per-day 50] [--network-threads 2] [--connections-per-address 256] "
          "[--store-public-key FILE] [--dev-google-sign-in] [--allow-shared-data-dir]";
@@ -64,6 +65,14 @@ std::optional<ServerOptions> ServerOptions::Parse(const std::vector<std::string>
     const std::string& value = args[++i];
     if (flag == "--data") {
       options.dataDir = value;
+    } else if (flag == "--database") {
+      options.database = value;
+    } else if (flag == "--public-host") {
+      if (value.empty() || value.find_first_of("/ ") != std::string::npos) {
+        error = fmt::format("--public-host must be host:port, not \"{}\"", value);
+        return std::nullopt;
+      }
+      options.publicHost = value;
     } else if (flag == "--bind") {
       options.bind = value;
     } else if (flag == "--port") {

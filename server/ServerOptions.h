@@ -16,6 +16,11 @@ namespace Corvel::Server {
 
 struct ServerOptions {
   std::filesystem::path dataDir;
+  // An SQLite file or a postgresql:// URL; empty is corvel.sqlite3 in dataDir.
+  std::string database;
+  // host:port that clients reach this server by when it runs behind a proxy (addresses printed
+  // and put into answers); empty is the address it listens on.
+  std::string publicHost;
   std::string bind = "127.0.0.1";
   int port = 8443;  // 0 picks a free port
   std::string deepLinkScheme = "corvel";

@@ -30,9 +30,29 @@ long long Seconds(std::chrono::system_clock::time_point now) {
 
 }  // namespace
 
-SignInGuard::SignInGuard() {
-  if (RAND_bytes(key_, sizeof key_) != 1)
+SignInGuard::SignInGuard(std::string_view hexKey) {
+  auto digit = [](char c) -> int {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+  };
+  if (hexKey.size() != 2 * sizeof key_)
+    throw std::runtime_error("the stored sign-in form key is damaged; delete it from server_keys");
+  for (std::size_t i = 0; i < sizeof key_; ++i) {
+    int high = digit(hexKey[2 * i]);
+    int low = digit(hexKey[2 * i + 1]);
+    if (high < 0 || low < 0)
+      throw std::runtime_error(
+          "the stored sign-in form key is damaged; delete it from server_keys");
+    key_[i] = static_cast<unsigned char>(high * 16 + low);
+  }
+}
+
+std::string SignInGuard::NewKey() {
+  unsigned char bytes[32];
+  if (RAND_bytes(bytes, sizeof bytes) != 1)
     throw std::runtime_error("cannot make the sign-in form key: no random numbers");
+  return Hex(bytes, sizeof bytes);
 }
 
 std::string SignInGuard::NewSession() {

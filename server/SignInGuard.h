@@ -6,8 +6,9 @@
 // for that same session, purpose and access token, issued less than kLifetime ago. Another site
 // can make a browser post, but cannot read the cookie or the form, so it cannot forge the pair.
 //
-// Nothing is stored per session, so a flood of form requests costs no memory. A restart makes a
-// new key: forms shown before it are refused, and the page says to start again from the app.
+// Nothing is stored per session, so a flood of form requests costs no memory. The key is kept
+// in the database (GameStore::SharedKey), so every server process on it accepts the forms any of
+// them showed, and a restart keeps forms open in browsers valid.
 #include <chrono>
 #include <string>
 #include <string_view>
@@ -19,7 +20,11 @@ class SignInGuard {
   static constexpr const char* kCookie = "corvel_signin";
   static constexpr std::chrono::seconds kLifetime{900};
 
-  SignInGuard();
+  static constexpr const char* kKeyName = "sign-in form key";
+
+  // `hexKey`: 64 hexadecimal digits, as NewKey makes them.
+  explicit SignInGuard(std::string_view hexKey);
+  static std::string NewKey();
 
   // A new random session id (32 hex digits).
   static std::string NewSession();

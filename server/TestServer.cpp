@@ -1,5 +1,8 @@
 #include "server/TestServer.h"
 
+#include "server/TestDatabase.h"
+#include "server/TestProxy.h"
+
 #include <fmt/format.h>
 #include <httplib.h>
 
@@ -63,6 +66,12 @@ std::string CookieHeader(const std::map<std::string, std::string>& jar) {
 
 std::string TestServer::FollowSignInPage(const std::string& url,
                                          const std::map<std::string, std::string>& typed) {
+  return FollowSignInPageTrusting(CaFile(), url, typed);
+}
+
+std::string TestServer::FollowSignInPageTrusting(const std::filesystem::path& caFile,
+                                                 const std::string& url,
+                                                 const std::map<std::string, std::string>& typed) {
   static const std::regex kUrl(R"(https://([^/:]+|\[[^\]]+\]):(\d+)(/.*))");
   std::smatch parts;
   if (!std::regex_match(url, parts, kUrl)) {
@@ -72,7 +81,7 @@ std::string TestServer::FollowSignInPage(const std::string& url,
   std::string host = parts[1].str();
   if (host.front() == '[') host = host.substr(1, host.size() - 2);
   httplib::SSLClient client(host, std::stoi(parts[2].str()));
-  client.set_ca_cert_path(CaFile().c_str());
+  client.set_ca_cert_path(caFile.c_str());
   client.enable_server_certificate_verification(true);
   client.set_url_encode(false);
   client.set_connection_timeout(std::chrono::seconds(10));
@@ -167,6 +176,7 @@ void TestServer::Start(const std::filesystem::path& dataDir, const Config& confi
   }
   ServerOptions options;
   options.dataDir = dataDir_;
+  options.database = TestDatabase::AddressFor(dataDir_);
   options.port = 0;
   options.cards = config.cards;
   options.randomSeed = config.randomSeed;
@@ -188,25 +198,48 @@ void TestServer::Start(const std::filesystem::path& dataDir, const Config& confi
     std::lock_guard lock(mutex_);
     log_.emplace_back(line);
   };
+  int proxyPort = 0;
+  if (TestProxy::Wanted()) {
+    proxyPort = TestProxy::FreePort();
+    options.publicHost = fmt::format("127.0.0.1:{}", proxyPort);
+  }
+  ServerOptions secondOptions = options;
   server_ = std::make_unique<CorvelServer>(std::move(options));
   server_->Bind();
   thread_ = std::thread([server = server_.get()] { server->Run(); });
   server_->WaitUntilRunning();
+  if (proxyPort != 0) {
+    second_ = std::make_unique<CorvelServer>(std::move(secondOptions));
+    second_->Bind();
+    secondThread_ = std::thread([server = second_.get()] { server->Run(); });
+    second_->WaitUntilRunning();
+    proxy_ = std::make_unique<TestProxy>(dataDir_, std::vector<int>{server_->Port(), second_->Port()},
+                                         proxyPort);
+    proxyPort_ = proxyPort;
+  }
 }
 
 void TestServer::Stop() {
   if (!server_) return;
+  proxy_.reset();
+  proxyPort_ = 0;
+  if (second_) {
+    second_->Stop();
+    if (secondThread_.joinable()) secondThread_.join();
+    second_.reset();
+  }
   server_->Stop();
   if (thread_.joinable()) thread_.join();
   server_.reset();
   if (ownsDataDir_) {
     std::error_code ignored;
     std::filesystem::remove_all(dataDir_, ignored);
+    TestDatabase::Forget(dataDir_);
   }
 }
 
 int TestServer::Port() const {
-  return server_->Port();
+  return proxyPort_ != 0 ? proxyPort_ : server_->Port();
 }
 std::filesystem::path TestServer::CaFile() const {
   return server_->CaFile();

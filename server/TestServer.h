@@ -3,6 +3,8 @@
 // port, a data directory of the caller's choice (a temporary one when none is given, removed
 // again by Stop), a small catalogue, a virtual clock and a fixed draw seed. Log lines are kept in
 // memory for inspection (and not printed). Stop (or the destructor) always stops the server.
+// With CORVEL_TEST_NGINX set, two servers on one database run behind nginx and the addresses
+// handed out are nginx's (see TestProxy); the log holds both servers' lines.
 //
 //   Corvel::Server::TestServer server;
 //   server.Start();                      // or Start(dataDir)
@@ -22,6 +24,7 @@
 #include <vector>
 
 #include "server/CorvelServer.h"
+#include "server/TestProxy.h"
 
 namespace Corvel::Server {
 
@@ -73,12 +76,21 @@ class TestServer {
   // "identity"), by field name; it replaces the value the page gave the field.
   std::string FollowSignInPage(const std::string& url,
                                const std::map<std::string, std::string>& typed = {});
+  // The same for any server (or proxy) whose certificate `caFile` vouches for.
+  static std::string FollowSignInPageTrusting(const std::filesystem::path& caFile,
+                                              const std::string& url,
+                                              const std::map<std::string, std::string>& typed = {});
 
  private:
   std::filesystem::path dataDir_;
   bool ownsDataDir_ = false;
   std::unique_ptr<CorvelServer> server_;
   std::thread thread_;
+  // Behind nginx (TestProxy::Wanted): a second server on the same database, and the proxy.
+  std::unique_ptr<CorvelServer> second_;
+  std::thread secondThread_;
+  std::unique_ptr<TestProxy> proxy_;
+  int proxyPort_ = 0;
   mutable std::mutex mutex_;
   std::chrono::system_clock::time_point now_;
   std::vector<std::string> log_;

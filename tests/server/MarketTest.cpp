@@ -141,6 +141,28 @@ TEST_F(MarketTest, WithdrawOnlyOwnUnsoldListing) {
   EXPECT_EQ(List(seller, holding, "4").status, 200);
 }
 
+TEST_F(MarketTest, AWithdrawnListingsIdIsNeverGivenToAnother) {
+  std::string seller = SignInGuest();
+  auto holdings = Draw(seller, "coin", 10);
+  Api("user/create/market?access_token=" + seller + "&holding_card_id=" +
+      holdings[0]["id"].get<std::string>() + "&price=5");
+  std::string withdrawn =
+      List(seller, holdings[1]["id"].get<std::string>(), "5").body["data"]["id"];
+  ASSERT_EQ(Withdraw(seller, withdrawn).status, 200);
+  std::string newer = List(seller, holdings[2]["id"].get<std::string>(), "200").body["data"]["id"];
+  EXPECT_NE(newer, withdrawn);
+
+  // A buyer who saw the withdrawn listing and presses buy must not get the newer card.
+  std::string buyer = SignInGuest();
+  auto coins = Coins(buyer);
+  auto answer = Buy(buyer, withdrawn);
+  EXPECT_TRUE(answer.status == 404 || answer.status == 409) << answer.text;
+  EXPECT_EQ(Coins(buyer), coins);
+  EXPECT_TRUE(Api("user/" + Me(buyer)["id"].get<std::string>() + "/holding_cards")
+                  .body["data"]
+                  .empty());
+}
+
 TEST_F(MarketTest, BuyFailingAfterThePriceWasTakenChangesNothing) {
   std::string seller = SignInGuest();
   std::string holding = FirstHolding(seller);

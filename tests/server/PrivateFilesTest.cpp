@@ -36,6 +36,7 @@ TEST(PrivateFilesTest, FreshDataDirectoryIsOwnerOnlyUnderUmask022) {
     EXPECT_EQ(ModeOf(data), 0700u);
     EXPECT_EQ(ModeOf(data / "tls"), 0700u);
     for (const char* file : {"corvel.sqlite3", "corvel.sqlite3-wal", "corvel.sqlite3-shm"}) {
+      if (TestDatabase::UsesPostgres()) break;  // the database is not in the data directory
       ASSERT_TRUE(std::filesystem::exists(data / file)) << file;
       EXPECT_EQ(ModeOf(data / file), 0600u) << file;
     }

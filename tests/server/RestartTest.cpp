@@ -3,6 +3,8 @@
 #include <iterator>
 #include <ostream>
 
+#include <sqlite3.h>
+
 #include "ServerFixture.h"
 
 namespace Corvel::Server::Testing {
@@ -16,6 +18,7 @@ std::string ReadFile(const std::filesystem::path& file) {
 class RestartTest : public ServerFixture {
  protected:
   void SetUp() override {
+    SkipWithoutDatabase();
     dir = MakeTempDirectory("corvel-restart");
     server.Start(dir);
   }
@@ -45,6 +48,56 @@ TEST_F(RestartTest, SecondStartReusesEverything) {
   EXPECT_EQ(Me(token)["id"], me["id"]);
   EXPECT_EQ(Me(token)["coin"], me["coin"]);
   EXPECT_EQ(Api("user/" + me["id"].get<std::string>() + "/holding_cards").body["data"].size(), 10u);
+}
+
+// A database made before listing ids were kept unique: its listings keep their ids, and the
+// newest one withdrawn is not given to the next listing.
+TEST_F(RestartTest, OldListingTableIsMigratedKeepingIds) {
+  if (TestDatabase::UsesPostgres()) GTEST_SKIP() << "rebuilds an SQLite file of an old version";
+  std::string seller = SignInGuest();
+  auto holdings = Draw(seller, "coin", 10);
+  std::vector<std::string> markets;
+  for (int i = 0; i < 3; ++i) {
+    markets.push_back(Api("user/create/market?access_token=" + seller + "&holding_card_id=" +
+                          holdings[i]["id"].get<std::string>() + "&price=9")
+                          .body["data"]["id"]);
+  }
+  server.Stop();
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((dir / "corvel.sqlite3").c_str(), &db), SQLITE_OK);
+    const char* downgrade = R"sql(
+CREATE TABLE markets_old(id INTEGER PRIMARY KEY, disposal_user_id INTEGER NOT NULL,
+  holding_id INTEGER NOT NULL, price INTEGER NOT NULL, purchase_user_id INTEGER,
+  is_sold INTEGER NOT NULL DEFAULT 0, created_at TEXT NOT NULL, updated_at TEXT NOT NULL);
+INSERT INTO markets_old SELECT * FROM markets;
+DROP TABLE markets;
+ALTER TABLE markets_old RENAME TO markets;
+DELETE FROM sqlite_sequence WHERE name = 'markets';
+DROP TABLE IF EXISTS schema_version;
+)sql";
+    char* error = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, downgrade, nullptr, nullptr, &error), SQLITE_OK)
+        << (error ? error : "");
+    sqlite3_free(error);
+    sqlite3_close(db);
+  }
+  server.Start(dir);
+
+  auto listed = Api("markets?page=1").body["data"];
+  ASSERT_EQ(listed.size(), 3u);
+  EXPECT_EQ(listed[0]["market_id"], markets[2]);
+  EXPECT_EQ(listed[2]["market_id"], markets[0]);
+  ASSERT_EQ(Api("delete/market/" + markets[2] + "?access_token=" + seller).status, 200);
+  std::string next = Api("user/create/market?access_token=" + seller + "&holding_card_id=" +
+                         holdings[3]["id"].get<std::string>() + "&price=9")
+                         .body["data"]["id"];
+  EXPECT_GT(std::stoll(next), std::stoll(markets[2]));
+  // A listing of a holding already listed is still refused: the indexes came back.
+  EXPECT_EQ(Api("user/create/market?access_token=" + seller + "&holding_card_id=" +
+                holdings[0]["id"].get<std::string>() + "&price=9")
+                .status,
+            409);
 }
 
 struct FlagCase {
@@ -77,6 +130,9 @@ INSTANTIATE_TEST_SUITE_P(
         FlagCase{"DevGoogleSignInTakesNoValue",
                  {"--dev-google-sign-in", "--data", "d", "--free-draws-per-day", "10"},
                  true},
+        FlagCase{"Database", {"--data", "d", "--database", "postgresql:///corvel?host=/tmp"}, true},
+        FlagCase{"PublicHost", {"--data", "d", "--public-host", "127.0.0.1:8443"}, true},
+        FlagCase{"PublicHostWithPath", {"--data", "d", "--public-host", "h:1/api"}, false},
         FlagCase{"FreeDrawsNotNumber", {"--data", "d", "--free-draws-per-day", "many"}, false},
         FlagCase{"NetworkThreads", {"--data", "d", "--network-threads", "4"}, true},
         FlagCase{"NoNetworkThreads", {"--data", "d", "--network-threads", "0"}, false},
@@ -94,6 +150,20 @@ INSTANTIATE_TEST_SUITE_P(
         FlagCase{"MissingValue", {"--data"}, false},
         FlagCase{"UnknownFlag", {"--data", "d", "--colour", "red"}, false}),
     [](const testing::TestParamInfo<FlagCase>& info) { return std::string(info.param.label); });
+
+TEST(ServerDatabaseTest, AnUnreachableDatabaseStopsTheStartWithWhatToCheck) {
+  ServerOptions options;
+  options.dataDir = MakeTempDirectory("corvel-no-database");
+  options.database = "postgresql:///corvel?host=" + (options.dataDir / "no-such-socket").string();
+  options.log = [](std::string_view) {};
+  try {
+    CorvelServer server(options);
+    ADD_FAILURE() << "the server started without its database";
+  } catch (const std::exception& e) {
+    EXPECT_NE(std::string(e.what()).find("check --database"), std::string::npos) << e.what();
+  }
+  std::filesystem::remove_all(options.dataDir);
+}
 
 TEST(ServerSchemeTest, DeepLinkUsesTheConfiguredScheme) {
   TestServer server;

@@ -14,6 +14,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "server/TestDatabase.h"
 #include "server/TestServer.h"
 #include "tests/server/StoreReceipts.h"
 
@@ -163,7 +164,15 @@ struct FormPage {
 
 class ServerFixture : public testing::Test {
  protected:
-  void SetUp() override { server.Start(); }
+  void SetUp() override {
+    SkipWithoutDatabase();
+    server.Start();
+  }
+  // On a run against PostgreSQL where it cannot be used, says why instead of failing.
+  static void SkipWithoutDatabase() {
+    if (auto reason = TestDatabase::Unavailable(); !reason.empty())
+      GTEST_SKIP() << "PostgreSQL backend: " << reason;
+  }
   void TearDown() override { server.Stop(); }
 
   std::unique_ptr<httplib::SSLClient> NewClient() {

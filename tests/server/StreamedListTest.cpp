@@ -1,7 +1,5 @@
 // Long lists are written while they are read, in pages: every row arrives once, in order, in
 // the same answer shape as a list written whole.
-#include <sqlite3.h>
-
 #include <set>
 
 #include "ServerFixture.h"
@@ -13,19 +11,13 @@ class StreamedListTest : public ServerFixture {
  protected:
   // Adds holdings straight to the database, as many as no draw limit would allow.
   void AddHoldings(const std::string& userId, int count) {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open((server.DataDir() / "corvel.sqlite3").c_str(), &db), SQLITE_OK);
-    sqlite3_busy_timeout(db, 10000);
     std::string sql = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
                       std::to_string(count) +
                       ") INSERT INTO holdings(user_id, card_id, created_at, updated_at) SELECT " +
                       userId +
                       ", (SELECT id FROM cards ORDER BY id LIMIT 1), "
                       "'2026-01-01T00:00:00.000000Z', '2026-01-01T00:00:00.000000Z' FROM n";
-    char* error = nullptr;
-    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK) << error;
-    sqlite3_free(error);
-    sqlite3_close(db);
+    server.Store().RunSql(sql);
   }
 };
 
