@@ -178,6 +178,7 @@ class FullDiskTest : public ServerFixture {
 };
 
 TEST_F(FullDiskTest, ASignInPostedWhileTheDiskIsFullGetsAPage) {
+  if (TestDatabase::UsesPostgres()) GTEST_SKIP() << "the database does not live on the data disk";
   ScratchFileSystem scratch("8m");
   if (!scratch.Mounted()) GTEST_SKIP() << "no right to mount a tmpfs here";
   TestServer::Config config;
