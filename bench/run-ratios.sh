@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# The client's five speed figures, each beside its floor, in one run: decoding the card list,
-# an idle frame, cold start, drawing the card grid and loading a wide screen. Builds nothing: build
-# the release preset first (cmake --build --preset release). Prints the machine's load average
-# before and after, then one line per figure: now, floor, now/floor, and the goal.
+# The client's speed figures, each beside its floor, in one run: decoding the card list, an idle
+# frame, cold start, drawing the card grid, a still frame of the real collection and loading a wide
+# screen. Builds nothing: build the release preset first (cmake --build --preset release). Prints
+# the machine's load average before and after, then one line per figure: now, floor, now/floor,
+# and the goal.
 #
 #   bench/run-ratios.sh [build-dir] [repetitions] [min-time-seconds]
 #
@@ -40,7 +41,8 @@ run records records/corvel_records_bench '^(DecodeCards|BareParseCards)$'
 run frame core/corvel_frame_bench '^(BM_IdleFrame|BM_IdleFrameFloor)$'
 run coldstart client/corvel_cold_start_bench '^(BM_ColdStartToFirstFrame|BM_EmptyMainFloor)'
 run render render/corvel_render_bench \
-  '^(BM_Grid500AllVisible|BM_Grid500AllVisibleFloor|BM_Grid500AllVisibleFromLevel)$'
+  '^(BM_Grid500AllVisible|BM_Grid500AllVisibleFloor|BM_Grid500AllVisibleFromLevel|BM_GridInScrollView/.*)$'
+run collection home/corvel_home_bench '^(BM_CollectionFrame|BM_CollectionFrameFloor)$'
 run sceneload core/corvel_scene_load_bench '^(BM_LoadScreenWithReferences|BM_LoadScreenFlatFloor)/'
 echo "load after:  $(cut -d' ' -f1-3 /proc/loadavg)"
 
@@ -100,6 +102,17 @@ by = runs("render")
 if "BM_Grid500AllVisibleFromLevel" in by:
     row("  scaling from a halving copy", "render", "BM_Grid500AllVisibleFromLevel",
         "BM_Grid500AllVisibleFloor", "(breakdown)")
+def collection(by):
+    e = by["BM_CollectionFrame"][-1]
+    f = by["BM_CollectionFrameFloor"][-1]
+    return (f"draw calls {e.get('draw_calls', 0):g}, from exact-size copies "
+            f"{e.get('exact_size_draws', 0):g}; floor: {f.get('visible_thumbnails', 0):g} "
+            f"thumbnails of {f.get('thumbnail_w', 0):g} x {f.get('thumbnail_h', 0):g}")
+
+row("still collection, 500 cards", "collection", "BM_CollectionFrame", "BM_CollectionFrameFloor",
+    "<= 1.5x", collection)
+row("  2,000 cells in a scroll view", "render", "BM_GridInScrollView/2000",
+    "BM_GridInScrollView/500", "1.0x (vs 500)")
 row("load 4,000-item screen", "sceneload", "BM_LoadScreenWithReferences/4000",
     "BM_LoadScreenFlatFloor/4000", "<= 1.5x, linear", linear)
 

@@ -30,6 +30,14 @@ bool Overlaps(const SDL_FRect& a, const SDL_Rect& b) {
          a.y + a.h > float(b.y);
 }
 
+// `a` (output pixels) grown by `margin` on every side overlaps `b`.
+bool Near(const Rect& a, const SDL_Rect& b, float margin) {
+  return Overlaps(SDL_FRect{a.x - margin, a.y - margin, a.w + 2 * margin, a.h + 2 * margin}, b);
+}
+
+// How far outside its rectangle a widget may draw: a glow is cut at this many output pixels.
+constexpr int kMaxGlow = 128;
+
 Color Times(Color a, Color b) {
   return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
 }
@@ -105,7 +113,7 @@ void SceneDrawer::Draw(Engine& engine) {
   SDL_RenderSetClipRect(renderer_, nullptr);
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  Clip canvas{PixelBounds(letterbox_.CanvasArea()), false};
+  Clip canvas{PixelBounds(letterbox_.CanvasArea()), false, false};
   canvas.rect.w = std::min(canvas.rect.w, ow - canvas.rect.x);
   canvas.rect.h = std::min(canvas.rect.h, oh - canvas.rect.y);
   // The letterbox bars are black; when the canvas fills the whole output there are none, and its
@@ -121,6 +129,7 @@ void SceneDrawer::Draw(Engine& engine) {
                            Channel(background_.b), 255);
     SDL_RenderFillRect(renderer_, &canvas.rect);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    drawBlending_ = true;
 
     const Rect canvasRect{0, 0, Letterbox::CanvasWidth, Letterbox::CanvasHeight};
     const Transform2D identity{};
@@ -157,6 +166,19 @@ void SceneDrawer::DrawObject(GameObject* object, const Transform2D& parent, cons
                         parent.scale * rt.localScale};
   Rect world = transform.Apply(local);
 
+  // Culling. A widget draws inside its rectangle and at most kMaxGlow pixels around it, so one
+  // farther from the clip than that is not painted. Inside a masking viewport (a scroll view's
+  // list) an object farther from the viewport than its own larger side is skipped with everything
+  // under it: the items scrolled out of view cost nothing, however many there are. A child that
+  // reaches out of such an object by more than the object's size would be skipped with it; a
+  // zero-size object (a mere container) is never skipped this way.
+  const Rect out = letterbox_.ToOutput(world);
+  if (clip.masked && out.w > 0 && out.h > 0 &&
+      !Near(out, clip.rect, std::max(float(kMaxGlow), std::max(out.w, out.h)))) {
+    return;
+  }
+  const bool paints = Near(out, clip.rect, float(kMaxGlow));
+
   alpha *= WidgetPainter::OwnAlpha(object);
   if (alpha <= 0.0f) return;
 
@@ -166,12 +188,13 @@ void SceneDrawer::DrawObject(GameObject* object, const Transform2D& parent, cons
     if (!c->Enabled() || c->IsDestroying()) continue;
     const WidgetPainter::Kind kind = WidgetPainter::KindOf(*c);
     if (kind.clipper && dynamic_cast<ChildClipper*>(c)->ClipsChildren()) clips = true;
-    WidgetPainter::Paint(*this, c, kind, world, transform.scale.y, alpha);
+    if (paints) WidgetPainter::Paint(*this, c, kind, world, transform.scale.y, alpha);
   }
 
   Clip inner = clip;
   if (clips) {
-    SDL_Rect mine = PixelBounds(letterbox_.ToOutput(world));
+    inner.masked = true;
+    SDL_Rect mine = PixelBounds(out);
     SDL_Rect both;
     inner.empty = !SDL_IntersectRect(&clip.rect, &mine, &both);
     inner.rect = inner.empty ? SDL_Rect{0, 0, 0, 0} : both;
@@ -189,6 +212,13 @@ void SceneDrawer::FillRect(const Rect& world, Color color) {
   Rect o = letterbox_.ToOutput(world);
   SDL_FRect r{o.x, o.y, o.w, o.h};
   if (!Overlaps(r, appliedClip_)) return;
+  // An opaque fill replaces what is below: without blending, which SDL's software renderer does
+  // several times faster (it blends every pixel of a blended fill, even an opaque one).
+  const bool blend = color.a < 1.0f;
+  if (blend != drawBlending_) {
+    SDL_SetRenderDrawBlendMode(renderer_, blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+    drawBlending_ = blend;
+  }
   SDL_SetRenderDrawColor(renderer_, Channel(color.r), Channel(color.g), Channel(color.b),
                          Channel(color.a));
   SDL_RenderFillRectF(renderer_, &r);
@@ -255,6 +285,9 @@ void SceneDrawer::DrawText(const Rect& world, std::string_view markup, Color col
   if (o.w <= 0 || o.h <= 0) return;
   int pixelSize = int(std::lround(fontSize * scale * letterbox_.scale));
   if (pixelSize < FontLibrary::MinSize) return;  // too small to read: draw nothing
+  // Out of view: not laid out at all. Text is laid out inside its rectangle; lines more than it
+  // holds reach past it, here allowed as far again as it is high.
+  if (!Overlaps(SDL_FRect{o.x, o.y - o.h, o.w, o.h * 3}, appliedClip_)) return;
   auto align = alignment.horizontal == 0   ? TextLayout::Align::Left
                : alignment.horizontal == 1 ? TextLayout::Align::Center
                                            : TextLayout::Align::Right;
@@ -300,19 +333,23 @@ void SceneDrawer::DrawShape(const std::shared_ptr<Texture>& texture, const Rect*
   const int radius = std::min(Pixels(shape.radius, pixelsPerUnit), half);
   const int border =
       shape.borderColor.a > 0.0f ? std::min(Pixels(shape.border, pixelsPerUnit), half) : 0;
-  // A glow wider than this would only cost a large tile: it has faded out long before.
-  constexpr int kMaxGlow = 128;
+  // A glow wider than kMaxGlow would only cost a large tile: it has faded out long before.
   const int glow =
       shape.glowColor.a > 0.0f ? std::min(Pixels(shape.glow, pixelsPerUnit), kMaxGlow) : 0;
   SDL_FRect reach{float(at.x - glow), float(at.y - glow), float(at.w + 2 * glow),
                   float(at.h + 2 * glow)};
   if (!Overlaps(reach, appliedClip_)) return;
 
-  if (glow > 0) {
+  // The glow's middle lies under the body, clear of its rounded corners: where the body is opaque
+  // it would only be painted over (a blended stretch of the whole widget in software).
+  auto drawGlow = [&](bool bodyOpaque) {
+    if (glow <= 0) return;
     SDL_Rect around{at.x - glow, at.y - glow, at.w + 2 * glow, at.h + 2 * glow};
-    DrawNineSlice(shapes_.Glow(radius, glow), around, Times(shape.glowColor, shape.modulate), true);
-  }
+    DrawNineSlice(shapes_.Glow(radius, glow), around, Times(shape.glowColor, shape.modulate),
+                  !(bodyOpaque && radius >= border));
+  };
   if (!texture) {
+    drawGlow(Times(shape.fill, shape.modulate).a >= 1.0f);
     // One tile holds the inside and the border; a one-colour tile is a mask tinted here.
     Color tint = border > 0 ? shape.modulate : Times(shape.fill, shape.modulate);
     if (border > 0 || shape.fill.a > 0.0f) {
@@ -336,6 +373,7 @@ void SceneDrawer::DrawShape(const std::shared_ptr<Texture>& texture, const Rect*
         mapped.w > 0 && mapped.h > 0
             ? textures_.ForSize(texture, src, float(mapped.w), float(mapped.h), mapped.w, mapped.h)
             : TextureCache::Drawable{};
+    drawGlow(d.texture && d.opaque && tint.a >= 1.0f);
     if (d.texture) {
       const float innerRadius = std::max(float(radius) - inset, 0.0f);
       ApplyModes(d, !d.opaque || tint.a < 1.0f, tint);

@@ -10,7 +10,9 @@
 //
 // Clipping: an object with an active ChildClipper (a scroll view's viewport mask) clips its
 // descendants to its rectangle through SDL_RenderSetClipRect; clips nest by intersection, and
-// nothing is ever drawn outside the canvas (the letterbox bars stay clear).
+// nothing is ever drawn outside the canvas (the letterbox bars stay clear). Objects out of view are
+// culled before they are painted (see DrawObject): those inside a masking viewport with everything
+// under them.
 #include <SDL.h>
 
 #include <memory>
@@ -93,6 +95,7 @@ class SceneDrawer {
   struct Clip {
     SDL_Rect rect;
     bool empty;
+    bool masked;  // set by an object that clips its children (a viewport), not the canvas
   };
 
   void DrawObject(GameObject* object, const Transform2D& parent, const Rect& parentLocal,
@@ -127,6 +130,7 @@ class SceneDrawer {
   FrameStats stats_;
   Color background_{0, 0, 0, 1};
   SDL_Rect appliedClip_{0, 0, 0, 0};
+  bool drawBlending_ = true;  // the renderer's draw blend mode is BLEND (else NONE)
   std::vector<SDL_Vertex> vertices_;  // kept between frames: polygons allocate nothing
   std::vector<int> indices_;
 };
