@@ -149,6 +149,7 @@ void DrawPictures(benchmark::State& state, int w, int h) {
         SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, w, h);
     SDL_UpdateTexture(t, nullptr, pixels.data(), w * 4);
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
+    SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);  // as the drawer's pictures (1:1 unaffected)
     textures.push_back(t);
   }
   const SDL_Rect canvas{0, 0, width, height};
@@ -171,13 +172,13 @@ void BM_Grid500AllVisibleFloor(benchmark::State& state) {
   DrawPictures(state, 26, 38);
 }
 
-// Not a floor, a breakdown: the same with 40 x 56 pictures (the nearest halving copy of a card
+// Not a floor, a breakdown: the same with 41 x 57 pictures (the nearest halving copy of a card
 // picture) scaled by SDL at draw time. This is how a thumbnail is drawn while its size still
 // changes (a tween) or in its first frames, before it has a copy of its drawn size; steady frames
 // of the grid draw from such copies 1:1, so the gap between the grid and the floor is the drawer's
 // own cost, and the gap between this and the floor is what the exact-size copies save.
 void BM_Grid500AllVisibleFromLevel(benchmark::State& state) {
-  DrawPictures(state, 40, 56);
+  DrawPictures(state, 41, 57);
 }
 void BM_Grid500InScrollView(benchmark::State& state) {
   RunFrames(state, 5, 150, 209, true);

@@ -28,7 +28,7 @@ std::uint8_t Byte(float v) {
 ShapeRaster::Tile Blank(int corner) {
   ShapeRaster::Tile t;
   t.corner = corner;
-  t.size = 2 * corner + 1;
+  t.size = 2 * corner + ShapeRaster::kStraight;
   t.rgba.assign(std::size_t(t.size) * std::size_t(t.size) * 4, 0);
   return t;
 }
@@ -64,10 +64,11 @@ ShapeRaster::Tile ShapeRaster::Body(int radius, int border, Color fill, Color bo
       p[3] = Byte(a);
     }
   }
+  t.middle = fill;
   return t;
 }
 
-ShapeRaster::Tile ShapeRaster::Glow(int radius, int glow) {
+ShapeRaster::Tile ShapeRaster::Glow(int radius, int glow, Color color) {
   radius = std::max(radius, 0);
   glow = std::max(glow, 1);
   Tile t = Blank(radius + glow);
@@ -79,10 +80,11 @@ ShapeRaster::Tile ShapeRaster::Glow(int radius, int glow) {
                                    float(radius));
       float k = std::clamp(1.0f - d / float(glow), 0.0f, 1.0f);
       std::uint8_t* p = &t.rgba[(std::size_t(y) * std::size_t(t.size) + std::size_t(x)) * 4];
-      p[0] = p[1] = p[2] = 255;
+      p[0] = Byte(color.r), p[1] = Byte(color.g), p[2] = Byte(color.b);
       p[3] = Byte(k * k * (3.0f - 2.0f * k));  // smooth fall-off, no visible outer edge
     }
   }
+  t.middle = {color.r, color.g, color.b, 1};
   return t;
 }
 
