@@ -306,7 +306,7 @@ bool TextureCache::MakeExact(Sized& slot, SDL_Texture* from,
   SDL_Texture* t =
       SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, w, h);
   if (!t) return false;  // drawn from a halving copy instead; only slower
-  // Rendered once from the halving copy (at most twice as large), linearly filtered; the pixels
+  // Rendered once from the halving copy (at most 2.5 times as large), linearly filtered; the pixels
   // replace the target's as they are, alpha included.
   SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
   if (SDL_SetRenderTarget(renderer_, t) != 0) {

@@ -13,13 +13,14 @@
 // - A texture whose CPU copy is released before it was ever drawn could not be uploaded later;
 //   the cache listens for releases and uploads at that moment.
 // - A picture shown smaller than its pixels must be filtered, or thin strokes break up and edges
-//   stair-step (SDL samples the nearest pixel unless told otherwise). Large pictures therefore get
-//   downscaled copies at upload time (halving steps, each an area filter of the one above: a
-//   2 x 2 mean, or for an odd side its exact area, so that every copy covers the whole picture),
-//   made once: the CPU copy may be released right after the upload. A draw uses a copy between
-//   kLeastShrink and twice as large as the drawn size where there is one, with linear filtering
-//   for that last step (every texture of a picture is set to linear scaling): a step of nearly 1
-//   would blur like a second resampling, one of more than about 2.5 skips source pixels.
+//   stair-step (SDL samples the nearest pixel unless told otherwise). Pictures of kLevelsFrom
+//   pixels a side or more therefore get downscaled copies at upload time (halving steps, each an
+//   area filter of the one above: a 2 x 2 mean, or for an odd side its exact area, so that every
+//   copy covers the whole picture), made once: the CPU copy may be released right after the
+//   upload. A draw uses a copy between kLeastShrink and 2.5 times as large as the drawn size where
+//   there is one, with linear filtering for that last step (every texture of a picture is set to
+//   linear scaling): a step of nearly 1 would blur like a second resampling, one of more than
+//   about 2.5 skips source pixels.
 // - Even from the nearest halving copy, SDL's scaling at every draw costs more than drawing the
 //   thumbnail itself (several times more with the software renderer). A picture drawn at the same
 //   whole-pixel size for kStableFrames frames in a row therefore gets one more copy at exactly that
