@@ -25,10 +25,30 @@ std::uint8_t Byte(float v) {
   return std::uint8_t(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
 }
 
+// The tile widened from its one straight row and column (the middle of a 2m + 1 tile) to
+// kStraight of each: every row and column of the straight part is a copy of that one.
+ShapeRaster::Tile Widen(const ShapeRaster::Tile& narrow) {
+  const int m = narrow.corner, k = ShapeRaster::kStraight;
+  ShapeRaster::Tile t;
+  t.corner = m;
+  t.size = 2 * m + k;
+  t.middle = narrow.middle;
+  t.rgba.resize(std::size_t(t.size) * std::size_t(t.size) * 4);
+  auto from = [&](int i) { return i < m ? i : i < m + k ? m : i - (k - 1); };
+  for (int y = 0; y < t.size; ++y) {
+    const std::uint8_t* row = &narrow.rgba[std::size_t(from(y)) * std::size_t(narrow.size) * 4];
+    std::uint8_t* out = &t.rgba[std::size_t(y) * std::size_t(t.size) * 4];
+    std::copy_n(row, std::size_t(m) * 4, out);
+    for (int x = m; x < m + k; ++x) std::copy_n(row + std::size_t(m) * 4, 4, out + std::size_t(x) * 4);
+    std::copy_n(row + std::size_t(m + 1) * 4, std::size_t(m) * 4, out + std::size_t(m + k) * 4);
+  }
+  return t;
+}
+
 ShapeRaster::Tile Blank(int corner) {
   ShapeRaster::Tile t;
   t.corner = corner;
-  t.size = 2 * corner + ShapeRaster::kStraight;
+  t.size = 2 * corner + 1;
   t.rgba.assign(std::size_t(t.size) * std::size_t(t.size) * 4, 0);
   return t;
 }
@@ -65,7 +85,7 @@ ShapeRaster::Tile ShapeRaster::Body(int radius, int border, Color fill, Color bo
     }
   }
   t.middle = fill;
-  return t;
+  return Widen(t);
 }
 
 ShapeRaster::Tile ShapeRaster::Glow(int radius, int glow, Color color) {
@@ -85,7 +105,7 @@ ShapeRaster::Tile ShapeRaster::Glow(int radius, int glow, Color color) {
     }
   }
   t.middle = {color.r, color.g, color.b, 1};
-  return t;
+  return Widen(t);
 }
 
 }  // namespace Platform

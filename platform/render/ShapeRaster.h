@@ -19,6 +19,7 @@ namespace Platform {
 class ShapeRaster {
  public:
   // The length of the straight middle of a tile: an edge is drawn as copies of this many pixels.
+  // Tiles are computed at 2m + 1 and widened by copying their middle row and column.
   static constexpr int kStraight = 64;
 
   struct Tile {
