@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The client's speed figures, each beside its floor, in one run: decoding the card list, an idle
-# frame, cold start, drawing the card grid, loading a wide screen, preparing the pictures at
-# 60 Hz and the longest frame of the collection's build at 2,000 holdings. Builds nothing: build
-# the release preset first (cmake --build --preset release). Prints the machine's load average
-# before and after, then one line per figure: now, floor, now/floor, and the goal.
+# frame, cold start, drawing the card grid, a still frame of the real collection, loading a wide
+# screen, preparing the pictures at 60 Hz and the longest frame of the collection's build at 2,000
+# holdings. Builds nothing: build the release preset first (cmake --build --preset release).
+# Prints the machine's load average before and after, then one line per figure: now, floor,
+# now/floor, and the goal.
 #
 #   bench/run-ratios.sh [build-dir] [repetitions] [min-time-seconds]
 #
@@ -41,7 +42,8 @@ run records records/corvel_records_bench '^(DecodeCards|BareParseCards)$'
 run frame core/corvel_frame_bench '^(BM_IdleFrame|BM_IdleFrameFloor)$'
 run coldstart client/corvel_cold_start_bench '^(BM_ColdStartToFirstFrame|BM_EmptyMainFloor)'
 run render render/corvel_render_bench \
-  '^(BM_Grid500AllVisible|BM_Grid500AllVisibleFloor|BM_Grid500AllVisibleFromLevel)$'
+  '^(BM_Grid500AllVisible|BM_Grid500AllVisibleFloor|BM_Grid500AllVisibleFromLevel|BM_GridInScrollView/.*)$'
+run collection home/corvel_home_bench '^(BM_CollectionFrame|BM_CollectionFrameFloor)$'
 run sceneload core/corvel_scene_load_bench '^(BM_LoadScreenWithReferences|BM_LoadScreenFlatFloor)/'
 # Not Google Benchmark: three rounds of the preparation's 300 pictures at 60 Hz, each beside the
 # libcurl + TurboJPEG baseline of the same round.
@@ -52,9 +54,9 @@ SDL_VIDEODRIVER=dummy "$build/bench/cards/corvel_cards_bench" 3 paced >"$out/car
 # repetitions do not fit in memory.
 CORVEL_BENCH_HOLDINGS=2000 SDL_VIDEODRIVER=dummy "$build/bench/home/corvel_home_bench" \
   --benchmark_filter='^BM_CollectionBuild500/warm:0' --benchmark_repetitions=1 \
-  --benchmark_format=json >"$out/collection.json" 2>"$out/collection.log" || {
+  --benchmark_format=json >"$out/collectionbuild.json" 2>"$out/collectionbuild.log" || {
   echo "corvel_home_bench failed:" >&2
-  cat "$out/collection.log" >&2
+  cat "$out/collectionbuild.log" >&2
   exit 1
 }
 echo "load after:  $(cut -d' ' -f1-3 /proc/loadavg)"
@@ -115,6 +117,17 @@ by = runs("render")
 if "BM_Grid500AllVisibleFromLevel" in by:
     row("  scaling from a halving copy", "render", "BM_Grid500AllVisibleFromLevel",
         "BM_Grid500AllVisibleFloor", "(breakdown)")
+def collection(by):
+    e = by["BM_CollectionFrame"][-1]
+    f = by["BM_CollectionFrameFloor"][-1]
+    return (f"draw calls {e.get('draw_calls', 0):g}, from exact-size copies "
+            f"{e.get('exact_size_draws', 0):g}; floor: {f.get('visible_thumbnails', 0):g} "
+            f"thumbnails of {f.get('thumbnail_w', 0):g} x {f.get('thumbnail_h', 0):g}")
+
+row("still collection, 500 cards", "collection", "BM_CollectionFrame", "BM_CollectionFrameFloor",
+    "<= 1.5x", collection)
+row("  2,000 cells in a scroll view", "render", "BM_GridInScrollView/2000",
+    "BM_GridInScrollView/500", "1.0x (vs 500)")
 row("load 4,000-item screen", "sceneload", "BM_LoadScreenWithReferences/4000",
     "BM_LoadScreenFlatFloor/4000", "<= 1.5x, linear", linear)
 
@@ -134,7 +147,7 @@ rows.append(("prepare 300 pictures, 60 Hz", fmt_ms(ours), fmt_ms(base), f"{ours 
              f"longest frame {max(r[2] for r in rounds):.1f} ms, {frames[0]} frames"))
 
 # The collection's build at 2,000 holdings: its longest frame against one frame at 30 fps.
-build = runs("collection")["BM_CollectionBuild500/warm:0/iterations:5"]
+build = runs("collectionbuild")["BM_CollectionBuild500/warm:0/iterations:5"]
 longest = statistics.median(e["longest_frame_ms"] for e in build)
 cpu = statistics.median(e["longest_frame_cpu_ms"] for e in build)
 rows.append(("collection build, 2,000: longest frame", fmt_ms(longest), fmt_ms(33.0),

@@ -6,18 +6,22 @@
 //   off the frame thread); /warm: the same with the pictures decoded already (a second visit).
 //   Counters: the longest frame (goal: at most 33 ms), the frames it took.
 // - BM_CollectionFrame: one frame of the built collection standing still (the grid filled with
-//   card thumbnails), once the drawer has settled on its copies.
+//   card thumbnails), once the drawer has settled on its copies; its floor,
+//   BM_CollectionFrameFloor: SDL's software renderer copying the pictures that frame shows,
+//   already at their drawn size, with nothing else on the screen.
 // - BM_CarouselScrollFrame: one frame of home while the carousel moves (a new scroll position
 //   each frame, so every card is rescaled and drawn).
 // Each frame's wall time and the frame thread's own CPU time are taken;
 // CORVEL_BENCH_NO_RENDER=1 leaves the software renderer out, which tells the app's own work from
 // drawing the whole canvas in software.
+#include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
 #include <time.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -226,8 +230,9 @@ void BM_CollectionBuild500(benchmark::State& state) {
 }
 BENCHMARK(BM_CollectionBuild500)->ArgName("warm")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-void BM_CollectionFrame(benchmark::State& state) {
-  World& w = TheWorld();
+// Opens the collection and steps until its grid is built, every picture is on its item and the
+// drawer has settled on its copies (every thumbnail has held its size long enough).
+void SettleCollection(World& w) {
   w.OpenAndTime(LoadableSceneOption::Home, [&] {
     return w.engine->FindComponent<Corvel::Presentation::Presenter::Card::HomeCardPresenter>() !=
            nullptr;
@@ -238,8 +243,12 @@ void BM_CollectionFrame(benchmark::State& state) {
     return screen && !screen->IsBuilding() && screen->BuildCount() >= 1 && loader &&
            loader->PendingCount() == 0;
   });
-  // Settled: every thumbnail has held its size long enough for the drawer's copies.
   for (int i = 0; i < 30; ++i) w.engine->Frame();
+}
+
+void BM_CollectionFrame(benchmark::State& state) {
+  World& w = TheWorld();
+  SettleCollection(w);
   double longest = 0;
   for (auto _ : state) {
     auto start = Clock::now();
@@ -254,6 +263,87 @@ void BM_CollectionFrame(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_CollectionFrame)->Unit(benchmark::kMillisecond);
+
+// The whole output pixels of every card picture of the settled collection that its grid's
+// viewport shows (wholly or in part), and the viewport's own pixels.
+struct VisiblePictures {
+  SDL_Rect viewport{0, 0, 0, 0};
+  std::vector<SDL_Rect> pictures;
+};
+
+VisiblePictures FindVisiblePictures(World& w) {
+  VisiblePictures out;
+  auto* scroll = w.engine->FindComponent<Platform::ScrollRect>();
+  if (!scroll || !scroll->Content() || !w.renderer) return out;
+  const Platform::Letterbox& box = w.renderer->Drawer().CurrentLetterbox();
+  auto pixels = [&](const Platform::Rect& world) {
+    const Platform::Rect o = box.ToOutput(world);
+    const int x0 = int(std::lround(o.x)), y0 = int(std::lround(o.y));
+    return SDL_Rect{x0, y0, int(std::lround(o.x + o.w)) - x0, int(std::lround(o.y + o.h)) - y0};
+  };
+  out.viewport = pixels(scroll->Viewport()->WorldRect());
+  Platform::GameObject* content = scroll->Content();
+  for (std::size_t i = 0; i < content->ChildCount(); ++i) {
+    Platform::GameObject* item = content->Child(i);
+    Platform::GameObject* picture = item->FindChild("Picture");
+    if (!item->ActiveSelf() || !picture) continue;
+    const SDL_Rect at = pixels(picture->WorldRect());
+    SDL_Rect shown;
+    if (SDL_IntersectRect(&at, &out.viewport, &shown)) out.pictures.push_back(at);
+  }
+  return out;
+}
+
+// The floor of BM_CollectionFrame: SDL's software renderer, on an output of the same size, filling
+// the canvas and copying the pictures the collection shows, already at their drawn size and
+// opaque, clipped to the grid's viewport; nothing else on the screen and nothing in the way.
+void BM_CollectionFrameFloor(benchmark::State& state) {
+  World& w = TheWorld();
+  SettleCollection(w);
+  const VisiblePictures visible = FindVisiblePictures(w);
+  if (visible.pictures.empty()) {
+    state.SkipWithError("no card picture is shown (drawing left out, or the grid is empty)");
+    return;
+  }
+  const int width = w.renderer->Width(), height = w.renderer->Height();
+  SDL_Surface* surface =
+      SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+  SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
+  std::vector<SDL_Texture*> textures;
+  for (std::size_t i = 0; i < visible.pictures.size(); ++i) {
+    const SDL_Rect& at = visible.pictures[i];
+    std::vector<std::uint8_t> pixels(std::size_t(at.w) * std::size_t(at.h) * 4);
+    for (std::size_t p = 0; p < pixels.size(); p += 4) {
+      pixels[p] = std::uint8_t(i * 7 + p);
+      pixels[p + 1] = std::uint8_t(i * 13);
+      pixels[p + 2] = std::uint8_t(p / 64);
+      pixels[p + 3] = 255;
+    }
+    SDL_Texture* t =
+        SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, at.w, at.h);
+    SDL_UpdateTexture(t, nullptr, pixels.data(), at.w * 4);
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
+    textures.push_back(t);
+  }
+  const SDL_Rect canvas{0, 0, width, height};
+  for (auto _ : state) {
+    SDL_RenderSetClipRect(renderer, nullptr);
+    SDL_SetRenderDrawColor(renderer, 244, 241, 234, 255);
+    SDL_RenderFillRect(renderer, &canvas);
+    SDL_RenderSetClipRect(renderer, &visible.viewport);
+    for (std::size_t i = 0; i < textures.size(); ++i) {
+      SDL_RenderCopy(renderer, textures[i], nullptr, &visible.pictures[i]);
+    }
+    SDL_RenderFlush(renderer);
+  }
+  state.counters["visible_thumbnails"] = double(visible.pictures.size());
+  state.counters["thumbnail_w"] = visible.pictures.front().w;
+  state.counters["thumbnail_h"] = visible.pictures.front().h;
+  for (SDL_Texture* t : textures) SDL_DestroyTexture(t);
+  SDL_DestroyRenderer(renderer);
+  SDL_FreeSurface(surface);
+}
+BENCHMARK(BM_CollectionFrameFloor)->Unit(benchmark::kMillisecond);
 
 void BM_CarouselScrollFrame(benchmark::State& state) {
   World& w = TheWorld();

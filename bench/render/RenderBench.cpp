@@ -2,7 +2,7 @@
 // software renderer: milliseconds per steady frame, and texture uploads per frame once the
 // pictures are on the card (the goal is none). Two layouts: every card visible at once (25 x 20
 // thumbnails), and the same 500 in a scroll view that shows a few rows, as the collection screen
-// does. Beside the visible grid, its floor: SDL's software renderer drawing 500 pictures already
+// does (also with 2,000, which must cost the same). Beside the visible grid, its floor: SDL's software renderer drawing 500 pictures already
 // scaled to their drawn size onto the filled canvas, with nothing in the way.
 //
 // A steady frame is one after the pictures' sizes have held long enough for the texture cache to
@@ -60,8 +60,9 @@ void Place(GameObject* o, float x, float y, float w, float h) {
   r.sizeDelta = {w, h};
 }
 
-// Builds the grid: `columns` per row of cells `w` x `h`, inside a viewport when `scrolled`.
-void BuildGrid(Engine& engine, int columns, float w, float h, bool scrolled) {
+// Builds the grid of `count` cells (the card pictures in turn): `columns` per row of cells
+// `w` x `h`, inside a viewport when `scrolled`.
+void BuildGrid(Engine& engine, int columns, float w, float h, bool scrolled, int count = kCards) {
   engine.SetScreensDirectory(CORVEL_SOURCE_DIR "/tests/platform/render/screens");
   engine.LoadScene("blank", LoadSceneMode::Replace);
   engine.Frame();
@@ -69,17 +70,18 @@ void BuildGrid(Engine& engine, int columns, float w, float h, bool scrolled) {
   Place(parent, 0, 100, 750, 1134);
   if (scrolled) parent->AddComponent<RectMask>();
   GameObject* content = engine.CreateObject("Content", parent);
-  Place(content, 0, scrolled ? -1500.0f : 0.0f, 750, 20000);
-  for (int i = 0; i < kCards; ++i) {
+  Place(content, 0, scrolled ? -1500.0f : 0.0f, 750, float((count + columns - 1) / columns) * h);
+  for (int i = 0; i < count; ++i) {
     GameObject* cell = engine.CreateObject("Card", content);
     Place(cell, float(i % columns) * w, float(i / columns) * h, w - 4, h - 4);
-    cell->AddComponent<RawImage>()->SetTexture(CardTextures()[std::size_t(i)]);
+    cell->AddComponent<RawImage>()->SetTexture(CardTextures()[std::size_t(i % kCards)]);
   }
 }
 
-void RunFrames(benchmark::State& state, int columns, float w, float h, bool scrolled) {
+void RunFrames(benchmark::State& state, int columns, float w, float h, bool scrolled,
+               int count = kCards) {
   Engine engine;
-  BuildGrid(engine, columns, w, h, scrolled);
+  BuildGrid(engine, columns, w, h, scrolled, count);
   HeadlessRenderer renderer;
   renderer.Render(engine);  // first frame: the uploads of the visible pictures
   const int firstUploads = renderer.Drawer().LastFrame().textureUploads;
@@ -147,6 +149,7 @@ void DrawPictures(benchmark::State& state, int w, int h) {
         SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, w, h);
     SDL_UpdateTexture(t, nullptr, pixels.data(), w * 4);
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
+    SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);  // as the drawer's pictures (1:1 unaffected)
     textures.push_back(t);
   }
   const SDL_Rect canvas{0, 0, width, height};
@@ -169,16 +172,22 @@ void BM_Grid500AllVisibleFloor(benchmark::State& state) {
   DrawPictures(state, 26, 38);
 }
 
-// Not a floor, a breakdown: the same with 40 x 56 pictures (the nearest halving copy of a card
+// Not a floor, a breakdown: the same with 41 x 57 pictures (the nearest halving copy of a card
 // picture) scaled by SDL at draw time. This is how a thumbnail is drawn while its size still
 // changes (a tween) or in its first frames, before it has a copy of its drawn size; steady frames
 // of the grid draw from such copies 1:1, so the gap between the grid and the floor is the drawer's
 // own cost, and the gap between this and the floor is what the exact-size copies save.
 void BM_Grid500AllVisibleFromLevel(benchmark::State& state) {
-  DrawPictures(state, 40, 56);
+  DrawPictures(state, 41, 57);
 }
 void BM_Grid500InScrollView(benchmark::State& state) {
   RunFrames(state, 5, 150, 209, true);
+}
+
+// The same scroll view holding range(0) cells: the rows out of view must cost nothing, so the
+// time stays the same from 500 cells to 2,000.
+void BM_GridInScrollView(benchmark::State& state) {
+  RunFrames(state, 5, 150, 209, true, int(state.range(0)));
 }
 
 }  // namespace
@@ -188,4 +197,5 @@ BENCHMARK(BM_Grid500AllVisible)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Grid500AllVisibleFloor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Grid500AllVisibleFromLevel)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Grid500InScrollView)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GridInScrollView)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -30,6 +30,14 @@ bool Overlaps(const SDL_FRect& a, const SDL_Rect& b) {
          a.y + a.h > float(b.y);
 }
 
+// `a` (output pixels) grown by `margin` on every side overlaps `b`.
+bool Near(const Rect& a, const SDL_Rect& b, float margin) {
+  return Overlaps(SDL_FRect{a.x - margin, a.y - margin, a.w + 2 * margin, a.h + 2 * margin}, b);
+}
+
+// How far outside its rectangle a widget may draw: a glow is cut at this many output pixels.
+constexpr int kMaxGlow = 128;
+
 Color Times(Color a, Color b) {
   return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
 }
@@ -105,7 +113,7 @@ void SceneDrawer::Draw(Engine& engine) {
   SDL_RenderSetClipRect(renderer_, nullptr);
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  Clip canvas{PixelBounds(letterbox_.CanvasArea()), false};
+  Clip canvas{PixelBounds(letterbox_.CanvasArea()), false, false};
   canvas.rect.w = std::min(canvas.rect.w, ow - canvas.rect.x);
   canvas.rect.h = std::min(canvas.rect.h, oh - canvas.rect.y);
   // The letterbox bars are black; when the canvas fills the whole output there are none, and its
@@ -117,10 +125,12 @@ void SceneDrawer::Draw(Engine& engine) {
   if (letterbox_.scale > 0.0f) {
     appliedClip_ = {0, 0, -1, -1};
     ApplyClip(canvas);
-    SDL_SetRenderDrawColor(renderer_, Channel(background_.r), Channel(background_.g),
-                           Channel(background_.b), 255);
-    SDL_RenderFillRect(renderer_, &canvas.rect);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    drawBlending_ = true;
+    // The canvas's own colour is filled in just before the first drawing, unless that drawing is
+    // an opaque fill of the whole canvas (a screen's background) that would cover it.
+    backgroundRect_ = canvas.rect;
+    backgroundPending_ = true;
 
     const Rect canvasRect{0, 0, Letterbox::CanvasWidth, Letterbox::CanvasHeight};
     const Transform2D identity{};
@@ -140,6 +150,7 @@ void SceneDrawer::Draw(Engine& engine) {
     }
     drawingLifted_ = false;
     lifted_.clear();
+    PaintBackground();
     SDL_RenderSetClipRect(renderer_, nullptr);
   }
   stats_.textureUploads = textures_.UploadsThisFrame();
@@ -151,6 +162,18 @@ void SceneDrawer::Draw(Engine& engine) {
   texts_.EndFrame();
   shapes_.EndFrame();
   stats_.exactCopiesHeld = textures_.ExactCopiesHeld();
+}
+
+void SceneDrawer::PaintBackground() {
+  if (!backgroundPending_) return;
+  backgroundPending_ = false;
+  SDL_RenderSetClipRect(renderer_, &backgroundRect_);
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(renderer_, Channel(background_.r), Channel(background_.g),
+                         Channel(background_.b), 255);
+  SDL_RenderFillRect(renderer_, &backgroundRect_);
+  SDL_SetRenderDrawBlendMode(renderer_, drawBlending_ ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+  SDL_RenderSetClipRect(renderer_, &appliedClip_);
 }
 
 void SceneDrawer::DrawObject(GameObject* object, const Transform2D& parent, const Rect& parentLocal,
@@ -175,6 +198,19 @@ void SceneDrawer::DrawObject(GameObject* object, const Transform2D& parent, cons
                         parent.scale * rt.localScale};
   Rect world = transform.Apply(local);
 
+  // Culling. A widget draws inside its rectangle and at most kMaxGlow pixels around it, so one
+  // farther from the clip than that is not painted. Inside a masking viewport (a scroll view's
+  // list) an object farther from the viewport than its own larger side is skipped with everything
+  // under it: the items scrolled out of view cost nothing, however many there are. A child that
+  // reaches out of such an object by more than the object's size would be skipped with it; a
+  // zero-size object (a mere container) is never skipped this way.
+  const Rect out = letterbox_.ToOutput(world);
+  if (clip.masked && out.w > 0 && out.h > 0 &&
+      !Near(out, clip.rect, std::max(float(kMaxGlow), std::max(out.w, out.h)))) {
+    return;
+  }
+  const bool paints = Near(out, clip.rect, float(kMaxGlow));
+
   alpha *= WidgetPainter::OwnAlpha(object);
   if (alpha <= 0.0f) return;
 
@@ -184,12 +220,13 @@ void SceneDrawer::DrawObject(GameObject* object, const Transform2D& parent, cons
     if (!c->Enabled() || c->IsDestroying()) continue;
     const WidgetPainter::Kind kind = WidgetPainter::KindOf(*c);
     if (kind.clipper && dynamic_cast<ChildClipper*>(c)->ClipsChildren()) clips = true;
-    WidgetPainter::Paint(*this, c, kind, world, transform.scale.y, alpha);
+    if (paints) WidgetPainter::Paint(*this, c, kind, world, transform.scale.y, alpha);
   }
 
   Clip inner = clip;
   if (clips) {
-    SDL_Rect mine = PixelBounds(letterbox_.ToOutput(world));
+    inner.masked = true;
+    SDL_Rect mine = PixelBounds(out);
     SDL_Rect both;
     inner.empty = !SDL_IntersectRect(&clip.rect, &mine, &both);
     inner.rect = inner.empty ? SDL_Rect{0, 0, 0, 0} : both;
@@ -204,9 +241,29 @@ void SceneDrawer::DrawObject(GameObject* object, const Transform2D& parent, cons
 
 void SceneDrawer::FillRect(const Rect& world, Color color) {
   if (color.a <= 0.0f) return;
-  Rect o = letterbox_.ToOutput(world);
+  FillOutput(letterbox_.ToOutput(world), color);
+}
+
+void SceneDrawer::FillOutput(const Rect& o, Color color) {
   SDL_FRect r{o.x, o.y, o.w, o.h};
   if (!Overlaps(r, appliedClip_)) return;
+  // An opaque fill replaces what is below: without blending, which SDL's software renderer does
+  // several times faster (it blends every pixel of a blended fill, even an opaque one).
+  const bool blend = color.a < 1.0f;
+  if (backgroundPending_ && !blend && r.x <= float(backgroundRect_.x) &&
+      r.y <= float(backgroundRect_.y) &&
+      r.x + r.w >= float(backgroundRect_.x + backgroundRect_.w) &&
+      r.y + r.h >= float(backgroundRect_.y + backgroundRect_.h) &&
+      appliedClip_.x <= backgroundRect_.x && appliedClip_.y <= backgroundRect_.y &&
+      appliedClip_.x + appliedClip_.w >= backgroundRect_.x + backgroundRect_.w &&
+      appliedClip_.y + appliedClip_.h >= backgroundRect_.y + backgroundRect_.h) {
+    backgroundPending_ = false;  // this fill covers the whole canvas
+  }
+  PaintBackground();
+  if (blend != drawBlending_) {
+    SDL_SetRenderDrawBlendMode(renderer_, blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+    drawBlending_ = blend;
+  }
   SDL_SetRenderDrawColor(renderer_, Channel(color.r), Channel(color.g), Channel(color.b),
                          Channel(color.a));
   SDL_RenderFillRectF(renderer_, &r);
@@ -254,6 +311,7 @@ void SceneDrawer::DrawImage(const std::shared_ptr<Texture>& texture, const Rect*
   const SDL_Rect at{x0, y0, RoundToInt(o.x + o.w) - x0, RoundToInt(o.y + o.h) - y0};
   const TextureCache::Drawable d = textures_.ForSize(texture, src, o.w, o.h, at.w, at.h);
   if (!d.texture) return;
+  PaintBackground();
   ApplyModes(d, !d.opaque || color.a < 1.0f, color);
   if (d.exact) {
     // A copy of exactly the covered size: 1:1 onto those pixels, no scaling at all.
@@ -273,6 +331,9 @@ void SceneDrawer::DrawText(const Rect& world, std::string_view markup, Color col
   if (o.w <= 0 || o.h <= 0) return;
   int pixelSize = int(std::lround(fontSize * scale * letterbox_.scale));
   if (pixelSize < FontLibrary::MinSize) return;  // too small to read: draw nothing
+  // Out of view: not laid out at all. Text is laid out inside its rectangle; lines more than it
+  // holds reach past it, here allowed as far again as it is high.
+  if (!Overlaps(SDL_FRect{o.x, o.y - o.h, o.w, o.h * 3}, appliedClip_)) return;
   auto align = alignment.horizontal == 0   ? TextLayout::Align::Left
                : alignment.horizontal == 1 ? TextLayout::Align::Center
                                            : TextLayout::Align::Right;
@@ -289,6 +350,7 @@ void SceneDrawer::DrawText(const Rect& world, std::string_view markup, Color col
   // Whole pixels: text drawn at a fractional offset would be resampled and blur.
   SDL_FRect r{std::round(x), std::round(y), float(text.width), float(text.height)};
   if (!Overlaps(r, appliedClip_)) return;
+  PaintBackground();
   SDL_SetTextureColorMod(text.texture, 255, 255, 255);
   SDL_SetTextureAlphaMod(text.texture, Channel(color.a));
   SDL_RenderCopyF(renderer_, text.texture, nullptr, &r);
@@ -318,23 +380,30 @@ void SceneDrawer::DrawShape(const std::shared_ptr<Texture>& texture, const Rect*
   const int radius = std::min(Pixels(shape.radius, pixelsPerUnit), half);
   const int border =
       shape.borderColor.a > 0.0f ? std::min(Pixels(shape.border, pixelsPerUnit), half) : 0;
-  // A glow wider than this would only cost a large tile: it has faded out long before.
-  constexpr int kMaxGlow = 128;
+  // A glow wider than kMaxGlow would only cost a large tile: it has faded out long before.
   const int glow =
       shape.glowColor.a > 0.0f ? std::min(Pixels(shape.glow, pixelsPerUnit), kMaxGlow) : 0;
   SDL_FRect reach{float(at.x - glow), float(at.y - glow), float(at.w + 2 * glow),
                   float(at.h + 2 * glow)};
   if (!Overlaps(reach, appliedClip_)) return;
 
-  if (glow > 0) {
+  // The glow's middle lies under the body, clear of its rounded corners: where the body is opaque
+  // it would only be painted over (a blended stretch of the whole widget in software).
+  auto drawGlow = [&](bool bodyOpaque) {
+    if (glow <= 0) return;
     SDL_Rect around{at.x - glow, at.y - glow, at.w + 2 * glow, at.h + 2 * glow};
-    // A shape with neither fill nor picture is a frame around what lies below it (a card's
-    // glow drawn over the card): its glow leaves the middle clear too.
-    const bool middle = texture || shape.fill.a > 0.0f;
-    DrawNineSlice(shapes_.Glow(radius, glow), around, Times(shape.glowColor, shape.modulate),
-                  middle);
-  }
+    // Over an opaque body only the halo outside it and the band's width inside it can show (a
+    // translucent band lets the glow through). A shape with neither fill nor picture is a frame
+    // around what lies below it (a card's glow drawn over the card): its glow leaves the middle
+    // clear too.
+    const bool covered = bodyOpaque && radius >= border;
+    const bool middle = (texture || shape.fill.a > 0.0f) && !covered;
+    const Color alpha{1, 1, 1, shape.glowColor.a};
+    DrawNineSlice(shapes_.Glow(radius, glow, shape.glowColor), around, Times(alpha, shape.modulate),
+                  middle, covered ? glow + border : -1);
+  };
   if (!texture) {
+    drawGlow(Times(shape.fill, shape.modulate).a >= 1.0f);
     // One tile holds the inside and the border; a one-colour tile is a mask tinted here.
     Color tint = border > 0 ? shape.modulate : Times(shape.fill, shape.modulate);
     if (border > 0 || shape.fill.a > 0.0f) {
@@ -358,6 +427,7 @@ void SceneDrawer::DrawShape(const std::shared_ptr<Texture>& texture, const Rect*
         mapped.w > 0 && mapped.h > 0
             ? textures_.ForSize(texture, src, float(mapped.w), float(mapped.h), mapped.w, mapped.h)
             : TextureCache::Drawable{};
+    drawGlow(d.texture && d.opaque && tint.a >= 1.0f);
     if (d.texture) {
       const float innerRadius = std::max(float(radius) - inset, 0.0f);
       ApplyModes(d, !d.opaque || tint.a < 1.0f, tint);
@@ -365,29 +435,32 @@ void SceneDrawer::DrawShape(const std::shared_ptr<Texture>& texture, const Rect*
     }
   }
   if (border > 0) {
+    // Inside the band the tile is clear: its edges are drawn only as deep as the band (and the
+    // pixel its smooth inner edge may reach into).
     DrawNineSlice(shapes_.Body(radius, border, Color{0, 0, 0, 0}, shape.borderColor), at,
-                  shape.modulate, false);
+                  shape.modulate, false, border + 1);
   }
 }
 
 void SceneDrawer::DrawNineSlice(const ShapeCache::Tile& tile, const SDL_Rect& at, Color color,
-                                bool middle) {
+                                bool middle, int edgeDepth) {
   if (!tile.texture || color.a <= 0.0f) return;
+  PaintBackground();
   SDL_SetTextureColorMod(tile.texture, Channel(color.r), Channel(color.g), Channel(color.b));
   SDL_SetTextureAlphaMod(tile.texture, Channel(color.a));
-  const int m = tile.corner;
-  const int n = 2 * m + 1;
+  const int m = tile.corner, k = std::max(tile.straight, 1);
+  const int n = 2 * m + k;
   struct Span {
     int source, sourceLength, start, length;
   };
   // Corners keep their pixels (cut down for a widget smaller than two corners); the middle strip
-  // of one pixel stretches over the rest.
+  // of k pixels is repeated over the rest.
   auto spans = [&](int start, int length, Span out[3]) {
     int first = std::min(m, length / 2);
     int last = std::min(m, length - first);
     int between = length - first - last;
     out[0] = {0, first, start, first};
-    out[1] = {m, 1, start + first, between};
+    out[1] = {m, k, start + first, between};
     out[2] = {n - last, last, start + first + between, last};
   };
   Span columns[3], rows[3];
@@ -396,14 +469,48 @@ void SceneDrawer::DrawNineSlice(const ShapeCache::Tile& tile, const SDL_Rect& at
   for (int r = 0; r < 3; ++r) {
     for (int c = 0; c < 3; ++c) {
       if (rows[r].length <= 0 || columns[c].length <= 0) continue;
-      if (!middle && r == 1 && c == 1) continue;
+      if (r == 1 && c == 1) {
+        // The very middle is one colour: a fill.
+        if (middle) {
+          const Rect inside{float(columns[1].start), float(rows[1].start), float(columns[1].length),
+                            float(rows[1].length)};
+          const Color fill = Times(tile.middle, color);
+          if (fill.a > 0.0f) FillOutput(inside, fill);
+        }
+        continue;
+      }
       SDL_Rect source{columns[c].source, rows[r].source, columns[c].sourceLength,
                       rows[r].sourceLength};
       SDL_Rect target{columns[c].start, rows[r].start, columns[c].length, rows[r].length};
+      // An edge strip, cut to the depth from the outer edge that shows: its outer rows (or
+      // columns) stay as they are.
+      if (edgeDepth >= 0 && (r == 1) != (c == 1)) {
+        int& across = r == 1 ? target.w : target.h;
+        int& sourceAcross = r == 1 ? source.w : source.h;
+        const int cut = std::max(0, across - edgeDepth);
+        if (r == 2 || c == 2) {  // the far edges keep their outer (last) rows or columns
+          (r == 1 ? target.x : target.y) += cut;
+          (r == 1 ? source.x : source.y) += cut;
+        }
+        across -= cut;
+        sourceAcross -= cut;
+        if (across <= 0) continue;
+      }
       SDL_Rect visible;
       if (!SDL_IntersectRect(&target, &appliedClip_, &visible)) continue;
-      SDL_RenderCopy(renderer_, tile.texture, &source, &target);
-      ++stats_.drawCalls;
+      // Copied 1:1 (SDL's software renderer blends a scaled copy several times slower): an edge
+      // as pieces of the straight strip along its length, the last one cut short.
+      const bool alongX = c == 1, alongY = r == 1;
+      const int length = alongX ? target.w : alongY ? target.h : 0;
+      for (int done = 0; done < std::max(length, 1); done += k) {
+        SDL_Rect from = source, to = target;
+        if (alongX) from.w = to.w = std::min(k, length - done), to.x += done;
+        if (alongY) from.h = to.h = std::min(k, length - done), to.y += done;
+        SDL_Rect shown;
+        if (!SDL_IntersectRect(&to, &appliedClip_, &shown)) continue;
+        SDL_RenderCopy(renderer_, tile.texture, &from, &to);
+        ++stats_.drawCalls;
+      }
     }
   }
 }
@@ -412,6 +519,7 @@ void SceneDrawer::DrawRoundedTexture(SDL_Texture* texture, Vec2 textureSize, con
                                      const Rect& at, const Rect& mapped, float radius,
                                      Color color, int onlyCorner) {
   if (color.a <= 0.0f || at.w <= 0 || at.h <= 0) return;
+  PaintBackground();
   radius = std::min({radius, at.w / 2.0f, at.h / 2.0f});
   const int steps = ArcSteps(radius);
   const SDL_Color c{Channel(color.r), Channel(color.g), Channel(color.b), Channel(color.a)};
@@ -453,6 +561,7 @@ void SceneDrawer::DrawRoundedTexture(SDL_Texture* texture, Vec2 textureSize, con
 void SceneDrawer::DrawRoundedCopy(const TextureCache::Drawable& d, const SDL_Rect& mapped,
                                   const Rect& at, float radius, int corner, Color color) {
   if (color.a <= 0.0f || mapped.w <= 0 || mapped.h <= 0) return;
+  PaintBackground();
   corner = std::clamp(corner, 0, std::min(mapped.w / 2, mapped.h / 2));
   // Three rectangles copied (1:1 from a copy of exactly this size): the full-width middle, and
   // the top and bottom strips between the corner squares. Neighbouring parts share their source

@@ -10,7 +10,9 @@
 //
 // Clipping: an object with an active ChildClipper (a scroll view's viewport mask) clips its
 // descendants to its rectangle through SDL_RenderSetClipRect; clips nest by intersection, and
-// nothing is ever drawn outside the canvas (the letterbox bars stay clear).
+// nothing is ever drawn outside the canvas (the letterbox bars stay clear). Objects out of view are
+// culled before they are painted (see DrawObject): those inside a masking viewport with everything
+// under them.
 #include <SDL.h>
 
 #include <memory>
@@ -95,17 +97,25 @@ class SceneDrawer {
   struct Clip {
     SDL_Rect rect;
     bool empty;
+    bool masked;  // set by an object that clips its children (a viewport), not the canvas
   };
 
   void DrawObject(GameObject* object, const Transform2D& parent, const Rect& parentLocal,
                   const Clip& clip, float alpha);
   void ApplyClip(const Clip& clip);
+  // A rectangle of output pixels filled with `color` (clipped; blended only when translucent).
+  void FillOutput(const Rect& output, Color color);
+  // Fills the canvas with the background colour if that is still to be done (before any drawing).
+  void PaintBackground();
   // Sets the blend mode and colour modulation of a picture about to be drawn (for a cache-owned
   // copy only when they differ from what was set last).
   void ApplyModes(const TextureCache::Drawable& d, bool blend, Color color);
-  // `texture` as a nine-slice tile stretched over `at` (output pixels); the middle part is left
-  // out when `middle` is false (a frame around a picture).
-  void DrawNineSlice(const ShapeCache::Tile& tile, const SDL_Rect& at, Color color, bool middle);
+  // `texture` as a nine-slice tile laid over `at` (output pixels); the middle part (a fill of the
+  // tile's middle colour) is left out when `middle` is false (a frame around a picture), and the
+  // edge strips are cut to `edgeDepth` pixels from the outer edge when it is not negative (what
+  // lies deeper is clear or covered).
+  void DrawNineSlice(const ShapeCache::Tile& tile, const SDL_Rect& at, Color color, bool middle,
+                     int edgeDepth = -1);
   // A polygon over `at` (output pixels) with corners of `radius` pixels, showing `source`
   // (texture pixels) of a texture of size textureSize laid over `mapped` (output pixels, holding
   // `at`). With `onlyCorner` (0-3, clockwise from the top left) only the fan of that corner's arc.
@@ -138,6 +148,9 @@ class SceneDrawer {
   };
   std::vector<Lifted> lifted_;
   bool drawingLifted_ = false;
+  bool drawBlending_ = true;  // the renderer's draw blend mode is BLEND (else NONE)
+  SDL_Rect backgroundRect_{0, 0, 0, 0};
+  bool backgroundPending_ = false;
   std::vector<SDL_Vertex> vertices_;  // kept between frames: polygons allocate nothing
   std::vector<int> indices_;
 };

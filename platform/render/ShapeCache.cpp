@@ -38,6 +38,8 @@ ShapeCache::Tile ShapeCache::Find(const Key& key, MakePixels make) {
     ShapeRaster::Tile pixels = make();
     Entry e;
     e.tile.corner = pixels.corner;
+    e.tile.straight = pixels.size - 2 * pixels.corner;
+    e.tile.middle = pixels.middle;
     e.tile.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
                                        pixels.size, pixels.size);
     if (!e.tile.texture) {
@@ -45,7 +47,7 @@ ShapeCache::Tile ShapeCache::Find(const Key& key, MakePixels make) {
                  " (rounded widgets are drawn as rectangles)");
     } else {
       SDL_SetTextureBlendMode(e.tile.texture, SDL_BLENDMODE_BLEND);
-      // The middle strips are stretched: filtering would blend them with the corners.
+      // Copied 1:1, never scaled; nearest all the same, so nothing ever blends across slices.
       SDL_SetTextureScaleMode(e.tile.texture, SDL_ScaleModeNearest);
       SDL_UpdateTexture(e.tile.texture, nullptr, pixels.rgba.data(), pixels.size * 4);
       ++uploadsThisFrame_;
@@ -70,9 +72,9 @@ ShapeCache::Tile ShapeCache::Body(int radius, int border, Color fill, Color bord
   });
 }
 
-ShapeCache::Tile ShapeCache::Glow(int radius, int glow) {
-  Key key{1, radius, glow, 0, 0};
-  return Find(key, [&] { return ShapeRaster::Glow(radius, glow); });
+ShapeCache::Tile ShapeCache::Glow(int radius, int glow, Color color) {
+  Key key{1, radius, glow, Pack(Color{color.r, color.g, color.b, 1}), 0};
+  return Find(key, [&] { return ShapeRaster::Glow(radius, glow, Unpack(std::get<3>(key))); });
 }
 
 void ShapeCache::OnDeviceReset() {

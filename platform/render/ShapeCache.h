@@ -21,7 +21,9 @@ class ShapeCache {
  public:
   struct Tile {
     SDL_Texture* texture = nullptr;
-    int corner = 0;  // the corner slice size in pixels (the tile is 2 * corner + 1 square)
+    int corner = 0;    // the corner slice size in pixels
+    int straight = 0;  // the length of the straight middle (the tile is 2 * corner + straight)
+    Color middle{0, 0, 0, 0};  // the one colour of the very middle
   };
 
   explicit ShapeCache(SDL_Renderer* renderer);
@@ -31,8 +33,9 @@ class ShapeCache {
 
   // A rounded rectangle; with border 0 a white mask (tint it with the fill colour).
   Tile Body(int radius, int border, Color fill, Color borderColor);
-  // A white halo `glow` pixels wide around a rounded rectangle of corner `radius`.
-  Tile Glow(int radius, int glow);
+  // A halo of `color` (its RGB baked in: a tile drawn untinted takes SDL's fastest blending)
+  // `glow` pixels wide around a rounded rectangle of corner `radius`.
+  Tile Glow(int radius, int glow, Color color);
 
   void OnDeviceReset();
   void EndFrame();
@@ -42,7 +45,8 @@ class ShapeCache {
   std::size_t EntryCount() const { return entries_.size(); }
 
  private:
-  // kind (0 body, 1 glow), radius, border or glow, fill RGBA, border RGBA (8 bits per channel).
+  // kind (0 body, 1 glow), radius, border or glow, fill (glow) RGBA, border RGBA (8 bits per
+  // channel).
   using Key = std::tuple<int, int, int, std::uint32_t, std::uint32_t>;
   struct Entry {
     Tile tile;

@@ -25,6 +25,26 @@ std::uint8_t Byte(float v) {
   return std::uint8_t(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
 }
 
+// The tile widened from its one straight row and column (the middle of a 2m + 1 tile) to
+// kStraight of each: every row and column of the straight part is a copy of that one.
+ShapeRaster::Tile Widen(const ShapeRaster::Tile& narrow) {
+  const int m = narrow.corner, k = ShapeRaster::kStraight;
+  ShapeRaster::Tile t;
+  t.corner = m;
+  t.size = 2 * m + k;
+  t.middle = narrow.middle;
+  t.rgba.resize(std::size_t(t.size) * std::size_t(t.size) * 4);
+  auto from = [&](int i) { return i < m ? i : i < m + k ? m : i - (k - 1); };
+  for (int y = 0; y < t.size; ++y) {
+    const std::uint8_t* row = &narrow.rgba[std::size_t(from(y)) * std::size_t(narrow.size) * 4];
+    std::uint8_t* out = &t.rgba[std::size_t(y) * std::size_t(t.size) * 4];
+    std::copy_n(row, std::size_t(m) * 4, out);
+    for (int x = m; x < m + k; ++x) std::copy_n(row + std::size_t(m) * 4, 4, out + std::size_t(x) * 4);
+    std::copy_n(row + std::size_t(m + 1) * 4, std::size_t(m) * 4, out + std::size_t(m + k) * 4);
+  }
+  return t;
+}
+
 ShapeRaster::Tile Blank(int corner) {
   ShapeRaster::Tile t;
   t.corner = corner;
@@ -64,10 +84,11 @@ ShapeRaster::Tile ShapeRaster::Body(int radius, int border, Color fill, Color bo
       p[3] = Byte(a);
     }
   }
-  return t;
+  t.middle = fill;
+  return Widen(t);
 }
 
-ShapeRaster::Tile ShapeRaster::Glow(int radius, int glow) {
+ShapeRaster::Tile ShapeRaster::Glow(int radius, int glow, Color color) {
   radius = std::max(radius, 0);
   glow = std::max(glow, 1);
   Tile t = Blank(radius + glow);
@@ -79,11 +100,12 @@ ShapeRaster::Tile ShapeRaster::Glow(int radius, int glow) {
                                    float(radius));
       float k = std::clamp(1.0f - d / float(glow), 0.0f, 1.0f);
       std::uint8_t* p = &t.rgba[(std::size_t(y) * std::size_t(t.size) + std::size_t(x)) * 4];
-      p[0] = p[1] = p[2] = 255;
+      p[0] = Byte(color.r), p[1] = Byte(color.g), p[2] = Byte(color.b);
       p[3] = Byte(k * k * (3.0f - 2.0f * k));  // smooth fall-off, no visible outer edge
     }
   }
-  return t;
+  t.middle = {color.r, color.g, color.b, 1};
+  return Widen(t);
 }
 
 }  // namespace Platform

@@ -12,18 +12,27 @@
 // Hazards handled here:
 // - A texture whose CPU copy is released before it was ever drawn could not be uploaded later;
 //   the cache listens for releases and uploads at that moment.
-// - Scaling a large picture down to a thumbnail on every draw is most of a frame's cost with the
-//   software renderer. Large pictures therefore get downscaled copies at upload time (halving
-//   steps, each a box filter of the one above), made once: the CPU copy may be released right
-//   after the upload. A draw uses the smallest copy still at least as large as the drawn size,
-//   so pixels of a thumbnail differ a little from a scale of the full picture.
+// - A picture shown smaller than its pixels must be filtered, or thin strokes break up and edges
+//   stair-step (SDL samples the nearest pixel unless told otherwise). Pictures of kLevelsFrom
+//   pixels a side or more therefore get downscaled copies at upload time (halving steps, each an
+//   area filter of the one above: a 2 x 2 mean, or for an odd side its exact area, so that every
+//   copy covers the whole picture), made once: the CPU copy may be released right after the
+//   upload. A draw uses a copy between kLeastShrink and 2.5 times as large as the drawn size where
+//   there is one, with linear filtering for that last step (every texture of a picture is set to
+//   linear scaling): a step of nearly 1 would blur like a second resampling, one of more than
+//   about 2.5 skips source pixels.
 // - Even from the nearest halving copy, SDL's scaling at every draw costs more than drawing the
-//   thumbnail itself. A picture drawn at the same whole-pixel size for kStableFrames frames in a
-//   row therefore gets one more copy at exactly that size (an area filter of the nearest small
-//   halving copy, whose pixels the cache keeps on the CPU for this), drawn 1:1 from then on.
-//   A size that changes every frame (a tween scaling a card) makes no copy; a new size drops the
-//   old copy. Memory stays bounded per picture: the small copies kept on the CPU and the one
-//   exact copy are each at most kKeptLevelPixels pixels.
+//   thumbnail itself (several times more with the software renderer). A picture drawn at the same
+//   whole-pixel size for kStableFrames frames in a row therefore gets one more copy at exactly that
+//   size, rendered once into a target texture from that halving copy with linear filtering, and
+//   drawn 1:1 from then on. A size that changes every frame (a tween scaling a card) makes no
+//   copy; a picture drawn in a frame without one of its sizes loses that size's copy. A picture
+//   may hold copies for kSizesPerPicture sizes at once (a thumbnail and the same card in a detail
+//   window).
+// - Memory: the copies of exactly drawn sizes share one budget, kExactCopyBudgetBytes; a copy that
+//   would exceed it first evicts the copies drawn least recently (never one drawn in this frame:
+//   when the frame's own copies fill the budget, further pictures draw from halving copies).
+//   Pictures that are not drawn (scrolled out of view, culled) make no copies.
 // - After SDL_RENDER_DEVICE_RESET every SDL texture is lost. Readable textures are uploaded again
 //   on their next draw; for released ones the cache keeps its own pixel copy when the renderer can
 //   lose its device (not for the software renderer, whose textures live in main memory anyway).
@@ -53,8 +62,6 @@ class TextureCache {
     SDL_Texture* texture = nullptr;
     int width = 0;
     int height = 0;
-    // The same pixels on the CPU, kept for small levels only (the source of exact-size copies).
-    std::vector<std::uint8_t> pixels;
   };
 
   struct Uploaded {
@@ -81,16 +88,21 @@ class TextureCache {
   };
 
   // Pictures at least this large on both sides get downscaled copies, down to this size.
-  static constexpr int kLevelsFrom = 128;
+  static constexpr int kLevelsFrom = 32;
   static constexpr int kSmallestLevel = 16;
-  // Levels of at most this many pixels keep their pixels on the CPU; exact-size copies are made
-  // from them, so they are never larger either.
-  static constexpr int kKeptLevelPixels = 128 * 128;
+  // The smallest shrink from a copy to the drawn size that is not taken as 1 (see above).
+  static constexpr float kLeastShrink = 1.25f;
   // Frames in a row a picture must be drawn at one size before it gets a copy of that size.
   static constexpr int kStableFrames = 3;
-  // Exact-size copies made in one frame at most: a screen full of new thumbnails spreads them over
-  // a few frames (a card thumbnail's copy takes some 30-60 us on the machines measured).
+  // Sizes one picture may keep copies of (and count frames for) at once.
+  static constexpr int kSizesPerPicture = 4;
+  // Bytes all copies of exactly drawn sizes may take together (four per pixel): some 340 of the
+  // collection's thumbnails drawn 1:1 on the canvas, 900 in a 450 x 800 window.
+  static constexpr std::size_t kExactCopyBudgetBytes = std::size_t(48) << 20;
+  // Copies made in one frame at most, and the pixels they may have together: a screen full of new
+  // thumbnails spreads them over a few frames.
   static constexpr int kMaxCopiesPerFrame = 64;
+  static constexpr int kMaxCopyPixelsPerFrame = 1 << 20;
 
   // The SDL texture for `texture`, uploading it when needed. Null when it cannot be drawn (its
   // pixels were released before this cache existed; logged once per picture).
@@ -99,10 +111,13 @@ class TextureCache {
   // What to draw for `source` (texture pixels, inside the texture) of `texture` drawn over
   // `drawnW` x `drawnH` output pixels, which cover `pixelsW` x `pixelsH` whole pixels: its copy
   // at exactly that size when it has one (or the size has now been stable long enough to make
-  // one), else the smallest downscaled copy at least as large, else the picture itself. Uploads
-  // like Get; a null texture when it cannot be drawn.
+  // one), else the smallest downscaled copy at least as large, else the picture itself (both
+  // linearly filtered when scaled). Uploads like Get; a null texture when it cannot be drawn.
   Drawable ForSize(const std::shared_ptr<Texture>& texture, const Rect& source, float drawnW,
                    float drawnH, int pixelsW, int pixelsH);
+
+  // The bytes all exact-size copies may take together (kExactCopyBudgetBytes unless set).
+  void SetExactCopyBudget(std::size_t bytes) { budget_ = bytes; }
 
   // Drops every SDL texture after the renderer lost them; pictures upload again when drawn next.
   void OnDeviceReset();
@@ -115,6 +130,7 @@ class TextureCache {
   int ExactCopiesThisFrame() const { return exactCopiesThisFrame_; }
   int ExactDrawsThisFrame() const { return exactDrawsThisFrame_; }
   int ExactCopiesHeld() const { return exactCopiesHeld_; }
+  std::size_t ExactCopyBytes() const { return exactCopyBytes_; }
 
  private:
   // Part of a picture at a whole-pixel size: what an exact-size copy stands for.
@@ -127,24 +143,28 @@ class TextureCache {
              source.h == o.source.h && width == o.width && height == o.height;
     }
   };
+  // One size a picture is drawn at: the frames it has held, and its copy once made.
+  struct Sized {
+    SizeKey key;
+    SDL_Texture* texture = nullptr;
+    // The colour, alpha and blend mode last set on `texture` (see Drawable::appliedMods).
+    std::uint64_t mods = 0;
+    std::uint64_t lastFrame = 0;  // 0: the slot is free
+    int frames = 0;
+  };
   struct Entry {
     // What every draw reads comes first, so that it shares a cache line or two.
     SDL_Texture* sdl = nullptr;
-    SDL_Texture* exact = nullptr;  // the exact-size copy, if any
-    SizeKey exactKey;
-    // The colour, alpha and blend mode last set on `exact` (see Drawable::appliedMods).
-    std::uint64_t exactMods = 0;
     bool opaque = false;
     bool attached = false;
     bool warned = false;
     PixelFormat format = PixelFormat::RGBA32;
     int width = 0;
     int height = 0;
+    // The last frame the picture was drawn at a size it keeps copies for.
+    std::uint64_t sizedFrame = 0;
+    Sized sizes[kSizesPerPicture];
     std::vector<Level> levels;
-    // The size drawn in the last frames, with the last frame and how many frames in a row.
-    SizeKey wanted;
-    std::uint64_t wantedFrame = 0;
-    int wantedFrames = 0;
     std::weak_ptr<Texture> owner;  // set once the texture is drawn; empty for release-time uploads
     std::vector<std::uint8_t> reserve;  // pixels kept for a device reset of a released texture
   };
@@ -152,24 +172,37 @@ class TextureCache {
   Entry* Find(const std::shared_ptr<Texture>& texture);
   SDL_Texture* Upload(Entry& entry, const std::uint8_t* pixels);
   void MakeLevels(Entry& entry, const std::uint8_t* pixels);
-  bool MakeExact(Entry& entry, const Level& from, const Rect& source, const SizeKey& key);
-  void DropExact(Entry& entry);
+  // The slot for `key` of `entry` drawn in this frame (counting its frames), or null when every
+  // slot is taken by a size drawn in this frame too.
+  Sized* SizeSlot(Entry& entry, const SizeKey& key);
+  bool MakeExact(Sized& slot, SDL_Texture* from, const SDL_Rect& source);
+  // Makes room for `bytes` more in the budget, evicting copies not drawn in this frame, least
+  // recently drawn first. False when the copies drawn in this frame leave no room.
+  bool MakeRoom(std::size_t bytes);
+  void DropExact(Sized& slot);
+  void DropSizes(Entry& entry);
   void DestroyTextures(Entry& entry);
   void OnRelease(const Texture& texture);
   void Sweep();
 
   SDL_Renderer* renderer_;
   bool keepReleasedPixels_;
+  bool targets_;  // the renderer can draw into textures (how exact-size copies are made)
   std::uint64_t id_;
   std::uint64_t listenerId_ = 0;
   std::unordered_map<std::uint64_t, Entry> entries_;
+  // Entries drawn at a copied size in this frame: their sizes not drawn are dropped at its end.
+  std::vector<Entry*> sizedThisFrame_;
   int uploadsThisFrame_ = 0;
   std::uint64_t totalUploads_ = 0;
   int framesSinceSweep_ = 0;
   std::uint64_t frame_ = 1;
   int exactCopiesThisFrame_ = 0;
+  int exactCopyPixelsThisFrame_ = 0;
   int exactDrawsThisFrame_ = 0;
   int exactCopiesHeld_ = 0;
+  std::size_t exactCopyBytes_ = 0;
+  std::size_t budget_ = kExactCopyBudgetBytes;
 };
 
 }  // namespace Platform

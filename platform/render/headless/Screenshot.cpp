@@ -1,5 +1,6 @@
 #include "platform/render/headless/Screenshot.h"
 
+#include "platform/render/TextureCache.h"
 #include "platform/render/headless/HeadlessRenderer.h"
 #include "platform/render/sdl/SdlWindow.h"
 
@@ -19,7 +20,9 @@ void Screenshot::Capture(Engine& engine, const std::string& path) {
     return;
   }
   HeadlessRenderer& renderer = Shared();
-  renderer.Render(engine);
+  // Drawn as often as a still screen takes to settle on its pictures' copies of their drawn size
+  // (the engine is not stepped in between): the picture a window shows after a few frames.
+  for (int i = 0; i < TextureCache::kStableFrames; ++i) renderer.Render(engine);
   renderer.WritePng(path);
 }
 

@@ -18,14 +18,14 @@ using Platform::TextureCache;
 
 constexpr int kStable = TextureCache::kStableFrames;
 
-// A card-sized picture of one colour.
-std::shared_ptr<Platform::Texture> Card(Rgb c) {
-  std::vector<std::uint8_t> rgba(std::size_t(654) * 910 * 4);
+// A picture of one colour, card-sized unless told otherwise.
+std::shared_ptr<Platform::Texture> Card(Rgb c, int w = 654, int h = 910) {
+  std::vector<std::uint8_t> rgba(std::size_t(w) * std::size_t(h) * 4);
   for (std::size_t i = 0; i < rgba.size(); i += 4) {
     rgba[i] = std::uint8_t(c.r), rgba[i + 1] = std::uint8_t(c.g), rgba[i + 2] = std::uint8_t(c.b);
     rgba[i + 3] = 255;
   }
-  auto t = Platform::Texture::Create(654, 910);
+  auto t = Platform::Texture::Create(w, h);
   t->SetPixels(rgba);
   return t;
 }
@@ -64,14 +64,14 @@ TEST_F(ExactSizeCopyTest, AStableSizeMakesOneCopyThatLaterFramesReuse) {
   EXPECT_TRUE(Near(renderer.AtCanvas(70, 120), {200, 40, 40}, 1));
 }
 
-TEST_F(ExactSizeCopyTest, ThePictureShownLargeElsewhereLeavesTheThumbnailItsCopy) {
+TEST_F(ExactSizeCopyTest, ThePictureShownLargeElsewhereKeepsACopyOfEachSize) {
   auto texture = Card({200, 40, 40});
   Picture(texture, 10, 26, 38);
-  Picture(texture, 100, 300, 417);  // a detail window: too large for a copy of its own
+  Picture(texture, 100, 300, 417);  // a detail window over the list
   for (int i = 0; i < kStable; ++i) Frame();
-  EXPECT_EQ(renderer.Drawer().LastFrame().exactCopiesMade, 1);
-  EXPECT_EQ(Frame().exactCopyDraws, 1);
-  EXPECT_EQ(renderer.Drawer().LastFrame().exactCopiesHeld, 1);
+  EXPECT_EQ(renderer.Drawer().LastFrame().exactCopiesMade, 2);
+  EXPECT_EQ(Frame().exactCopyDraws, 2);
+  EXPECT_EQ(renderer.Drawer().LastFrame().exactCopiesHeld, 2);
   EXPECT_TRUE(Near(renderer.AtCanvas(20, 120), {200, 40, 40}, 1));
   EXPECT_TRUE(Near(renderer.AtCanvas(250, 300), {200, 40, 40}, 1));
 }
@@ -124,18 +124,50 @@ TEST_F(ExactSizeCopyTest, TheCopyGoesWithItsPictureAndNeverOutlivesItsPixels) {
   EXPECT_EQ(renderer.Drawer().LastFrame().exactCopiesHeld, 0);
 }
 
-TEST_F(ExactSizeCopyTest, ReleasedPicturesGetCopiesAndLargeSizesNone) {
+TEST_F(ExactSizeCopyTest, ReleasedPicturesGetCopiesAndEnlargedOnesNone) {
   auto released = Card({40, 200, 40});
   released->ReleaseCpuCopy();  // the renderer exists: it keeps what the copies are made from
   Picture(released, 10, 26, 38);
-  // Larger than any halving copy that keeps its pixels: drawn from a halving copy, no copy made.
-  Picture(Card({40, 40, 200}), 100, 150, 209);
+  Picture(Card({40, 40, 200}), 100, 150, 209);  // a thumbnail of the collection: a copy too
+  // Shown larger than its pixels: drawn from the picture itself, filtered, no copy taking memory.
+  Picture(Card({200, 200, 40}, 40, 40), 300, 120, 120);
   int made = 0;
   for (int i = 0; i < kStable + 5; ++i) made += Frame().exactCopiesMade;
-  EXPECT_EQ(made, 1);
-  EXPECT_EQ(renderer.Drawer().LastFrame().exactCopyDraws, 1);
+  EXPECT_EQ(made, 2);
+  EXPECT_EQ(renderer.Drawer().LastFrame().exactCopyDraws, 2);
   EXPECT_TRUE(Near(renderer.AtCanvas(20, 120), {40, 200, 40}, 1));
   EXPECT_TRUE(Near(renderer.AtCanvas(170, 200), {40, 40, 200}, 1));
+  EXPECT_TRUE(Near(renderer.AtCanvas(360, 160), {200, 200, 40}, 1));
+}
+
+TEST_F(ExactSizeCopyTest, CopiesShareOneBudgetAndTheLeastRecentlyDrawnMakeRoom) {
+  constexpr std::size_t kCopyBytes = 26 * 38 * 4;
+  renderer.Drawer().Textures().SetExactCopyBudget(3 * kCopyBytes);
+  std::vector<Platform::RawImage*> pictures;
+  for (int i = 0; i < 5; ++i) {
+    pictures.push_back(Picture(Card({40 * i, 200, 40}), 10 + 40 * float(i), 26, 38));
+  }
+  // All five shown: three copies fill the budget, and none drawn in the frame is evicted for the
+  // others, which are drawn from halving copies.
+  for (int i = 0; i < kStable + 3; ++i) {
+    const auto& f = Frame();
+    EXPECT_LE(f.exactCopiesHeld, 3);
+    EXPECT_LE(renderer.Drawer().Textures().ExactCopyBytes(), 3 * kCopyBytes);
+  }
+  EXPECT_EQ(renderer.Drawer().LastFrame().exactCopyDraws, 3);
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_TRUE(Near(renderer.AtCanvas(20 + 40 * float(i), 120), {40 * i, 200, 40}, 1)) << i;
+  }
+  // Three scrolled away: the two left get copies, in place of the copies not drawn any more.
+  for (int i = 0; i < 3; ++i) pictures[std::size_t(i)]->Owner()->SetActive(false);
+  for (int i = 0; i < kStable; ++i) Frame();
+  EXPECT_EQ(renderer.Drawer().LastFrame().exactCopyDraws, 2);
+  EXPECT_LE(renderer.Drawer().LastFrame().exactCopiesHeld, 3);
+  // One shown again gets its copy back (kept, or made again in place of one not drawn).
+  pictures[0]->Owner()->SetActive(true);
+  for (int i = 0; i < kStable; ++i) Frame();
+  EXPECT_EQ(renderer.Drawer().LastFrame().exactCopyDraws, 3);
+  EXPECT_LE(renderer.Drawer().Textures().ExactCopyBytes(), 3 * kCopyBytes);
 }
 
 }  // namespace

@@ -48,6 +48,27 @@ class SceneDrawerTest : public DrawingTest {
     image->SetColor(c);
     return image;
   }
+  // A list of `items` rows of 300 x 60 in a 300 x 300 viewport at (100, 100), scrolled by one row:
+  // rows 1 to 5 show. Each row has a label and a blue picture of its own at its right; the first
+  // one, above the view, a red box hanging 20 units into it. Returns the first frame's costs.
+  Platform::FrameStats DrawList(HeadlessRenderer& r, int items) {
+    auto* viewport = Make("Viewport", 100, 100, 300, 300);
+    viewport->AddComponent<Platform::RectMask>();
+    auto* content = Make("Content", 0, -60, 300, float(items) * 60, viewport);
+    std::vector<std::uint8_t> blue(8 * 8 * 4);
+    for (std::size_t i = 0; i < blue.size(); i += 4) blue[i + 2] = blue[i + 3] = 255;
+    for (int i = 0; i < items; ++i) {
+      auto* row = Make("Row", 0, float(i) * 60, 300, 60, content);
+      auto* label = Make("Label", 0, 0, 200, 60, row)->AddComponent<Platform::Label>();
+      label->SetText("Row " + std::to_string(i));
+      auto texture = Platform::Texture::Create(8, 8);
+      texture->SetPixels(blue);
+      Make("Picture", 200, 0, 100, 60, row)->AddComponent<Platform::RawImage>()->SetTexture(texture);
+      if (i == 0) Box("Hanging", 0, 50, 100, 30, {1, 0, 0, 1}, row);
+    }
+    r.Render(engine);
+    return r.Drawer().LastFrame();
+  }
   HeadlessRenderer renderer;
 };
 
@@ -180,6 +201,24 @@ TEST_F(SceneDrawerTest, NothingOfAViewportsContentIsDrawnOutsideIt) {
   }
   EXPECT_EQ(CountInk(renderer, 400, 0, 350, 1334, kBlack), 0);
   EXPECT_EQ(CountInk(renderer, 0, 400, 750, 934, kBlack), 0);
+}
+
+TEST_F(SceneDrawerTest, RowsOutOfAViewportCostNothing) {
+  Platform::FrameStats few, many;
+  {
+    Platform::HeadlessRenderer r;
+    few = DrawList(r, 10);
+  }
+  for (const auto& root : engine.ActiveScene().Roots()) Platform::Destroy(root.get());
+  engine.Frame();
+  many = DrawList(renderer, 400);
+  EXPECT_EQ(many.textureUploads, few.textureUploads);
+  EXPECT_EQ(many.textUploads, few.textUploads);
+  EXPECT_EQ(many.drawCalls, few.drawCalls);
+  EXPECT_LE(many.textUploads, 7);  // the five rows shown and the two beside them
+  // The row above the view is not drawn, but what reaches from it into the view is.
+  EXPECT_TRUE(Near(renderer.AtCanvas(150, 110), kRed));
+  EXPECT_TRUE(Near(renderer.AtCanvas(350, 110), kBlue));
 }
 
 TEST_F(SceneDrawerTest, ScaleShrinksAroundThePivotAndMultipliesDown) {

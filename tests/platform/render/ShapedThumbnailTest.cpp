@@ -64,7 +64,6 @@ std::shared_ptr<Platform::Texture> Solid(int w, int h, Rgb c) {
 
 struct Thumb {
   int w, h;
-  bool fromACopy;  // small enough for a copy of its own size (else drawn from a halving copy)
 };
 
 class ShapedThumbnailTest : public DrawingTest, public testing::WithParamInterface<Thumb> {
@@ -119,19 +118,19 @@ TEST_P(ShapedThumbnailTest, IsDrawnFromADownscaledCopyAndStaysCloseToThePicture)
   auto* card = Card(texture, 20, 20, size);
   for (int i = 1; i < kStable; ++i) EXPECT_EQ(Frame().exactCopyDraws, 0) << "frame " << i;
   const auto& steady = Frame();
-  EXPECT_EQ(steady.exactCopiesMade, size.fromACopy ? 1 : 0);
-  EXPECT_EQ(steady.exactCopyDraws, size.fromACopy ? 1 : 0);
+  EXPECT_EQ(steady.exactCopiesMade, 1);
+  EXPECT_EQ(steady.exactCopyDraws, 1);
   EXPECT_LE(LargestDifference(20, 20, size), kTolerance);
   for (int i = 0; i < 5; ++i) {
     const auto& later = Frame();
     EXPECT_EQ(later.exactCopiesMade, 0);
-    EXPECT_EQ(later.exactCopyDraws, size.fromACopy ? 1 : 0);
-    EXPECT_EQ(later.exactCopiesHeld, size.fromACopy ? 1 : 0);
+    EXPECT_EQ(later.exactCopyDraws, 1);
+    EXPECT_EQ(later.exactCopiesHeld, 1);
   }
 
   // Released, the picture still draws, and still gets a copy at a new small size.
   texture->ReleaseCpuCopy();
-  const Thumb smaller{size.w / 2, size.h / 2, true};
+  const Thumb smaller{size.w / 2, size.h / 2};
   Place(card->Owner(), 20, 20, float(smaller.w), float(smaller.h));
   EXPECT_EQ(Frame().exactCopiesHeld, 0);
   for (int i = 1; i < kStable; ++i) Frame();
@@ -141,12 +140,13 @@ TEST_P(ShapedThumbnailTest, IsDrawnFromADownscaledCopyAndStaysCloseToThePicture)
 
 // The corners, the band and the glow are the same pixels whichever copy the inside comes from: a
 // large card picture of one colour, drawn from its copies, looks exactly like a picture of that
-// colour too small to have any (drawn as it is).
+// colour with exactly the size it is laid over (drawn as it is).
 TEST_P(ShapedThumbnailTest, CornersBorderAndGlowStayAsTheyWere) {
   const Thumb size = GetParam();
   const Rgb red{200, 30, 40};
   auto* large = Card(Solid(kW, kH, red), 20, 20, size, true);
-  auto* small = Card(Solid(90, 125, red), 400, 20, size, true);
+  auto* small =
+      Card(Solid(size.w - 2 * kUnder, size.h - 2 * kUnder, red), 400, 20, size, true);
   auto differing = [&] {
     int count = 0;
     for (int y = 20 - 10; y < 20 + size.h + 10; ++y) {
@@ -159,7 +159,7 @@ TEST_P(ShapedThumbnailTest, CornersBorderAndGlowStayAsTheyWere) {
     return count;
   };
   for (int i = 0; i < kStable; ++i) Frame();
-  ASSERT_EQ(renderer.Drawer().LastFrame().exactCopyDraws, size.fromACopy ? 1 : 0);
+  ASSERT_EQ(renderer.Drawer().LastFrame().exactCopyDraws, 1);
   EXPECT_EQ(differing(), 0);
   // The very corner shows the glow, not the picture; the band is gold on the edges.
   EXPECT_FALSE(Near(renderer.AtCanvas(20.5f, 20.5f), red, 40));
@@ -167,7 +167,7 @@ TEST_P(ShapedThumbnailTest, CornersBorderAndGlowStayAsTheyWere) {
   EXPECT_TRUE(Near(renderer.AtCanvas(20.0f + float(size.w) / 2, 20.0f + float(size.h) / 2), red));
   // Tinted (a pressed button darkens its picture): the tint applies once, everywhere.
   for (auto* card : {large, small}) card->SetColor(Color{0.6f, 0.7f, 0.8f, 1});
-  EXPECT_EQ(Frame().exactCopyDraws, size.fromACopy ? 1 : 0);
+  EXPECT_EQ(Frame().exactCopyDraws, 1);
   EXPECT_EQ(differing(), 0);
   EXPECT_TRUE(Near(renderer.AtCanvas(20.0f + float(size.w) / 2, 20.0f + float(size.h) / 2),
                    {120, 21, 32}));
@@ -187,8 +187,7 @@ TEST_P(ShapedThumbnailTest, RoundedCornersStayTransparent) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ShapedThumbnailTest,
-                         testing::Values(Thumb{60, 84, true}, Thumb{80, 112, true},
-                                         Thumb{164, 228, false}),
+                         testing::Values(Thumb{60, 84}, Thumb{80, 112}, Thumb{164, 228}),
                          [](const auto& info) {
                            return std::to_string(info.param.w) + "x" +
                                   std::to_string(info.param.h);

@@ -86,16 +86,18 @@ TEST_P(ThumbnailTest, StaysCloseToThePicture) {
   EXPECT_LE(LargestDifference(renderer, 10, 10, size.w / 2 + 8, size.h / 2 + 8), kTolerance);
 }
 
-// The halving copies of a 654 x 910 picture small enough to keep their pixels are 81 x 113, 40 x 56
-// and 20 x 28: sizes they cover get a copy of their own, unless they are one of them.
+// The halving copies of a 654 x 910 picture are 327 x 455, 164 x 228, 82 x 114, 41 x 57 and 21 x 29:
+// every size smaller than the picture gets a copy of its own, unless it is one of them.
 bool FromACopy(int w, int h) {
-  const bool level = (w == 81 && h == 113) || (w == 40 && h == 56) || (w == 20 && h == 28);
-  return w <= 81 && h <= 113 && !level;
+  for (int lw = 654, lh = 910; lw >= 16; lw = (lw + 1) / 2, lh = (lh + 1) / 2) {
+    if (w == lw && h == lh) return false;
+  }
+  return w < 654 && h < 910;
 }
 
-// Drawn at one size for a few frames, a picture is drawn from a copy of exactly that size (an area
-// filter of a small halving copy) wherever such a copy is small enough to keep; it must stay as
-// close, at the sizes of the first test and after a release.
+// Drawn at one size for a few frames, a picture is drawn from a copy of exactly that size (a
+// halving copy filtered once to that size); it must stay as close, at the sizes of the first test
+// and after a release.
 TEST_P(ThumbnailTest, AStableSizeIsDrawnFromACopyOfThatSize) {
   auto texture = Gradient();
   const DrawnSize size = GetParam();
