@@ -20,8 +20,11 @@
 #include "platform/os/DeepLinkReceiver.h"
 #include "platform/os/DeepLinkSocket.h"
 #include "platform/os/LocalClock.h"
+#include "platform/os/StopSignals.h"
 #include "platform/os/store/Purchasing.h"
 #include "platform/os/store/SandboxStore.h"
+#include "platform/render/FontError.h"
+#include "platform/render/FontLookup.h"
 #include "platform/render/headless/Screenshot.h"
 #include "platform/render/sdl/SdlWindow.h"
 #include "platform/render/sdl/WindowLoop.h"
@@ -136,6 +139,18 @@ int AppHost::Run(const Application::CommandLine& cl) {
   if (!window && !cl.headless && !cl.automation) {
     std::fprintf(stderr, "corvel: no display found; running headless (use --window to insist)\n");
   }
+  // Every mode draws text (the headless one for screenshots): settle the font before anything else.
+  try {
+    std::string note;
+    Platform::Settings::Set("font",
+                            Platform::FontLookup::Resolve(Platform::Settings::Get("font"), note));
+    if (!note.empty()) std::fprintf(stderr, "corvel: %s\n", note.c_str());
+  } catch (const Platform::FontError& e) {
+    std::fprintf(stderr, "corvel: %s\n", e.what());
+    return 1;
+  }
+  // Ctrl-C and SIGTERM end the app as a normal quit does; the driver's stdin reads end with them.
+  Platform::StopSignals::Install(cl.automation);
   int code = 0;
   {
     // The driver decides how time passes, so it always runs on the virtual clock.
@@ -143,6 +158,13 @@ int AppHost::Run(const Application::CommandLine& cl) {
     Platform::Engine engine(virtualClock ? Platform::Engine::ClockMode::Virtual
                                          : Platform::Engine::ClockMode::Real);
     Configure(engine);
+    engine.AddPump([&engine] {
+      if (Platform::StopSignals::Received() != 0 && !engine.IsQuitting()) {
+        Platform::Log::Warning(std::string("quitting on ") +
+                               (Platform::StopSignals::Received() == SIGINT ? "SIGINT" : "SIGTERM"));
+        engine.SendQuit();
+      }
+    });
     // Browser and deep links: the window opens URLs on the desktop, other modes record them.
     Platform::Browser::SetMode(window && !cl.automation ? Platform::Browser::Mode::Launch
                                                         : Platform::Browser::Mode::Record);
@@ -198,6 +220,8 @@ int AppHost::Run(const Application::CommandLine& cl) {
     // The clock must stop reading this engine's time before the engine goes.
     Platform::LocalClock::SetTimeSource(nullptr);
   }
+  // A quit asked by a signal ends by that signal, now that everything is closed.
+  Platform::StopSignals::Finish();
   return code;
 }
 
