@@ -130,6 +130,33 @@ void AddLinkPump(Platform::Engine& engine, Platform::DeepLinkListener* listener,
   });
 }
 
+// Headless without a driver nothing taps, so say on stderr where the app waits (each screen it
+// comes to) and hand over in full each page it would have opened in a browser: the user is the
+// one who opens it, and its last link comes back into the app through `corvel <link>`.
+void AddHeadlessNotices(Platform::Engine& engine) {
+  engine.AddPump([&engine, screens = std::vector<std::string>(), urls = std::size_t(0),
+                  hinted = false]() mutable {
+    if (std::vector<std::string> now = engine.LoadedSceneNames(); now != screens) {
+      screens = std::move(now);
+      std::string names;
+      for (const std::string& name : screens) names += (names.empty() ? "'" : ", '") + name + "'";
+      std::fprintf(stderr, "corvel: headless: on screen %s%s\n", names.c_str(),
+                   hinted ? ""
+                          : "; nothing taps here, so the app waits there: for a window run it "
+                            "where there is a display (or under xvfb-run -a with a VNC viewer), "
+                            "or drive it with --automation");
+      hinted = true;
+    }
+    const std::vector<std::string> opened = Platform::Browser::OpenedUrls();
+    for (; urls < opened.size(); ++urls) {
+      std::fprintf(stderr,
+                   "corvel: headless: no browser is opened; open this page yourself:\n  %s\n"
+                   "then hand its last link (%s://...) back with: corvel <link>\n",
+                   opened[urls].c_str(), Platform::Settings::Get("deep_link_scheme").c_str());
+    }
+  });
+}
+
 }  // namespace
 
 int AppHost::Run(const Application::CommandLine& cl) {
@@ -206,6 +233,7 @@ int AppHost::Run(const Application::CommandLine& cl) {
     } else if (window) {
       code = Platform::RunWindowLoop(engine);
     } else {
+      AddHeadlessNotices(engine);
       engine.Frame();
       // Headless without a driver: run on, paced like a 60 Hz display.
       auto next = std::chrono::steady_clock::now();
