@@ -190,6 +190,10 @@ TEST_F(DeepLinkProcessTest, CtrlCAndSigtermRemoveTheSocketAsAQuitDoes) {
     ASSERT_EQ(::kill(app.Pid(), c.signal), 0);
     EXPECT_EQ(app.WaitForEnd(std::chrono::seconds(30)), 128 + c.signal) << app.StderrTail();
     EXPECT_NE(::access(socket.c_str(), F_OK), 0) << "the socket outlived its instance";
+    if (!c.automation) {
+      // Nothing taps a headless app: it says where it waits.
+      EXPECT_THAT(app.Stderr(), HasSubstr("headless: on screen 'login'; nothing taps here"));
+    }
   }
 }
 
