@@ -46,7 +46,9 @@ void StopSignals::Install(bool endInput) {
   ::sigaction(SIGTERM, &action, nullptr);
 }
 
-int StopSignals::Received() { return received; }
+int StopSignals::Received() {
+  return received;
+}
 
 void StopSignals::Finish() {
   std::signal(SIGINT, SIG_DFL);

@@ -10,9 +10,9 @@
 
 #include <csignal>
 #include <cstring>
-#include <thread>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/os/DeepLinkSocket.h"
@@ -169,8 +169,8 @@ TEST_F(DeepLinkProcessTest, CtrlCAndSigtermRemoveTheSocketAsAQuitDoes) {
     int signal;
     bool automation;
   };
-  for (const Case c : {Case{SIGINT, true}, Case{SIGTERM, true}, Case{SIGINT, false},
-                       Case{SIGTERM, false}}) {
+  for (const Case c :
+       {Case{SIGINT, true}, Case{SIGTERM, true}, Case{SIGINT, false}, Case{SIGTERM, false}}) {
     SCOPED_TRACE(std::string(c.signal == SIGINT ? "SIGINT" : "SIGTERM") +
                  (c.automation ? " to the driver" : " to the headless loop"));
     AutomationProcess::Options options;
