@@ -1,7 +1,5 @@
 // Where the UI font comes from: the "font" setting when it names a usable font, whatever its
 // language; otherwise the Japanese font fontconfig finds, with a note saying why.
-#include "platform/render/FontLookup.h"
-
 #include <gmock/gmock.h>
 
 #include <filesystem>
@@ -9,6 +7,7 @@
 #include <string>
 
 #include "platform/render/FontLibrary.h"
+#include "platform/render/FontLookup.h"
 
 namespace {
 
