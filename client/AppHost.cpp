@@ -179,7 +179,8 @@ int AppHost::Run(const Application::CommandLine& cl) {
   // Ctrl-C and SIGTERM end the app as a normal quit does; the driver's stdin reads end with them.
   Platform::StopSignals::Install(cl.automation);
   int code = 0;
-  {
+  // A font that passed the first look but fails where it is opened ends the app with its message.
+  try {
     // The driver decides how time passes, so it always runs on the virtual clock.
     const bool virtualClock = cl.automation || !window;
     Platform::Engine engine(virtualClock ? Platform::Engine::ClockMode::Virtual
@@ -187,8 +188,9 @@ int AppHost::Run(const Application::CommandLine& cl) {
     Configure(engine);
     engine.AddPump([&engine] {
       if (Platform::StopSignals::Received() != 0 && !engine.IsQuitting()) {
-        Platform::Log::Warning(std::string("quitting on ") +
-                               (Platform::StopSignals::Received() == SIGINT ? "SIGINT" : "SIGTERM"));
+        Platform::Log::Warning(
+            std::string("quitting on ") +
+            (Platform::StopSignals::Received() == SIGINT ? "SIGINT" : "SIGTERM"));
         engine.SendQuit();
       }
     });
@@ -247,6 +249,9 @@ int AppHost::Run(const Application::CommandLine& cl) {
     engine.SetRenderer(nullptr);
     // The clock must stop reading this engine's time before the engine goes.
     Platform::LocalClock::SetTimeSource(nullptr);
+  } catch (const Platform::FontError& e) {
+    std::fprintf(stderr, "corvel: %s\n", e.what());
+    code = 1;
   }
   // A quit asked by a signal ends by that signal, now that everything is closed.
   Platform::StopSignals::Finish();

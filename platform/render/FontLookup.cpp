@@ -2,6 +2,10 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include <algorithm>
+#include <array>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 
 #include "platform/render/FontError.h"
@@ -55,6 +59,17 @@ std::string FontLookup::FindJapanese() {
   return "";
 }
 
+bool FontLookup::LooksLikeAFont(const std::string& path) {
+  // The tags a TrueType, OpenType or collection file starts with.
+  static constexpr std::array<std::array<unsigned char, 4>, 5> kTags = {{
+      {0x00, 0x01, 0x00, 0x00}, {'O', 'T', 'T', 'O'}, {'t', 'r', 'u', 'e'},
+      {'t', 't', 'c', 'f'}, {'t', 'y', 'p', '1'}}};
+  std::ifstream in(path, std::ios::binary);
+  std::array<unsigned char, 4> head{};
+  if (!in.read(reinterpret_cast<char*>(head.data()), head.size())) return false;
+  return std::find(kTags.begin(), kTags.end(), head) != kTags.end();
+}
+
 std::string FontLookup::Problem(const std::string& path) {
   try {
     FontLibrary fonts(path);
@@ -66,6 +81,13 @@ std::string FontLookup::Problem(const std::string& path) {
 
 std::string FontLookup::Resolve(const std::string& setting, std::string& note) {
   note.clear();
+  // A file that starts as a font is taken as it is, without opening it twice at every start; one
+  // damaged past its first bytes fails where it is opened, with the same message.
+  std::error_code error;
+  if (!setting.empty() && std::filesystem::is_regular_file(setting, error) &&
+      LooksLikeAFont(setting)) {
+    return setting;
+  }
   std::string problem = setting.empty() ? "no font is set" : Problem(setting);
   if (problem.empty()) return setting;
   std::string found = FindJapanese();

@@ -14,10 +14,12 @@ class FontLookup {
  public:
   // The first Japanese font fontconfig knows, as a file path; empty when it knows none.
   static std::string FindJapanese();
+  // Whether the file begins as a TrueType, OpenType or collection file does (a cheap first check).
+  static bool LooksLikeAFont(const std::string& path);
   // Why `path` cannot be the UI font (the FontError FontLibrary would throw), or empty when it can.
   static std::string Problem(const std::string& path);
-  // The font file to use: the setting's when it works, else the one fontconfig finds (`note` then
-  // says why and which). Throws FontError saying what to install or set when there is none.
+  // The font file to use: the setting's when it is a font file, else the one fontconfig finds
+  // (`note` then says why and which). Throws FontError saying what to install or set when there is none.
   static std::string Resolve(const std::string& setting, std::string& note);
 };
 

@@ -39,6 +39,16 @@ TEST_F(FontProcessTest, AnUnusableSettingFallsBackToAJapaneseFontFromFontconfig)
   }
 }
 
+TEST_F(FontProcessTest, AFontDamagedPastItsFirstBytesEndsTheClientWithItsMessage) {
+  // It starts as an OpenType file does, so it is taken as the font and fails where it is opened.
+  const std::string damaged = dir / "damaged.otf";
+  std::ofstream(damaged) << "OTTO and then nothing a font would hold";
+  AutomationProcess app({"--cache-dir", cache, "--font", damaged});
+  EXPECT_EQ(app.Wait(std::chrono::seconds(30)), 1);
+  EXPECT_THAT(app.Stderr(), HasSubstr(damaged));
+  EXPECT_THAT(app.Stderr(), HasSubstr("CORVEL_FONT"));
+}
+
 TEST_F(FontProcessTest, WithNoFontAnywhereTheClientSaysWhatToDoAndExits1) {
   // A fontconfig configuration that knows one empty folder: no font at all.
   std::filesystem::create_directories(dir / "no-fonts");
