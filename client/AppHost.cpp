@@ -20,8 +20,11 @@
 #include "platform/os/DeepLinkReceiver.h"
 #include "platform/os/DeepLinkSocket.h"
 #include "platform/os/LocalClock.h"
+#include "platform/os/StopSignals.h"
 #include "platform/os/store/Purchasing.h"
 #include "platform/os/store/SandboxStore.h"
+#include "platform/render/FontError.h"
+#include "platform/render/FontLookup.h"
 #include "platform/render/headless/Screenshot.h"
 #include "platform/render/sdl/SdlWindow.h"
 #include "platform/render/sdl/WindowLoop.h"
@@ -132,6 +135,33 @@ void AddLinkPump(Platform::Engine& engine, Platform::DeepLinkListener* listener,
   });
 }
 
+// Headless without a driver nothing taps, so say on stderr where the app waits (each screen it
+// comes to) and hand over in full each page it would have opened in a browser: the user is the
+// one who opens it, and its last link comes back into the app through `corvel <link>`.
+void AddHeadlessNotices(Platform::Engine& engine) {
+  engine.AddPump([&engine, screens = std::vector<std::string>(), urls = std::size_t(0),
+                  hinted = false]() mutable {
+    if (std::vector<std::string> now = engine.LoadedSceneNames(); now != screens) {
+      screens = std::move(now);
+      std::string names;
+      for (const std::string& name : screens) names += (names.empty() ? "'" : ", '") + name + "'";
+      std::fprintf(stderr, "corvel: headless: on screen %s%s\n", names.c_str(),
+                   hinted ? ""
+                          : "; nothing taps here, so the app waits there: for a window run it "
+                            "where there is a display (or under xvfb-run -a with a VNC viewer), "
+                            "or drive it with --automation");
+      hinted = true;
+    }
+    const std::vector<std::string> opened = Platform::Browser::OpenedUrls();
+    for (; urls < opened.size(); ++urls) {
+      std::fprintf(stderr,
+                   "corvel: headless: no browser is opened; open this page yourself:\n  %s\n"
+                   "then hand its last link (%s://...) back with: corvel <link>\n",
+                   opened[urls].c_str(), Platform::Settings::Get("deep_link_scheme").c_str());
+    }
+  });
+}
+
 }  // namespace
 
 int AppHost::Run(const Application::CommandLine& cl) {
@@ -141,13 +171,34 @@ int AppHost::Run(const Application::CommandLine& cl) {
   if (!window && !cl.headless && !cl.automation) {
     std::fprintf(stderr, "corvel: no display found; running headless (use --window to insist)\n");
   }
+  // Every mode draws text (the headless one for screenshots): settle the font before anything else.
+  try {
+    std::string note;
+    Platform::Settings::Set("font",
+                            Platform::FontLookup::Resolve(Platform::Settings::Get("font"), note));
+    if (!note.empty()) std::fprintf(stderr, "corvel: %s\n", note.c_str());
+  } catch (const Platform::FontError& e) {
+    std::fprintf(stderr, "corvel: %s\n", e.what());
+    return 1;
+  }
+  // Ctrl-C and SIGTERM end the app as a normal quit does; the driver's stdin reads end with them.
+  Platform::StopSignals::Install(cl.automation);
   int code = 0;
-  {
+  // A font that passed the first look but fails where it is opened ends the app with its message.
+  try {
     // The driver decides how time passes, so it always runs on the virtual clock.
     const bool virtualClock = cl.automation || !window;
     Platform::Engine engine(virtualClock ? Platform::Engine::ClockMode::Virtual
                                          : Platform::Engine::ClockMode::Real);
     Configure(engine);
+    engine.AddPump([&engine] {
+      if (Platform::StopSignals::Received() != 0 && !engine.IsQuitting()) {
+        Platform::Log::Warning(
+            std::string("quitting on ") +
+            (Platform::StopSignals::Received() == SIGINT ? "SIGINT" : "SIGTERM"));
+        engine.SendQuit();
+      }
+    });
     // Browser and deep links: the window opens URLs on the desktop, other modes record them.
     Platform::Browser::SetMode(window && !cl.automation ? Platform::Browser::Mode::Launch
                                                         : Platform::Browser::Mode::Record);
@@ -189,6 +240,7 @@ int AppHost::Run(const Application::CommandLine& cl) {
     } else if (window) {
       code = Platform::RunWindowLoop(engine);
     } else {
+      AddHeadlessNotices(engine);
       engine.Frame();
       // Headless without a driver: run on, paced like a 60 Hz display.
       auto next = std::chrono::steady_clock::now();
@@ -202,7 +254,12 @@ int AppHost::Run(const Application::CommandLine& cl) {
     engine.SetRenderer(nullptr);
     // The clock must stop reading this engine's time before the engine goes.
     Platform::LocalClock::SetTimeSource(nullptr);
+  } catch (const Platform::FontError& e) {
+    std::fprintf(stderr, "corvel: %s\n", e.what());
+    code = 1;
   }
+  // A quit asked by a signal ends by that signal, now that everything is closed.
+  Platform::StopSignals::Finish();
   return code;
 }
 

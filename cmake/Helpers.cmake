@@ -33,9 +33,11 @@ endfunction()
 # "integration" marks tests that start servers or child processes.
 # Test code is compiled without optimisation in every build type: optimising thousands of
 # assertion macros costs most of a clean build and buys nothing (the code under test, in the
-# libraries, keeps its build type's optimisation).
+# libraries, keeps its build type's optimisation). Outside Debug it carries no debug info either,
+# and test executables are linked without the libraries' debug info: each of them would hold its
+# own copy, most of a release build's disk (debug a test in the dev preset).
 function(corvel_test_compile_options target)
-  target_compile_options(${target} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-O0>)
+  target_compile_options(${target} PRIVATE "$<$<NOT:$<CONFIG:Debug>>:-O0;-g0>")
 endfunction()
 
 function(corvel_test name)
@@ -50,6 +52,7 @@ function(corvel_test name)
     CORVEL_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     CORVEL_BINARY_DIR="${PROJECT_BINARY_DIR}")
   corvel_test_compile_options(${name})
+  target_link_options(${name} PRIVATE $<$<NOT:$<CONFIG:Debug>>:LINKER:--strip-debug>)
   if(TARGET corvel_test_pch)
     target_precompile_headers(${name} REUSE_FROM corvel_test_pch)
   endif()

@@ -9,3 +9,9 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   # built from a constexpr name, inlined into a template).
   add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-stringop-overflow>)
 endif()
+# CI builds with CORVEL_WERROR=ON so a new warning fails the change that brings it. Off by default:
+# a newer compiler with new warnings must not break a user's build.
+option(CORVEL_WERROR "Treat compiler warnings as errors" OFF)
+if(CORVEL_WERROR)
+  add_compile_options(-Werror)
+endif()

@@ -1,6 +1,7 @@
 #pragma once
 // The UI font at the pixel sizes the frame needs, opened through SDL2_ttf from the "font" setting
-// (face 0 of a collection: Noto Sans CJK JP by default). One TTF_Font per size and weight is kept
+// (face 0 of a collection: Noto Sans CJK JP by default; the app settles the setting at start with
+// FontLookup, which falls back to fontconfig). One TTF_Font per size and weight is kept
 // for the library's lifetime: SDL2_ttf caches glyphs per font, and resizing one font flushes that
 // cache, which would re-rasterise every glyph each time two sizes alternate.
 //

@@ -206,6 +206,10 @@ int AutomationProcess::Wait(std::chrono::milliseconds bound) {
     ::close(stdin_);
     stdin_ = -1;
   }
+  return WaitForEnd(bound);
+}
+
+int AutomationProcess::WaitForEnd(std::chrono::milliseconds bound) {
   if (!Reap(bound)) {
     Fail("the client did not end within " + std::to_string(bound.count()) + " ms");
   }

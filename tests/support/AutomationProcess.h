@@ -63,6 +63,8 @@ class AutomationProcess {
   // its exit code, or 128 + the signal that ended it. Throws Failure when it does not end in time
   // (the destructor kills it).
   int Wait(std::chrono::milliseconds bound = std::chrono::seconds(60));
+  // Waits as Wait does with stdin left open: for a client that is to end by itself (a signal).
+  int WaitForEnd(std::chrono::milliseconds bound = std::chrono::seconds(60));
   // Sends "quit" and waits as Wait does.
   int Quit(std::chrono::milliseconds bound = std::chrono::seconds(60));
   bool Running();

@@ -8,9 +8,11 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstring>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/os/DeepLinkSocket.h"
@@ -156,6 +158,42 @@ TEST_F(DeepLinkProcessTest, ArgumentsThatAreNotLinksOfTheSchemeAreRefused) {
     EXPECT_EQ(p.Wait(std::chrono::seconds(30)), 2) << c.args.back();
     EXPECT_THAT(p.Stderr(), HasSubstr(c.says)) << c.args.back();
     EXPECT_THAT(p.Stderr(), Not(HasSubstr("SECRET")));
+  }
+}
+
+TEST_F(DeepLinkProcessTest, CtrlCAndSigtermRemoveTheSocketAsAQuitDoes) {
+  // The driver blocked on its next line and the plain headless loop both end on the signal,
+  // close as a quit does, and then die of it.
+  const std::string socket = Platform::DeepLinkSocket::PathFor(cache);
+  struct Case {
+    int signal;
+    bool automation;
+  };
+  for (const Case c :
+       {Case{SIGINT, true}, Case{SIGTERM, true}, Case{SIGINT, false}, Case{SIGTERM, false}}) {
+    SCOPED_TRACE(std::string(c.signal == SIGINT ? "SIGINT" : "SIGTERM") +
+                 (c.automation ? " to the driver" : " to the headless loop"));
+    AutomationProcess::Options options;
+    options.args = {"--cache-dir", cache};
+    if (!c.automation) options.args.push_back("--headless");
+    options.automation = c.automation;
+    AutomationProcess app(std::move(options));
+    if (c.automation) {
+      LogLines(app);  // listening by now, and waiting for the next line
+    } else {
+      const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+      while (::access(socket.c_str(), F_OK) != 0 && std::chrono::steady_clock::now() < bound) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+    }
+    ASSERT_EQ(::access(socket.c_str(), F_OK), 0) << app.StderrTail();
+    ASSERT_EQ(::kill(app.Pid(), c.signal), 0);
+    EXPECT_EQ(app.WaitForEnd(std::chrono::seconds(30)), 128 + c.signal) << app.StderrTail();
+    EXPECT_NE(::access(socket.c_str(), F_OK), 0) << "the socket outlived its instance";
+    if (!c.automation) {
+      // Nothing taps a headless app: it says where it waits.
+      EXPECT_THAT(app.Stderr(), HasSubstr("headless: on screen 'login'; nothing taps here"));
+    }
   }
 }
 

@@ -100,7 +100,16 @@ TEST_F(HomeScreenTest, TheTimelineIsAskedForOnlyAfterTheBonusAnswer) {
   AddTimeline(1);
   Open(LoadableSceneOption::Home);
   ASSERT_TRUE(StepUntil([&] { return TimelineFilled(); }));
-  auto lines = server.LogLines();
+  // The server writes an access line just after answering, so the client may be first.
+  std::vector<std::string> lines;
+  auto logged = [&](const char* path) {
+    return std::any_of(lines.begin(), lines.end(),
+                       [&](const std::string& l) { return l.find(path) != std::string::npos; });
+  };
+  StepUntil([&] {
+    lines = server.LogLines();
+    return logged("/api/request/login_bonus") && logged("/api/timeline");
+  });
   auto at = [&](const char* path) {
     return std::find_if(lines.begin(), lines.end(),
                         [&](const std::string& l) { return l.find(path) != std::string::npos; });

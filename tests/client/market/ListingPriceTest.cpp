@@ -36,6 +36,8 @@ TEST(ListingPrice, WholeNumbersFromOneTo9999AreAcceptedEverythingElseIsTooLowOrT
   for (const Case& c : cases) {
     ListingPrice::Result r = ListingPrice::Read(c.text);
     EXPECT_EQ(r.verdict, c.verdict) << '"' << c.text << '"';
-    if (c.verdict == Verdict::Accepted) EXPECT_EQ(r.price, c.price) << c.text;
+    if (c.verdict == Verdict::Accepted) {
+      EXPECT_EQ(r.price, c.price) << c.text;
+    }
   }
 }

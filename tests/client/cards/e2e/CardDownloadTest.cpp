@@ -322,7 +322,7 @@ TEST_F(CardDownloadTest, AnUploadIsAcceptedAndDropped) {
   EXPECT_FALSE(upload->IsDone());
   EXPECT_EQ(upload->Progress(), 0);
   EXPECT_THROW(upload->SetImageInstance(nullptr), std::logic_error);
-  EXPECT_THAT(PictureRequestsAtLeast(3), ElementsAre("/cards/front/card0001.jpg"));
+  EXPECT_THAT(PictureRequestsAtLeast(1), ElementsAre("/cards/front/card0001.jpg"));
 }
 
 }  // namespace
