@@ -14,6 +14,7 @@
 #include "client/storage/JsonPrefs.h"
 #include "client/storage/PlayerPrefConstKey.h"
 #include "client/storage/UserAccessToken.h"
+#include "platform/core/Log.h"
 #include "platform/net/Reachability.h"
 
 namespace Corvel::Application {
@@ -235,18 +236,46 @@ void PreparationInitializer::PictureDownload() {
 void PreparationInitializer::Finish() {
   AddProgress(0.5f);
   SetProgressText("ユーザーに関する情報を取得しています。");
-  GameManager* game = GameManager::Instance();
-  if (game) {
-    game->UpdateHoldingCardRequest({});
-    game->SetHasCompletedPreparation(true);
-  }
-  GameManager::UpdateLogin();
-  if (!Data::JsonPrefs::ContainsKey(PlayerPrefConstKey::FirstGacha)) {
-    if (Platform::Engine* engine = Platform::Engine::Current()) {
-      engine->LoadScene("tutorial", Platform::LoadSceneMode::Replace);
-    }
+  try {
+    GameManager::UpdateLogin();
+  } catch (const std::exception& e) {
+    // A cache directory that cannot be written: nothing later can keep the session either.
+    Platform::Log::Error(std::string("preparation: today's login could not be saved: ") + e.what());
+    Stop();
+    Popup(StorageFailedMessage, [] { LoadTitleDirectly(); });
     return;
   }
+  GameManager* game = GameManager::Instance();
+  if (game) game->SetHasCompletedPreparation(true);
+  if (Data::JsonPrefs::ContainsKey(PlayerPrefConstKey::FirstGacha)) {
+    if (game) game->UpdateHoldingCardRequest({});
+    OpenHome();
+    return;
+  }
+  // No record of the tutorial's draw on this device: a user who already holds cards (a new
+  // install, a cleared cache) made it elsewhere, and the server would refuse it again. The
+  // holdings decide, so their answer is awaited before the screen changes.
+  if (!game) return;
+  Platform::Weak<PreparationInitializer> self(this);
+  game->UpdateHoldingCardRequest(
+      [self] {
+        PreparationInitializer* me = self.Get();
+        if (!me) return;
+        GameManager* manager = GameManager::Instance();
+        if (manager && !manager->HoldingCardList().empty()) {
+          me->OpenHome();
+          return;
+        }
+        if (Platform::Engine* engine = Platform::Engine::Current()) {
+          engine->LoadScene("tutorial", Platform::LoadSceneMode::Replace);
+        }
+      },
+      [self](const std::string&) {
+        if (PreparationInitializer* me = self.Get()) me->Stop();
+      });
+}
+
+void PreparationInitializer::OpenHome() {
   sceneLoadRequest = SceneLoadRequest(LoadableSceneOption::Home, true);
   AddProgress(0.2f);
   sceneLoadRequest.LoadScene();

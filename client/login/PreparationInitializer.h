@@ -3,8 +3,9 @@
 // steps, each started by the previous one's answer: network check, user information (login check
 // and user record, skipped when the user is already known in this run), card catalogue, picture
 // check, the download question and the picture download when pictures are missing, and the
-// finish (holdings refresh, preparation marked complete, today's login recorded, then "tutorial"
-// on a first run or "home" with the overlay). The progress bar reaches 0.1, 0.2, 0.3, 0.8, 1.0.
+// finish (today's login recorded, preparation marked complete, holdings refresh, then "tutorial"
+// when this device has no record of the tutorial's draw and the server holds no cards for the
+// user, or "home" with the overlay). The progress bar reaches 0.1, 0.2, 0.3, 0.8, 1.0.
 //
 // Every failure leaves the chain. A failure popup whose close button leads to the title screen
 // can also be dismissed by the area around it, and some failures (login check, catalogue, size
@@ -36,6 +37,9 @@ class PreparationInitializer : public Platform::Component {
       "他の端末によってログインされたためタイトルに戻ります。再度ログインし直してください。";
   static constexpr const char* UserFailedMessage =
       "ユーザーの取得に失敗しました。再度ログインを実行してください。";
+  // Today's login could not be written to the preference file (a full or read-only storage).
+  static constexpr const char* StorageFailedMessage =
+      "端末に保存できなかったため、タイトルに戻ります。\n空き容量を確認してください。";
 
   static void DeclareFields(Platform::FieldList<PreparationInitializer>& f) {
     f.Add("progressbar", &PreparationInitializer::progressbar)
@@ -77,6 +81,7 @@ class PreparationInitializer : public Platform::Component {
   void DownloadQuestionStep(float megabytes);
   void PictureDownload();
   void Finish();
+  void OpenHome();
   Platform::Routine DownloadIndicatorRoutine(int startAmount);
   void UpdateIndicator(int startAmount);
 

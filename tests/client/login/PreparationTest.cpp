@@ -1,6 +1,9 @@
 // The preparation screen over the reference server: the chain from the network check to the home
 // screen or the tutorial, the download question and the picture download, and every way out.
+#include <httplib.h>
+
 #include "LoginTestSupport.h"
+#include "client/storage/JsonPrefsDefinition.h"
 #include "client/login/PreparationInitializer.h"
 #include "client/storage/PlayerPrefConstKey.h"
 #include "platform/ui/Image.h"
@@ -180,6 +183,53 @@ TEST_F(PreparationTest, AServerFailureMidwayStopsWithTheWayBack) {
   ASSERT_TRUE(StepUntil([&] { return HasScene("popup") && Active("popup/Canvas/Window"); }));
   Tap("popup/Canvas/Window/CloseButton");
   EXPECT_TRUE(StepUntil([&] { return Active("preparation/Canvas/ReturnButton"); }, 60));
+}
+
+// A user who made the tutorial's draw on another install: the server holds cards, this device
+// has no "FirstGacha", and the server would refuse the free draw again.
+TEST_F(PreparationTest, AReturningUserOnANewInstallGoesHomeNotToTheTutorial) {
+  const std::string token = UserAccessToken::Generate();
+  SignInAsGuest(token);
+  httplib::SSLClient http("127.0.0.1", server.Port());
+  http.set_ca_cert_path(server.CaFile().c_str());
+  auto drawn = http.Get("/api/gacha?access_token=" + token + "&series_id=tutorial&count=7");
+  ASSERT_TRUE(drawn);
+  ASSERT_EQ(drawn->status, 200) << drawn->body;
+  ASSERT_FALSE(JsonPrefs::ContainsKey(PlayerPrefConstKey::FirstGacha));
+
+  LoadPreparation();
+  ASSERT_TRUE(StepUntil([&] { return Question(); }));
+  Tap("preparation/Canvas/DownloadQuestion/Window/DownloadButton");
+  ASSERT_TRUE(StepUntil([&] { return HasScene("home") && !HasScene("loading"); }))
+      << ::testing::PrintToString(Scenes());
+  EXPECT_TRUE(HasScene("OverlayMenu"));
+  EXPECT_FALSE(HasScene("tutorial"));
+  EXPECT_FALSE(GameManager::Instance()->HoldingCardList().empty());
+  EXPECT_EQ(ServerCalls("series_id=tutorial"), 1);
+}
+
+// The preference file cannot be replaced (its name is taken by a folder, which fails the same
+// way for every user, root included): preparation ends on the storage popup, whose close button
+// leads to the title screen.
+TEST_F(PreparationTest, ATodaysLoginThatCannotBeSavedLeadsBackToTheTitle) {
+  SignInAsGuest(UserAccessToken::Generate());
+  JsonPrefs::SetString(PlayerPrefConstKey::FirstGacha, "already");
+  JsonPrefs::Save();
+  const std::filesystem::path prefs = Corvel::Data::JsonPrefsDefinition::FilePath();
+  std::filesystem::remove(prefs);
+  std::filesystem::create_directories(prefs / "taken");
+
+  LoadPreparation();
+  ASSERT_TRUE(StepUntil([&] { return Question(); }));
+  Tap("preparation/Canvas/DownloadQuestion/Window/DownloadButton");
+  ASSERT_TRUE(StepUntil([&] { return PopupShows(PreparationInitializer::StorageFailedMessage); }))
+      << ::testing::PrintToString(Scenes()) << " " << PopupText();
+  EXPECT_FALSE(HasScene("home"));
+  EXPECT_FALSE(GameManager::Instance()->HasCompletedPreparation());
+  Tap("popup/Canvas/Window/CloseButton");
+  EXPECT_TRUE(StepUntil([&] { return OnlyScene("login"); }, 20))
+      << ::testing::PrintToString(Scenes());
+  std::filesystem::remove_all(prefs);
 }
 
 TEST(PreparationTexts, TheDownloadQuestionAndTheIndicatorAreFormattedAsShown) {
