@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "client/ClientComponents.h"
+#include "client/dialogs/RoutineFailureAlert.h"
 #include "platform/automation/Driver.h"
 #include "platform/automation/StoreOperation.h"
 #include "platform/core/Engine.h"
@@ -35,6 +36,7 @@ void AppHost::Configure(Platform::Engine& engine) {
   Platform::RegisterUiComponents(engine.Registry());
   RegisterClientComponents(engine.Registry());
   Platform::UiSystems::Install(engine);
+  Application::Manager::RoutineFailureAlert::Install(engine);
   // The network moves forward once per frame, just before routines look at their requests.
   engine.AddPump([] { Platform::HttpClient::Default().Step(); });
   if (engine.Clock() == Platform::Engine::ClockMode::Virtual) {

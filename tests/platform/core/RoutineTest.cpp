@@ -147,6 +147,23 @@ TEST_F(EngineTest, AThrowingRoutineEndsAloneAndIsLogged) {
   EXPECT_TRUE(logged);
 }
 
+TEST_F(EngineTest, TheFailureListenerHearsWhereAndWhatOfAThrowingRoutine) {
+  GameObject* obj = engine->CreateObject("H");
+  auto* host = obj->AddComponent<Recorder>();
+  std::vector<std::pair<std::string, std::string>> heard;
+  engine->SetRoutineFailureListener(
+      [&](const std::string& where, const std::string& what) { heard.emplace_back(where, what); });
+  bool reached = false;
+  int steps = 0, destroyed = 0;
+  host->StartRoutine(CountFrames(&steps, &destroyed));
+  host->StartRoutine(Thrower(&reached));
+  engine->RunFrames(3);
+  ASSERT_EQ(heard.size(), 1u);
+  EXPECT_EQ(heard[0].first, obj->Path());
+  EXPECT_EQ(heard[0].second, "boom");
+  engine.reset();
+}
+
 TEST_F(EngineTest, ChildRoutinesRunToTheirEndAndWatchersWait) {
   auto* host = engine->CreateObject("H")->AddComponent<Recorder>();
   std::vector<std::string> log;
