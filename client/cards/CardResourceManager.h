@@ -14,8 +14,8 @@
 // Hazards and guarantees:
 // - A card path that resolves outside the cache directory (".." segments, symlinks) is refused:
 //   the picture counts as failed and is logged, and nothing is read or written outside.
-// - A front file that is missing or does not decode never ends the screen: the card shows
-//   CardPlaceholder, the file is deleted, and the next preparation queues the card again.
+// - A front or back file that is missing or does not decode never ends the screen: the card
+//   shows CardPlaceholder, the file is deleted, and the next preparation queues the card again.
 // - Frame thread only; the queue and the waiting list are process-wide and survive screen
 //   changes. ResetForTests empties them.
 #include <deque>
@@ -54,7 +54,8 @@ class CardResourceManager {
   static bool ExistsLocalBackImage(const ICard& card);
   static bool ExistsLocalImage(const ICard& card);
 
-  // Queues the card when a picture of it is not cached (no duplicate check).
+  // Queues the card when a picture of it can be fetched and is not cached (no duplicate check).
+  // Pictures without a path or with a refused one are not counted as missing.
   static void CardPreparationInitialize(CardPtr card);
   static int GetDownloadQueueCount();
   static int GetWaitingDownloadCount();
@@ -69,7 +70,9 @@ class CardResourceManager {
   static std::shared_ptr<Platform::Sprite> LoadSprite(const ICard& card);
   // The back picture as a readable RGBA texture; null when the card has none. When it is not
   // cached yet it is fetched and null is returned: the widget receives the picture when it
-  // arrives (and the file is cached for later calls).
+  // arrives (and the file is cached for later calls), unless it has been asked for another card
+  // meanwhile. A damaged cached file gives the placeholder and is deleted (fetched again at the
+  // next preparation); nothing here throws for a file.
   static std::shared_ptr<Platform::Texture> LoadBackTexture(
       const ICard& card, Platform::Weak<Platform::RawImage> rawImage);
 
@@ -81,6 +84,8 @@ class CardResourceManager {
     std::optional<std::string> diskUri;
     std::deque<CardPtr> downloadQueue;
     std::vector<std::shared_ptr<Request>> downloadWaitingList;
+    // Back pictures fetched on demand for a widget, still on their way.
+    std::vector<std::weak_ptr<Request>> backRequests;
   };
   static State& Statics();
 
@@ -88,6 +93,8 @@ class CardResourceManager {
   // The local path when it lies inside the cache directory; otherwise logs the refusal.
   static std::optional<std::string> InsideCache(const std::string& remotePath, const ICard& card);
   static bool ExistsInsideCache(const std::string& remotePath);
+  // A picture path that is given, lies inside the cache directory and has no file there yet.
+  static bool NeedsFetch(const std::string& remotePath, const ICard& card);
   static std::shared_ptr<Request> IssueDownload(const std::string& remotePath, const ICard& card,
                                                 Platform::Weak<Platform::RawImage> rawImage);
   static Platform::Routine DownloadRoutine(std::function<void()> callback);
