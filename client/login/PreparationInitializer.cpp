@@ -166,7 +166,8 @@ void PreparationInitializer::CardCatalogue() {
   AddProgress(0.1f);
   SetProgressText("カード情報を取得しています。");
   // The catalogue keeps its handlers for the rest of the run and runs them at every later
-  // refresh: these two remove themselves when either runs, and act only while this screen lives.
+  // refresh: these two remove themselves on the first success, or on a failure when no other
+  // refresh is in flight, and act only while this screen lives.
   Platform::Weak<PreparationInitializer> self(this);
   auto ids = std::make_shared<std::pair<std::uint64_t, std::uint64_t>>();
   CardManager* catalogue = cardManager;
@@ -178,7 +179,10 @@ void PreparationInitializer::CardCatalogue() {
     detach();
     if (auto* me = self.Get()) me->PictureCheck();
   });
-  ids->second = cardManager->AddCardDataUpdateErrorHandler([self, detach] {
+  ids->second = cardManager->AddCardDataUpdateErrorHandler([self, detach, catalogue] {
+    // The catalogue's first-use refresh and this one may both be in flight: a failure of one
+    // while the other may still succeed is no reason to stop.
+    if (catalogue->PendingRequestCount() > 0) return;
     detach();
     if (auto* me = self.Get()) me->Stop();
   });

@@ -2,7 +2,12 @@
 // screen or the tutorial, the download question and the picture download, and every way out.
 #include <httplib.h>
 
+#include <atomic>
+
 #include "LoginTestSupport.h"
+#include "client/api/records/JsonDecoder.h"
+#include "client/api/records/User.h"
+#include "tests/platform/net/TestHttpsServer.h"
 #include "client/storage/JsonPrefsDefinition.h"
 #include "client/login/PreparationInitializer.h"
 #include "client/storage/PlayerPrefConstKey.h"
@@ -230,6 +235,48 @@ TEST_F(PreparationTest, ATodaysLoginThatCannotBeSavedLeadsBackToTheTitle) {
   EXPECT_TRUE(StepUntil([&] { return OnlyScene("login"); }, 20))
       << ::testing::PrintToString(Scenes());
   std::filesystem::remove_all(prefs);
+}
+
+// The catalogue's first-use refresh and preparation's own are both in flight; the reference
+// server never fails one of two alike requests, so a scripted host answers the first card list
+// with 503 and the second with the catalogue. Preparation goes on with the list that came.
+TEST_F(PreparationTest, AFailedCatalogueRefreshBesideOneThatSucceedsDoesNotStopPreparation) {
+  End();
+  Begin(false);
+  NetTest::TestHttpsServer host;
+  std::atomic<int> cardLists{0};
+  host.Routes().Get("/api/cards", [&](const httplib::Request&, httplib::Response& res) {
+    if (cardLists++ == 0) {
+      res.status = 503;
+      return;
+    }
+    res.set_content(R"({"status":"OK","message":"","data":[
+        {"id":"c1","display_name":"first","asset_bundle_path":"cards/front/c1.jpg"}]})",
+                    "application/json");
+  });
+  host.Start();
+  Platform::Settings::Set("api_base", host.Url("/api/"));
+  Platform::Settings::Set("image_host", "127.0.0.1:" + std::to_string(host.Port()));
+  Platform::HttpClientOptions options;
+  options.caFile = host.CaFile();
+  client = std::make_unique<Platform::HttpClient>(options);
+  Corvel::Scripts::Controller::Core::ApiHttpClient::Use(client.get());
+  std::filesystem::create_directories(dir / "cache" / "cards" / "front");
+  std::ofstream(dir / "cache" / "cards" / "front" / "c1.jpg") << "cached";
+  // The user is known in this run and the tutorial done: the catalogue is the first request.
+  auto user = Corvel::Scripts::Data::Decode<Corvel::Scripts::Data::Entity::User>(
+      R"({"id":"u1","name":"someone"})");
+  ASSERT_TRUE(user) << user.Error();
+  GameManager::Instance()->SetLoginUser(
+      std::make_shared<Corvel::Scripts::Data::Entity::User>(user.Value()));
+  JsonPrefs::SetString(PlayerPrefConstKey::FirstGacha, "already");
+
+  LoadPreparation();
+  ASSERT_TRUE(UntilProgress(1.0f)) << ::testing::PrintToString(seen);
+  EXPECT_EQ(cardLists.load(), 2);
+  EXPECT_FALSE(Find("preparation/Canvas") && Active("preparation/Canvas/ReturnButton"));
+  ASSERT_TRUE(StepUntil([&] { return HasScene("home"); }));
+  host.Stop();
 }
 
 TEST(PreparationTexts, TheDownloadQuestionAndTheIndicatorAreFormattedAsShown) {
