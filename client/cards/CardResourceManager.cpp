@@ -115,6 +115,49 @@ bool CardResourceManager::NeedsFetch(const std::string& remotePath, const ICard&
   return !fs::exists(*path, ec);
 }
 
+void CardResourceManager::NoteOutcome(const Request& request) {
+  State& s = Statics();
+  if (request.ImageInstance()) {
+    s.failedBytes.erase(request.ResourcePath());
+    return;
+  }
+  switch (request.FailureKind()) {
+    case Request::Failure::Storage:
+      ++s.failures.storage;
+      break;
+    case Request::Failure::Picture:
+      ++s.failures.picture;
+      break;
+    default:
+      ++s.failures.network;
+      break;
+  }
+  s.failedBytes[request.ResourcePath()] = request.ReceivedBytes();
+}
+
+CardResourceManager::DownloadFailures CardResourceManager::TakeDownloadFailures() {
+  return std::exchange(Statics().failures, DownloadFailures{});
+}
+
+std::optional<std::int64_t> CardResourceManager::KnownMissingBytes() {
+  State& s = Statics();
+  if (s.downloadQueue.empty()) return std::nullopt;
+  std::int64_t total = 0;
+  auto add = [&](const std::string& remotePath) {
+    auto it = s.failedBytes.find(LocalPath(remotePath));
+    if (it == s.failedBytes.end() || it->second < 0) return false;
+    total += it->second;
+    return true;
+  };
+  for (const CardPtr& card : s.downloadQueue) {
+    if (!ExistsLocalFrontImage(*card) && !add(card->AssetBundlePath())) return std::nullopt;
+    if (HasBackImage(*card) && !ExistsLocalBackImage(*card) && !add(card->BackImagePath())) {
+      return std::nullopt;
+    }
+  }
+  return total;
+}
+
 void CardResourceManager::CardPreparationInitialize(CardPtr card) {
   if (!card) return;
   if (!NeedsFetch(card->AssetBundlePath(), *card) &&
@@ -173,6 +216,7 @@ Platform::Routine CardResourceManager::DownloadRoutine(std::function<void()> cal
       }
     }
     for (const auto& request : noted) {
+      NoteOutcome(*request);
       request->SetImageInstance(nullptr);
       auto& list = s.downloadWaitingList;
       list.erase(std::remove(list.begin(), list.end(), request), list.end());

@@ -18,11 +18,13 @@
 //   shows CardPlaceholder, the file is deleted, and the next preparation queues the card again.
 // - Frame thread only; the queue and the waiting list are process-wide and survive screen
 //   changes. ResetForTests empties them.
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "client/api/records/ICard.h"
@@ -76,6 +78,19 @@ class CardResourceManager {
   static std::shared_ptr<Platform::Texture> LoadBackTexture(
       const ICard& card, Platform::Weak<Platform::RawImage> rawImage);
 
+  // Pictures of the preparation's downloads that ended without a picture, by cause, since the
+  // last call (which starts the count again).
+  struct DownloadFailures {
+    int network = 0;
+    int storage = 0;
+    int picture = 0;
+    int Total() const { return network + storage + picture; }
+  };
+  static DownloadFailures TakeDownloadFailures();
+  // The bytes the queued cards' missing pictures take, when every one of them failed earlier in
+  // this run after its answer had arrived (so its size is known); nothing otherwise.
+  static std::optional<std::int64_t> KnownMissingBytes();
+
   // Empties the queue and the waiting list and forgets DiskUriConst.
   static void ResetForTests();
 
@@ -86,6 +101,9 @@ class CardResourceManager {
     std::vector<std::shared_ptr<Request>> downloadWaitingList;
     // Back pictures fetched on demand for a widget, still on their way.
     std::vector<std::weak_ptr<Request>> backRequests;
+    DownloadFailures failures;
+    // Local path of every picture whose last download failed, and its size when known (-1).
+    std::unordered_map<std::string, std::int64_t> failedBytes;
   };
   static State& Statics();
 
@@ -98,6 +116,7 @@ class CardResourceManager {
   static std::shared_ptr<Request> IssueDownload(const std::string& remotePath, const ICard& card,
                                                 Platform::Weak<Platform::RawImage> rawImage);
   static Platform::Routine DownloadRoutine(std::function<void()> callback);
+  static void NoteOutcome(const Request& request);
 };
 
 }  // namespace Corvel::Scripts::Domain

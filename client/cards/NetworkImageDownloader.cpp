@@ -49,9 +49,11 @@ Platform::Routine NetworkImageDownloader::StartDownloadRoutine() {
   request->SetProgress(100);
   if (!http->Error().empty() || http->StatusCode() == 0) {
     Platform::Log::Error(http->Error());
+    request->SetFailure(NetworkImageDownloadRequest::Failure::Network, -1);
     Fail();
     co_return;
   }
+  const auto receivedBytes = static_cast<std::int64_t>(http->Bytes().size());
   auto saved = std::make_shared<Saved>();
   auto body =
       std::make_shared<std::vector<std::uint8_t>>(http->Bytes().begin(), http->Bytes().end());
@@ -75,6 +77,7 @@ Platform::Routine NetworkImageDownloader::StartDownloadRoutine() {
     }
     Platform::Log::Error("Saving the picture " + request->Endpoint() + " failed: " + what +
                          "; it is fetched again at the next preparation.");
+    request->SetFailure(NetworkImageDownloadRequest::Failure::Storage, receivedBytes);
     Fail();
     co_return;
   }
@@ -82,6 +85,7 @@ Platform::Routine NetworkImageDownloader::StartDownloadRoutine() {
     Platform::Log::Error("The picture " + request->Endpoint() +
                          " is not a complete JPEG or PNG image (" + saved->decodeError +
                          "); nothing was saved. Check the file on the image host.");
+    request->SetFailure(NetworkImageDownloadRequest::Failure::Picture, receivedBytes);
     Fail();
     co_return;
   }
@@ -94,6 +98,7 @@ Platform::Routine NetworkImageDownloader::StartDownloadRoutine() {
     Platform::Log::Error(saved->writeError +
                          "; the picture was not cached and is fetched again at the next "
                          "preparation.");
+    request->SetFailure(NetworkImageDownloadRequest::Failure::Storage, receivedBytes);
     Fail();
     co_return;
   }

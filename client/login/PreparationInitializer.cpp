@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <cmath>
+#include <optional>
 
 #include "client/api/FileSizeController.h"
 #include "client/api/UserController.h"
@@ -70,17 +71,29 @@ void PreparationInitializer::Start() {
   NetworkCheck();
 }
 
-void PreparationInitializer::Update() {
-  Platform::Button* back = returnButton.Get();
-  if (!stopped || !back || back->Owner()->ActiveSelf()) return;
-  // Not while a popup is shown, queued, or still on screen while its screen unloads (its dimmed
-  // area would take the tap meant for the button).
+namespace {
+
+// No popup is shown, queued, or still on screen while its screen unloads.
+bool NoPopupLeft() {
   PopupManager* popups = PopupManager::Instance();
-  if (popups && (popups->IsOpen() || popups->QueuedCount() > 0)) return;
-  if (Platform::Engine* engine = Platform::Engine::Current();
-      engine && engine->FindScene(PopupManager::PopupSceneName)) {
+  if (popups && (popups->IsOpen() || popups->QueuedCount() > 0)) return false;
+  Platform::Engine* engine = Platform::Engine::Current();
+  return !(engine && engine->FindScene(PopupManager::PopupSceneName));
+}
+
+}  // namespace
+
+void PreparationInitializer::Update() {
+  if (waitingForNotice) {
+    if (!NoPopupLeft()) return;
+    waitingForNotice = false;
+    Finish();
     return;
   }
+  Platform::Button* back = returnButton.Get();
+  if (!stopped || !back || back->Owner()->ActiveSelf()) return;
+  // Not while a popup is left (its dimmed area would take the tap meant for the button).
+  if (!NoPopupLeft()) return;
   back->Owner()->SetActive(true);
 }
 
@@ -199,6 +212,12 @@ void PreparationInitializer::PictureCheck() {
     Finish();
     return;
   }
+  // Pictures that failed earlier in this run after their answer had arrived: their own size is
+  // what is still missing, closer than the server's total of every picture.
+  if (std::optional<std::int64_t> bytes = CardResourceManager::KnownMissingBytes()) {
+    DownloadQuestionStep(float(double(*bytes) / (1024.0 * 1024.0)));
+    return;
+  }
   Platform::Weak<PreparationInitializer> self(this);
   FileSizeController::GetDownloadCardsFileSize(
       [self](float megabytes) {
@@ -232,9 +251,29 @@ void PreparationInitializer::PictureDownload() {
   StartRoutine(DownloadIndicatorRoutine(CardResourceManager::GetDownloadQueueCount()));
   SetProgressText("カード画像をダウンロードしています。\n");
   Platform::Weak<PreparationInitializer> self(this);
+  CardResourceManager::TakeDownloadFailures();
   CardResourceManager::StartDownloadOperation([self] {
-    if (auto* me = self.Get()) me->Finish();
+    PreparationInitializer* me = self.Get();
+    if (!me) return;
+    // The notice of pictures not saved is read before the screen changes (a replacing load
+    // would take it away): Update goes on once no popup is left.
+    if (ReportDownloadFailures()) {
+      me->waitingForNotice = true;
+      return;
+    }
+    me->Finish();
   });
+}
+
+bool PreparationInitializer::ReportDownloadFailures() {
+  const CardResourceManager::DownloadFailures failed = CardResourceManager::TakeDownloadFailures();
+  if (failed.Total() == 0) return false;
+  Platform::Log::Warning(fmt::format(
+      "preparation: {} card pictures were not saved ({} network, {} storage, {} damaged on the "
+      "host); they are fetched again at the next preparation",
+      failed.Total(), failed.network, failed.storage, failed.picture));
+  Popup(failed.storage > 0 ? PicturesNotSavedMessage : PicturesNotFetchedMessage);
+  return true;
 }
 
 void PreparationInitializer::Finish() {

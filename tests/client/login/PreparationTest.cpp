@@ -279,6 +279,56 @@ TEST_F(PreparationTest, AFailedCatalogueRefreshBesideOneThatSucceedsDoesNotStopP
   host.Stop();
 }
 
+// Front pictures cannot be saved (the folder they go to is taken by a file, which fails as a
+// full disk does): the user is told once, with what to do, before the screen changes; the next
+// preparation in the run asks about the size of what is still missing, not the server's total.
+TEST_F(PreparationTest, PicturesThatCouldNotBeSavedAreSaidOnceAndTheirSizeIsAskedNext) {
+  SignInAsGuest(UserAccessToken::Generate());
+  std::filesystem::create_directories(dir / "cache" / "cards");
+  std::ofstream(dir / "cache" / "cards" / "front") << "taken";
+  LoadPreparation();
+  ASSERT_TRUE(StepUntil([&] { return Question(); }));
+  const std::string serverTotal = TextOf("preparation/Canvas/DownloadQuestion/Window/Message");
+  Tap("preparation/Canvas/DownloadQuestion/Window/DownloadButton");
+  ASSERT_TRUE(StepUntil([&] { return PopupShows(PreparationInitializer::PicturesNotSavedMessage); }))
+      << ::testing::PrintToString(Scenes());
+  EXPECT_TRUE(HasScene("preparation")) << "the notice must be read before the screen changes";
+  Tap("popup/Canvas/Window/CloseButton");
+  ASSERT_TRUE(StepUntil([&] { return OnlyScene("tutorial"); }))
+      << ::testing::PrintToString(Scenes());
+  EXPECT_FALSE(PopupShows(PreparationInitializer::PicturesNotSavedMessage));
+
+  std::uintmax_t fronts = 0;
+  for (const auto& e :
+       std::filesystem::directory_iterator(server.DataDir() / "pictures" / "cards" / "front")) {
+    fronts += e.file_size();
+  }
+  ASSERT_GT(fronts, 0u);
+  LoadPreparation();
+  ASSERT_TRUE(StepUntil([&] { return Question(); }));
+  const std::string asked = TextOf("preparation/Canvas/DownloadQuestion/Window/Message");
+  EXPECT_EQ(asked, PreparationInitializer::DownloadQuestion(double(float(double(fronts) /
+                                                                         (1024.0 * 1024.0)))));
+  EXPECT_NE(asked, serverTotal);
+}
+
+// The image host cannot be reached: the notice gives the retry hint instead, once.
+TEST_F(PreparationTest, PicturesThatCouldNotBeFetchedAreSaidOnceWithTheRetryHint) {
+  SignInAsGuest(UserAccessToken::Generate());
+  Platform::Settings::Set("image_host", "127.0.0.1:1");
+  LoadPreparation();
+  ASSERT_TRUE(StepUntil([&] { return Question(); }));
+  Tap("preparation/Canvas/DownloadQuestion/Window/DownloadButton");
+  ASSERT_TRUE(
+      StepUntil([&] { return PopupShows(PreparationInitializer::PicturesNotFetchedMessage); }))
+      << ::testing::PrintToString(Scenes());
+  EXPECT_TRUE(HasScene("preparation"));
+  Tap("popup/Canvas/Window/CloseButton");
+  ASSERT_TRUE(StepUntil([&] { return OnlyScene("tutorial"); }))
+      << ::testing::PrintToString(Scenes());
+  EXPECT_FALSE(HasScene("popup"));
+}
+
 TEST(PreparationTexts, TheDownloadQuestionAndTheIndicatorAreFormattedAsShown) {
   struct Case {
     double megabytes;
