@@ -9,6 +9,7 @@
 
 #include "client/ClientComponents.h"
 #include "client/dialogs/RoutineFailureAlert.h"
+#include "client/frame/ScreenFailureNotice.h"
 #include "platform/automation/Driver.h"
 #include "platform/automation/StoreOperation.h"
 #include "platform/core/Engine.h"
@@ -177,7 +178,8 @@ int AppHost::Run(const Application::CommandLine& cl) {
     // Building the HTTP client starts parsing the trust store (tens of milliseconds) on a worker
     // thread, so it is ready by the first request and neither start-up nor a frame waits for it.
     Platform::HttpClient::Default();
-    engine.LoadScene("login", Platform::LoadSceneMode::Replace);
+    Application::ScreenFailureNotice::Watch(
+        engine, engine.LoadScene("login", Platform::LoadSceneMode::Replace));
     if (cl.automation) {
       engine.Frame();
       Platform::Driver driver(engine);
