@@ -78,6 +78,18 @@ TEST_F(OverlayMenuTest, APresenterStartedBeforeItsInitializationStillShowsTheUse
   EXPECT_EQ(Overlay()->CoinText()->Text(), std::to_string(user->Coin()));
 }
 
+// A footer tap to a screen whose definition cannot be read changes nothing: the screens stay as
+// they were, with one overlay.
+TEST_F(OverlayMenuTest, AFooterTapToAScreenThatCannotBeReadLeavesOneOverlay) {
+  SignedInAndPrepared();
+  ClaimTodaysBonus();
+  std::ofstream(screens.Path() / "collections.json") << R"({"objects": [)";
+  Open(LoadableSceneOption::Home);
+  Tap(Overlay()->HolderButton()->Owner()->Path());
+  Step(30);
+  EXPECT_EQ(Scenes(), (std::vector<std::string>{"home", "OverlayMenu"}));
+}
+
 TEST_F(OverlayMenuTest, EachFooterButtonLoadsItsScreenWithAFreshOverlayMarkedForIt) {
   SignedInAndPrepared();
   ClaimTodaysBonus();
