@@ -149,11 +149,15 @@ std::optional<std::int64_t> CardResourceManager::KnownMissingBytes() {
     total += it->second;
     return true;
   };
+  auto missing = [](const std::string& remotePath) {
+    if (remotePath.empty()) return false;
+    const std::string path = LocalPath(remotePath);
+    std::error_code ec;
+    return ResolvesBelow(Platform::CacheDirectory::Path(), path) && !fs::exists(path, ec);
+  };
   for (const CardPtr& card : s.downloadQueue) {
-    if (!ExistsLocalFrontImage(*card) && !add(card->AssetBundlePath())) return std::nullopt;
-    if (HasBackImage(*card) && !ExistsLocalBackImage(*card) && !add(card->BackImagePath())) {
-      return std::nullopt;
-    }
+    if (missing(card->AssetBundlePath()) && !add(card->AssetBundlePath())) return std::nullopt;
+    if (missing(card->BackImagePath()) && !add(card->BackImagePath())) return std::nullopt;
   }
   return total;
 }
