@@ -8,6 +8,8 @@
 #include <thread>
 
 #include "client/ClientComponents.h"
+#include "client/dialogs/RoutineFailureAlert.h"
+#include "client/frame/ScreenFailureNotice.h"
 #include "platform/automation/Driver.h"
 #include "platform/automation/StoreOperation.h"
 #include "platform/core/Engine.h"
@@ -38,6 +40,7 @@ void AppHost::Configure(Platform::Engine& engine) {
   Platform::RegisterUiComponents(engine.Registry());
   RegisterClientComponents(engine.Registry());
   Platform::UiSystems::Install(engine);
+  Application::Manager::RoutineFailureAlert::Install(engine);
   // The network moves forward once per frame, just before routines look at their requests.
   engine.AddPump([] { Platform::HttpClient::Default().Step(); });
   // And between frames, while a paced loop waits for the next one: an answer is taken in as it
@@ -231,7 +234,8 @@ int AppHost::Run(const Application::CommandLine& cl) {
     // Building the HTTP client starts parsing the trust store (tens of milliseconds) on a worker
     // thread, so it is ready by the first request and neither start-up nor a frame waits for it.
     Platform::HttpClient::Default();
-    engine.LoadScene("login", Platform::LoadSceneMode::Replace);
+    Application::ScreenFailureNotice::Watch(
+        engine, engine.LoadScene("login", Platform::LoadSceneMode::Replace));
     if (cl.automation) {
       engine.Frame();
       Platform::Driver driver(engine);

@@ -15,6 +15,25 @@ bool SameCalendarDay(const Platform::LocalDateTime& a, const Platform::LocalDate
 
 }  // namespace
 
+// Counts one refresh as pending from its request until its answer, or until the request ends
+// unanswered (its callbacks, which hold this, are dropped with the request's routine).
+class CardManager::InFlight {
+ public:
+  explicit InFlight(std::weak_ptr<CardManager> manager) : manager_(std::move(manager)) {
+    if (auto m = manager_.lock()) ++m->pendingRequests;
+  }
+  ~InFlight() { Answered(); }
+  void Answered() {
+    if (done_) return;
+    done_ = true;
+    if (auto m = manager_.lock()) --m->pendingRequests;
+  }
+
+ private:
+  std::weak_ptr<CardManager> manager_;
+  bool done_ = false;
+};
+
 CardManager::CardManager()
     : cardList(std::make_shared<const CardListType>()),
       cardDataUpdateSuccessCallback([] {}),
@@ -56,8 +75,10 @@ void CardManager::CardDataUpdateRequest() {
     isCardUpdated = false;
   }
   std::weak_ptr<CardManager> self = InstanceSlot();
+  auto inFlight = std::make_shared<InFlight>(self);
   Scripts::Controller::CardController::GetAllCardList(
-      [self](CardListType cards) {
+      [self, inFlight](CardListType cards) {
+        inFlight->Answered();
         std::shared_ptr<CardManager> manager = self.lock();
         if (!manager) return;
         manager->cardList = std::make_shared<const CardListType>(std::move(cards));
@@ -65,7 +86,8 @@ void CardManager::CardDataUpdateRequest() {
         manager->cardUpdatedAt = Platform::LocalClock::Now();
         manager->cardDataUpdateSuccessCallback();
       },
-      [self](const std::string& message) {
+      [self, inFlight](const std::string& message) {
+        inFlight->Answered();
         std::shared_ptr<CardManager> manager = self.lock();
         if (!manager) return;
         Utility::AlertUtil::Popup(message);

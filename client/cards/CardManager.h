@@ -67,16 +67,21 @@ class CardManager {
   void CardDataUpdateRequest();
 
   bool IsCardUpdated() const { return isCardUpdated; }
+  // Refreshes asked of the server whose answer has not arrived yet (counted down before the
+  // handlers run, or when the request ends unanswered with its screen's routine runner).
+  int PendingRequestCount() const { return pendingRequests; }
   const Platform::LocalDateTime& CardUpdatedAt() const { return cardUpdatedAt; }
 
   CardManager(const CardManager&) = delete;
   CardManager& operator=(const CardManager&) = delete;
 
  private:
+  class InFlight;
   CardManager();
   static std::shared_ptr<CardManager>& InstanceSlot();
 
   bool isCardUpdated = false;
+  int pendingRequests = 0;
   Platform::LocalDateTime cardUpdatedAt;
   std::shared_ptr<const CardListType> cardList;
   Callback cardDataUpdateSuccessCallback;

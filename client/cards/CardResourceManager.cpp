@@ -105,8 +105,69 @@ std::optional<std::string> CardResourceManager::InsideCache(const std::string& r
   return std::nullopt;
 }
 
+bool CardResourceManager::NeedsFetch(const std::string& remotePath, const ICard& card) {
+  // No path: nothing to fetch. A refused path is logged and never fetched either: counting it as
+  // missing would ask the download question again at every start.
+  if (remotePath.empty()) return false;
+  std::optional<std::string> path = InsideCache(remotePath, card);
+  if (!path) return false;
+  std::error_code ec;
+  return !fs::exists(*path, ec);
+}
+
+void CardResourceManager::NoteOutcome(const Request& request) {
+  State& s = Statics();
+  if (request.ImageInstance()) {
+    s.failedBytes.erase(request.ResourcePath());
+    return;
+  }
+  switch (request.FailureKind()) {
+    case Request::Failure::Storage:
+      ++s.failures.storage;
+      break;
+    case Request::Failure::Picture:
+      ++s.failures.picture;
+      break;
+    default:
+      ++s.failures.network;
+      break;
+  }
+  s.failedBytes[request.ResourcePath()] = request.ReceivedBytes();
+}
+
+CardResourceManager::DownloadFailures CardResourceManager::TakeDownloadFailures() {
+  return std::exchange(Statics().failures, DownloadFailures{});
+}
+
+std::optional<std::int64_t> CardResourceManager::KnownMissingBytes() {
+  State& s = Statics();
+  if (s.downloadQueue.empty()) return std::nullopt;
+  std::int64_t total = 0;
+  auto add = [&](const std::string& remotePath) {
+    auto it = s.failedBytes.find(LocalPath(remotePath));
+    if (it == s.failedBytes.end() || it->second < 0) return false;
+    total += it->second;
+    return true;
+  };
+  auto missing = [](const std::string& remotePath) {
+    if (remotePath.empty()) return false;
+    const std::string path = LocalPath(remotePath);
+    std::error_code ec;
+    return ResolvesBelow(Platform::CacheDirectory::Path(), path) && !fs::exists(path, ec);
+  };
+  for (const CardPtr& card : s.downloadQueue) {
+    if (missing(card->AssetBundlePath()) && !add(card->AssetBundlePath())) return std::nullopt;
+    if (missing(card->BackImagePath()) && !add(card->BackImagePath())) return std::nullopt;
+  }
+  return total;
+}
+
 void CardResourceManager::CardPreparationInitialize(CardPtr card) {
-  if (!card || ExistsLocalImage(*card)) return;
+  if (!card) return;
+  if (!NeedsFetch(card->AssetBundlePath(), *card) &&
+      !(HasBackImage(*card) && NeedsFetch(card->BackImagePath(), *card))) {
+    return;
+  }
   Statics().downloadQueue.push_back(std::move(card));
 }
 
@@ -168,6 +229,7 @@ Platform::Routine CardResourceManager::DownloadRoutine(std::function<void()> cal
       }
     }
     for (const auto& request : noted) {
+      NoteOutcome(*request);
       request->SetImageInstance(nullptr);
       auto& list = s.downloadWaitingList;
       list.erase(std::remove(list.begin(), list.end(), request), list.end());
@@ -210,17 +272,40 @@ std::shared_ptr<Platform::Sprite> CardResourceManager::LoadSprite(const ICard& c
 
 std::shared_ptr<Platform::Texture> CardResourceManager::LoadBackTexture(
     const ICard& card, Platform::Weak<Platform::RawImage> rawImage) {
+  // The widget now shows this card: a back picture still on its way for an earlier card must not
+  // land on it.
+  State& s = Statics();
+  std::erase_if(s.backRequests, [&](const std::weak_ptr<Request>& weak) {
+    std::shared_ptr<Request> request = weak.lock();
+    if (!request || request->IsDone()) return true;
+    if (rawImage.Get() && request->RawImage().Get() == rawImage.Get()) {
+      request->SetRawImage({});
+      return true;
+    }
+    return false;
+  });
   if (!HasBackImage(card)) return nullptr;
   std::optional<std::string> path = InsideCache(card.BackImagePath(), card);
   if (!path) return nullptr;
   std::error_code ec;
   if (!fs::exists(*path, ec)) {
     auto request = IssueDownload(card.BackImagePath(), card, std::move(rawImage));
-    return request ? request->ImageInstance() : nullptr;
+    if (!request) return nullptr;
+    s.backRequests.push_back(request);
+    return request->ImageInstance();
   }
   auto texture =
       Platform::Texture::Create(TextureWidth, TextureHeight, Platform::PixelFormat::RGBA32);
-  Platform::ImageFile::LoadInto(*texture, *path);
+  try {
+    Platform::ImageFile::LoadInto(*texture, *path);
+  } catch (const std::exception& e) {
+    Platform::Log::Warning(std::string("The cached back picture of card ") + card.Id() +
+                           " cannot be shown (" + e.what() +
+                           "); it shows a placeholder and is fetched again at the next "
+                           "preparation.");
+    fs::remove(*path, ec);
+    return CardPlaceholder::CreateTexture();
+  }
   return texture;
 }
 

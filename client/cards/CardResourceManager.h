@@ -14,15 +14,17 @@
 // Hazards and guarantees:
 // - A card path that resolves outside the cache directory (".." segments, symlinks) is refused:
 //   the picture counts as failed and is logged, and nothing is read or written outside.
-// - A front file that is missing or does not decode never ends the screen: the card shows
-//   CardPlaceholder, the file is deleted, and the next preparation queues the card again.
+// - A front or back file that is missing or does not decode never ends the screen: the card
+//   shows CardPlaceholder, the file is deleted, and the next preparation queues the card again.
 // - Frame thread only; the queue and the waiting list are process-wide and survive screen
 //   changes. ResetForTests empties them.
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "client/api/records/ICard.h"
@@ -54,7 +56,8 @@ class CardResourceManager {
   static bool ExistsLocalBackImage(const ICard& card);
   static bool ExistsLocalImage(const ICard& card);
 
-  // Queues the card when a picture of it is not cached (no duplicate check).
+  // Queues the card when a picture of it can be fetched and is not cached (no duplicate check).
+  // Pictures without a path or with a refused one are not counted as missing.
   static void CardPreparationInitialize(CardPtr card);
   static int GetDownloadQueueCount();
   static int GetWaitingDownloadCount();
@@ -69,9 +72,24 @@ class CardResourceManager {
   static std::shared_ptr<Platform::Sprite> LoadSprite(const ICard& card);
   // The back picture as a readable RGBA texture; null when the card has none. When it is not
   // cached yet it is fetched and null is returned: the widget receives the picture when it
-  // arrives (and the file is cached for later calls).
+  // arrives (and the file is cached for later calls), unless it has been asked for another card
+  // meanwhile. A damaged cached file gives the placeholder and is deleted (fetched again at the
+  // next preparation); nothing here throws for a file.
   static std::shared_ptr<Platform::Texture> LoadBackTexture(
       const ICard& card, Platform::Weak<Platform::RawImage> rawImage);
+
+  // Pictures of the preparation's downloads that ended without a picture, by cause, since the
+  // last call (which starts the count again).
+  struct DownloadFailures {
+    int network = 0;
+    int storage = 0;
+    int picture = 0;
+    int Total() const { return network + storage + picture; }
+  };
+  static DownloadFailures TakeDownloadFailures();
+  // The bytes the queued cards' missing pictures take, when every one of them failed earlier in
+  // this run after its answer had arrived (so its size is known); nothing otherwise.
+  static std::optional<std::int64_t> KnownMissingBytes();
 
   // Empties the queue and the waiting list and forgets DiskUriConst.
   static void ResetForTests();
@@ -81,6 +99,11 @@ class CardResourceManager {
     std::optional<std::string> diskUri;
     std::deque<CardPtr> downloadQueue;
     std::vector<std::shared_ptr<Request>> downloadWaitingList;
+    // Back pictures fetched on demand for a widget, still on their way.
+    std::vector<std::weak_ptr<Request>> backRequests;
+    DownloadFailures failures;
+    // Local path of every picture whose last download failed, and its size when known (-1).
+    std::unordered_map<std::string, std::int64_t> failedBytes;
   };
   static State& Statics();
 
@@ -88,11 +111,14 @@ class CardResourceManager {
   // The local path when it lies inside the cache directory; otherwise logs the refusal.
   static std::optional<std::string> InsideCache(const std::string& remotePath, const ICard& card);
   static bool ExistsInsideCache(const std::string& remotePath);
+  // A picture path that is given, lies inside the cache directory and has no file there yet.
+  static bool NeedsFetch(const std::string& remotePath, const ICard& card);
   static std::shared_ptr<Request> IssueDownload(const std::string& remotePath, const ICard& card,
                                                 Platform::Weak<Platform::RawImage> rawImage);
   static Platform::Routine DownloadRoutine(std::function<void()> callback);
   // Drops the texture of every request of the waiting list that has ended (only its file is used).
   static void ReleaseArrivedPictures();
+  static void NoteOutcome(const Request& request);
 };
 
 }  // namespace Corvel::Scripts::Domain

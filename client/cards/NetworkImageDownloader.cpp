@@ -43,6 +43,7 @@ void NetworkImageDownloader::Advance(bool showProgress) {
       failed = true;
       transferError = http->Error();
     } else {
+      receivedBytes = static_cast<std::int64_t>(http->Bytes().size());
       saved = std::make_shared<Saved>();
       auto body =
           std::make_shared<std::vector<std::uint8_t>>(http->Bytes().begin(), http->Bytes().end());
@@ -70,6 +71,7 @@ void NetworkImageDownloader::End() {
   std::shared_ptr<NetworkImageDownloadRequest> request = downloadRequest;
   if (failed) {
     Platform::Log::Error(transferError);
+    request->SetFailure(NetworkImageDownloadRequest::Failure::Network, -1);
     Fail();
     return;
   }
@@ -85,6 +87,7 @@ void NetworkImageDownloader::End() {
     }
     Platform::Log::Error("Saving the picture " + request->Endpoint() + " failed: " + what +
                          "; it is fetched again at the next preparation.");
+    request->SetFailure(NetworkImageDownloadRequest::Failure::Storage, receivedBytes);
     Fail();
     return;
   }
@@ -92,6 +95,7 @@ void NetworkImageDownloader::End() {
     Platform::Log::Error("The picture " + request->Endpoint() +
                          " is not a complete JPEG or PNG image (" + saved->decodeError +
                          "); nothing was saved. Check the file on the image host.");
+    request->SetFailure(NetworkImageDownloadRequest::Failure::Picture, receivedBytes);
     Fail();
     return;
   }
@@ -104,6 +108,7 @@ void NetworkImageDownloader::End() {
     Platform::Log::Error(saved->writeError +
                          "; the picture was not cached and is fetched again at the next "
                          "preparation.");
+    request->SetFailure(NetworkImageDownloadRequest::Failure::Storage, receivedBytes);
     Fail();
     return;
   }

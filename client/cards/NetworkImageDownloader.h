@@ -60,6 +60,7 @@ class NetworkImageDownloader {
   std::shared_ptr<Platform::HttpRequest> http;
   bool failed = false;  // the transfer failed: End() logs it
   std::string transferError;
+  std::int64_t receivedBytes = -1;  // the body's size once the transfer has ended well
   std::shared_ptr<Saved> saved;
   std::shared_ptr<Platform::BackgroundWorker::Job> job;
   bool isProcessDone = false;

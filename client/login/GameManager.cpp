@@ -71,8 +71,8 @@ void GameManager::GetLoginUserRequest() {
       {});
 }
 
-void GameManager::UpdateHoldingCardRequest(std::function<void()> callback,
-                                           std::function<void(const std::string&)>) {
+void GameManager::UpdateHoldingCardRequest(
+    std::function<void()> callback, std::function<void(const std::string&)> operationError) {
   Platform::Weak<GameManager> self(this);
   std::string userId = loginUser ? loginUser->Id() : std::string();
   UserController::GetUserHoldingCard(userId,
@@ -82,7 +82,7 @@ void GameManager::UpdateHoldingCardRequest(std::function<void()> callback,
                                        manager->SetHoldingCardList(holdings);
                                        if (callback) callback();
                                      },
-                                     {});
+                                     std::move(operationError));
 }
 
 void GameManager::UpdateUserInfoRequest(std::function<void()> callback) {

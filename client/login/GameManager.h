@@ -44,7 +44,7 @@ class GameManager : public Utility::SingletonBehaviour<GameManager> {
   // Asks the server for the signed-in user and keeps the answer in LoginUser.
   void GetLoginUserRequest();
   // Asks the server for LoginUser's holdings, keeps them, then runs `callback` (may be empty).
-  // `operationError` is not called: a failure shows the request layer's popup only.
+  // A failure shows the request layer's popup, then runs `operationError` (may be empty).
   void UpdateHoldingCardRequest(std::function<void()> callback,
                                 std::function<void(const std::string&)> operationError = {});
   // Starts UpdateUserInfoRequestRoutine hosted by this manager.

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <cmath>
+#include <optional>
 
 #include "client/api/FileSizeController.h"
 #include "client/api/UserController.h"
@@ -14,6 +15,7 @@
 #include "client/storage/JsonPrefs.h"
 #include "client/storage/PlayerPrefConstKey.h"
 #include "client/storage/UserAccessToken.h"
+#include "platform/core/Log.h"
 #include "platform/net/Reachability.h"
 
 namespace Corvel::Application {
@@ -69,17 +71,29 @@ void PreparationInitializer::Start() {
   NetworkCheck();
 }
 
-void PreparationInitializer::Update() {
-  Platform::Button* back = returnButton.Get();
-  if (!stopped || !back || back->Owner()->ActiveSelf()) return;
-  // Not while a popup is shown, queued, or still on screen while its screen unloads (its dimmed
-  // area would take the tap meant for the button).
+namespace {
+
+// No popup is shown, queued, or still on screen while its screen unloads.
+bool NoPopupLeft() {
   PopupManager* popups = PopupManager::Instance();
-  if (popups && (popups->IsOpen() || popups->QueuedCount() > 0)) return;
-  if (Platform::Engine* engine = Platform::Engine::Current();
-      engine && engine->FindScene(PopupManager::PopupSceneName)) {
+  if (popups && (popups->IsOpen() || popups->QueuedCount() > 0)) return false;
+  Platform::Engine* engine = Platform::Engine::Current();
+  return !(engine && engine->FindScene(PopupManager::PopupSceneName));
+}
+
+}  // namespace
+
+void PreparationInitializer::Update() {
+  if (waitingForNotice) {
+    if (!NoPopupLeft()) return;
+    waitingForNotice = false;
+    Finish();
     return;
   }
+  Platform::Button* back = returnButton.Get();
+  if (!stopped || !back || back->Owner()->ActiveSelf()) return;
+  // Not while a popup is left (its dimmed area would take the tap meant for the button).
+  if (!NoPopupLeft()) return;
   back->Owner()->SetActive(true);
 }
 
@@ -165,7 +179,8 @@ void PreparationInitializer::CardCatalogue() {
   AddProgress(0.1f);
   SetProgressText("カード情報を取得しています。");
   // The catalogue keeps its handlers for the rest of the run and runs them at every later
-  // refresh: these two remove themselves when either runs, and act only while this screen lives.
+  // refresh: these two remove themselves on the first success, or on a failure when no other
+  // refresh is in flight, and act only while this screen lives.
   Platform::Weak<PreparationInitializer> self(this);
   auto ids = std::make_shared<std::pair<std::uint64_t, std::uint64_t>>();
   CardManager* catalogue = cardManager;
@@ -177,7 +192,10 @@ void PreparationInitializer::CardCatalogue() {
     detach();
     if (auto* me = self.Get()) me->PictureCheck();
   });
-  ids->second = cardManager->AddCardDataUpdateErrorHandler([self, detach] {
+  ids->second = cardManager->AddCardDataUpdateErrorHandler([self, detach, catalogue] {
+    // The catalogue's first-use refresh and this one may both be in flight: a failure of one
+    // while the other may still succeed is no reason to stop.
+    if (catalogue->PendingRequestCount() > 0) return;
     detach();
     if (auto* me = self.Get()) me->Stop();
   });
@@ -192,6 +210,12 @@ void PreparationInitializer::PictureCheck() {
   }
   if (CardResourceManager::GetDownloadQueueCount() == 0) {
     Finish();
+    return;
+  }
+  // Pictures that failed earlier in this run after their answer had arrived: their own size is
+  // what is still missing, closer than the server's total of every picture.
+  if (std::optional<std::int64_t> bytes = CardResourceManager::KnownMissingBytes()) {
+    DownloadQuestionStep(float(double(*bytes) / (1024.0 * 1024.0)));
     return;
   }
   Platform::Weak<PreparationInitializer> self(this);
@@ -227,26 +251,74 @@ void PreparationInitializer::PictureDownload() {
   StartRoutine(DownloadIndicatorRoutine(CardResourceManager::GetDownloadQueueCount()));
   SetProgressText("カード画像をダウンロードしています。\n");
   Platform::Weak<PreparationInitializer> self(this);
+  CardResourceManager::TakeDownloadFailures();
   CardResourceManager::StartDownloadOperation([self] {
-    if (auto* me = self.Get()) me->Finish();
+    PreparationInitializer* me = self.Get();
+    if (!me) return;
+    // The notice of pictures not saved is read before the screen changes (a replacing load
+    // would take it away): Update goes on once no popup is left.
+    if (ReportDownloadFailures()) {
+      me->waitingForNotice = true;
+      return;
+    }
+    me->Finish();
   });
+}
+
+bool PreparationInitializer::ReportDownloadFailures() {
+  const CardResourceManager::DownloadFailures failed = CardResourceManager::TakeDownloadFailures();
+  if (failed.Total() == 0) return false;
+  Platform::Log::Warning(fmt::format(
+      "preparation: {} card pictures were not saved ({} network, {} storage, {} damaged on the "
+      "host); they are fetched again at the next preparation",
+      failed.Total(), failed.network, failed.storage, failed.picture));
+  Popup(failed.storage > 0 ? PicturesNotSavedMessage : PicturesNotFetchedMessage);
+  return true;
 }
 
 void PreparationInitializer::Finish() {
   AddProgress(0.5f);
   SetProgressText("ユーザーに関する情報を取得しています。");
-  GameManager* game = GameManager::Instance();
-  if (game) {
-    game->UpdateHoldingCardRequest({});
-    game->SetHasCompletedPreparation(true);
-  }
-  GameManager::UpdateLogin();
-  if (!Data::JsonPrefs::ContainsKey(PlayerPrefConstKey::FirstGacha)) {
-    if (Platform::Engine* engine = Platform::Engine::Current()) {
-      engine->LoadScene("tutorial", Platform::LoadSceneMode::Replace);
-    }
+  try {
+    GameManager::UpdateLogin();
+  } catch (const std::exception& e) {
+    // A cache directory that cannot be written: nothing later can keep the session either.
+    Platform::Log::Error(std::string("preparation: today's login could not be saved: ") + e.what());
+    Stop();
+    Popup(StorageFailedMessage, [] { LoadTitleDirectly(); });
     return;
   }
+  GameManager* game = GameManager::Instance();
+  if (game) game->SetHasCompletedPreparation(true);
+  if (Data::JsonPrefs::ContainsKey(PlayerPrefConstKey::FirstGacha)) {
+    if (game) game->UpdateHoldingCardRequest({});
+    OpenHome();
+    return;
+  }
+  // No record of the tutorial's draw on this device: a user who already holds cards (a new
+  // install, a cleared cache) made it elsewhere, and the server would refuse it again. The
+  // holdings decide, so their answer is awaited before the screen changes.
+  if (!game) return;
+  Platform::Weak<PreparationInitializer> self(this);
+  game->UpdateHoldingCardRequest(
+      [self] {
+        PreparationInitializer* me = self.Get();
+        if (!me) return;
+        GameManager* manager = GameManager::Instance();
+        if (manager && !manager->HoldingCardList().empty()) {
+          me->OpenHome();
+          return;
+        }
+        if (Platform::Engine* engine = Platform::Engine::Current()) {
+          engine->LoadScene("tutorial", Platform::LoadSceneMode::Replace);
+        }
+      },
+      [self](const std::string&) {
+        if (PreparationInitializer* me = self.Get()) me->Stop();
+      });
+}
+
+void PreparationInitializer::OpenHome() {
   sceneLoadRequest = SceneLoadRequest(LoadableSceneOption::Home, true);
   AddProgress(0.2f);
   sceneLoadRequest.LoadScene();

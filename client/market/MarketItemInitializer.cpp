@@ -29,6 +29,7 @@ void MarketItemInitializer::Awake() {
   }
   if (GameManager* game = GameManager::Instance()) game->UpdateHoldingCardRequest({});
   cardManager = &CardManager::Instance();
+  requestLock.Add(listingButton);
 }
 
 void MarketItemInitializer::Start() {
@@ -115,23 +116,29 @@ void MarketItemInitializer::OnOpenModal(CardPtr card, ListingPtr marketByUser) {
       if (auto* me = self.Get()) me->OnCancel(marketId);
     });
   }
+  requestLock.Apply();
   if (Platform::GameObject* m = modalWindow.Get()) m->SetActive(true);
 }
 
 void MarketItemInitializer::OnCancel(const std::string& marketId) {
+  if (!requestLock.Acquire(*this)) return;
+  std::function<void()> done = requestLock.Releaser();
   MarketController::DeleteMarketConfirmedRequest(
       marketId,
-      [] {
+      [done] {
         MarketScreenSupport::Popup(WithdrawnMessage,
                                    [] { MarketScreenSupport::RefreshUserAndOpenMarket(); });
+        done();
       },
-      [](const std::string& refusal) {
+      [done](const std::string& refusal) {
         Platform::Log::Warning("own listings: a withdrawal was refused: " + refusal);
         MarketScreenSupport::Popup(MarketScreenSupport::WithdrawalFailedMessage);
+        done();
       },
       // A network or HTTP failure has had the request layer's popup; the window stays open.
-      [](const std::string& error) {
+      [done](const std::string& error) {
         Platform::Log::Warning("own listings: a withdrawal failed: " + error);
+        done();
       });
 }
 

@@ -18,6 +18,7 @@
 
 #include "client/api/records/ICard.h"
 #include "client/api/records/MarketByUser.h"
+#include "client/dialogs/RequestButtonLock.h"
 #include "client/market/MarketScreenSupport.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Signal.h"
@@ -84,6 +85,8 @@ class MarketItemInitializer : public Platform::Component {
   std::uint64_t requestedGeneration = 0;
   std::uint64_t builtGeneration = 0;
   Platform::Connection withdrawConnection;
+  // The withdrawal sends one request per tap, across reopenings of the window.
+  Manager::RequestButtonLock requestLock;
   std::optional<Scripts::Presentation::Presenter::Market::MarketScreenSupport::HandlerIds>
       catalogueHandlers;
 };

@@ -42,6 +42,7 @@ void MarketListingInitializer::Awake() {
   bind(listingCancelButton.Get(), &MarketListingInitializer::OnCloseModal);
   // Nothing to list until a card has been chosen.
   if (Platform::Button* listing = listingButton.Get()) listing->SetInteractable(false);
+  requestLock.Add(listingButton);
   if (GameManager* game = GameManager::Instance()) game->UpdateHoldingCardRequest({});
   cardManager = &CardManager::Instance();
 }
@@ -165,6 +166,7 @@ void MarketListingInitializer::OnOpenModal(HoldingPtr holdingCard) {
     name->SetText(MarketCardView::WindowName(card, holdingCard->CardId()));
   listingTargetHoldingCard = std::move(holdingCard);
   if (Platform::Button* listing = listingButton.Get()) listing->SetInteractable(true);
+  requestLock.Apply();
   if (Platform::GameObject* m = modalWindow.Get()) m->SetActive(true);
 }
 
@@ -190,16 +192,19 @@ void MarketListingInitializer::OnListing() {
     MarketScreenSupport::Popup(PriceTooLowMessage);
     return;
   }
-  Platform::Weak<MarketListingInitializer> self(this);
-  auto failed = [](const std::string& error) {
+  if (!requestLock.Acquire(*this)) return;
+  std::function<void()> done = requestLock.Releaser();
+  auto failed = [done](const std::string& error) {
     Platform::Log::Warning("listing screen: a listing failed: " + error);
     MarketScreenSupport::Popup(ListingFailedMessage);
+    done();
   };
   MarketController::CreateMarketConfirmedRequest(
       *listingTargetHoldingCard, price.price,
-      [self] {
+      [done] {
         MarketScreenSupport::Popup(ListedMessage,
                                    [] { MarketScreenSupport::RefreshUserAndOpenMarket(); });
+        done();
       },
       failed, failed);
 }

@@ -20,6 +20,7 @@
 #include "client/api/records/GachaResponse.h"
 #include "client/api/records/ICard.h"
 #include "client/api/records/IHoldingCard.h"
+#include "client/dialogs/RequestButtonLock.h"
 #include "client/market/SortType.h"
 #include "client/market/MarketScreenSupport.h"
 #include "platform/core/Engine.h"
@@ -104,6 +105,8 @@ class MarketListingInitializer : public Platform::Component {
   // The holdings answer; empty until the first successful fetch.
   std::optional<Scripts::Data::Response::GachaResponse> response;
   HoldingPtr listingTargetHoldingCard;
+  // The listing sends one request per tap, across reopenings of the window.
+  Manager::RequestButtonLock requestLock;
 
   // The holdings request in flight, shared by every build that waits for it.
   std::shared_ptr<Platform::HttpRequest> holdingsRequest;

@@ -43,6 +43,8 @@ void MarketPresenter::Initialize() {
   if (Platform::Button* own = listingCancelButton.Get()) {
     Own(own->onClick.Connect([] { MarketScreenSupport::LoadDirectly("market_item"); }));
   }
+  requestLock.Add(purchaseButton);
+  requestLock.Add(onCancelButton);
 }
 
 void MarketPresenter::GetMarketItems(std::function<void(std::vector<ItemPtr>)> callback) {
@@ -132,6 +134,7 @@ void MarketPresenter::OpenBuyWindow(ItemPtr item, CardPtr card) {
       if (MarketPresenter* me = self.Get()) me->Withdraw(item);
     });
   }
+  requestLock.Apply();
   if (Platform::GameObject* m = modal.Get()) m->SetActive(true);
 }
 
@@ -153,33 +156,41 @@ void MarketPresenter::Buy(ItemPtr item) {
     });
     return;
   }
-  if (Platform::Button* b = buy.Get()) b->SetInteractable(false);
-  auto failed = [buy](const std::string& error) {
+  if (!requestLock.Acquire(*this)) return;
+  std::function<void()> done = requestLock.Releaser();
+  auto failed = [done](const std::string& error) {
     Platform::Log::Warning("market: a purchase failed: " + error);
-    MarketScreenSupport::Popup(PurchaseFailedMessage, [buy] {
-      if (Platform::Button* b = buy.Get()) b->SetInteractable(true);
-    });
+    MarketScreenSupport::Popup(PurchaseFailedMessage);
+    done();
   };
   MarketController::BuyMarketConfirmedRequest(
       item->MarketId(),
-      [self](std::shared_ptr<const Data::Entity::IHoldingCard>) {
+      [self, done](std::shared_ptr<const Data::Entity::IHoldingCard>) {
         MarketScreenSupport::Popup(PurchasedMessage, [self] { RefreshAndReload(self); });
+        done();
       },
       failed, failed);
 }
 
 void MarketPresenter::Withdraw(ItemPtr item) {
   Platform::Weak<MarketPresenter> self(this);
+  if (!requestLock.Acquire(*this)) return;
+  std::function<void()> done = requestLock.Releaser();
   MarketController::DeleteMarketConfirmedRequest(
       item->MarketId(),
-      [self] { MarketScreenSupport::Popup(WithdrawnMessage, [self] { RefreshAndReload(self); }); },
-      [](const std::string& refusal) {
+      [self, done] {
+        MarketScreenSupport::Popup(WithdrawnMessage, [self] { RefreshAndReload(self); });
+        done();
+      },
+      [done](const std::string& refusal) {
         Platform::Log::Warning("market: a withdrawal was refused: " + refusal);
         MarketScreenSupport::Popup(MarketScreenSupport::WithdrawalFailedMessage);
+        done();
       },
       // A network or HTTP failure has had the request layer's popup; the window stays open.
-      [](const std::string& error) {
+      [done](const std::string& error) {
         Platform::Log::Warning("market: a withdrawal failed: " + error);
+        done();
       });
 }
 

@@ -21,6 +21,7 @@
 
 #include "client/api/records/ICard.h"
 #include "client/api/records/IMarketItem.h"
+#include "client/dialogs/RequestButtonLock.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Signal.h"
 #include "platform/core/TemplateRef.h"
@@ -106,6 +107,8 @@ class MarketPresenter : public Platform::Component {
   ItemPtr shownItem;
   Platform::Connection purchaseConnection;
   Platform::Connection cancelConnection;
+  // The purchase and the withdrawal send one request per tap, across reopenings of the window.
+  Corvel::Application::Manager::RequestButtonLock requestLock;
 };
 
 }  // namespace Corvel::Scripts::Presentation::Presenter::Market

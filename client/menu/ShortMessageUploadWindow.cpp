@@ -14,6 +14,7 @@ void ShortMessageUploadWindow::Awake() {
   if (Platform::Button* button = updateButton.Get()) {
     Own(button->onClick.Connect([this] { UpdateMessage(); }));
   }
+  requestLock.Add(updateButton);
 }
 
 void ShortMessageUploadWindow::OnEnable() {
@@ -23,6 +24,7 @@ void ShortMessageUploadWindow::OnEnable() {
     field->SetText(user ? user->ShortMessage() : std::string());
   }
   Recount();
+  requestLock.Apply();
 }
 
 void ShortMessageUploadWindow::Update() {
@@ -41,13 +43,17 @@ void ShortMessageUploadWindow::UpdateMessage() {
     Utility::AlertUtil::Popup(OverLimitMessage);
     return;
   }
+  if (!requestLock.Acquire(*this)) return;
+  std::function<void()> done = requestLock.Releaser();
   Platform::InputField* field = textField.Get();
   Scripts::Controller::UserController::ChangeShortMessageRequest(
       field ? field->Text() : std::string(),
-      [](bool) {
+      [done](bool) {
         if (GameManager* game = GameManager::Instance()) game->GetLoginUserRequest();
+        done();
       },
-      {});
+      // A failure has had the request layer's popup.
+      [done](const std::string&) { done(); });
 }
 
 }  // namespace Corvel::Presentation::UI::Menu

@@ -3,10 +3,12 @@
 // signed-in user's current message into the field; every frame it counts the field's text
 // elements into the counter ("{0}/100"). The update button refuses a message over 100 elements
 // with a popup (nothing is sent); otherwise it sends the message and, when the answer arrives,
-// refreshes the signed-in user. The window stays open after sending; its own close control
-// (a CloseModal binding) hides it.
+// refreshes the signed-in user. The button is not interactable from the tap until the answer
+// (and any popup it brought) is through. The window stays open after sending; its own close
+// control (a CloseModal binding) hides it.
 #include <vector>
 
+#include "client/dialogs/RequestButtonLock.h"
 #include "platform/core/Engine.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/InputField.h"
@@ -43,6 +45,8 @@ class ShortMessageUploadWindow : public Platform::Component {
   Platform::Color overLimitColor{0.851f, 0.325f, 0.31f, 1};  // danger #d9534f
   Platform::Color counterColor;
   std::vector<int> indexes;
+  // One request per tap, however often the window is shown meanwhile.
+  Application::Manager::RequestButtonLock requestLock;
 };
 
 }  // namespace Corvel::Presentation::UI::Menu

@@ -86,6 +86,34 @@ bool ShowsBelow(GameObject* o, const std::string& text) {
   return false;
 }
 
+bool HasButtonBelow(GameObject* o) {
+  if (o->GetComponent<Button>()) return true;
+  for (std::size_t i = 0; i < o->ChildCount(); ++i) {
+    if (HasButtonBelow(o->Child(i))) return true;
+  }
+  return false;
+}
+
+// The button's accessible name given by a caption beside it: an option object holds the button
+// and, as a sibling drawn over it, the text that names it (the confirm dialog's options). A
+// sibling counts when it holds no button itself and its centre lies on the button.
+bool CaptionedBy(GameObject* button, const std::string& text) {
+  GameObject* option = button->Parent();
+  if (!option) return false;
+  const Rect area = button->WorldRect();
+  for (std::size_t i = 0; i < option->ChildCount(); ++i) {
+    GameObject* c = option->Child(i);
+    if (c == button || !c->ActiveSelf() || c->IsDestroying() || HasButtonBelow(c)) continue;
+    const Vec2 centre = c->WorldRect().Center();
+    if (centre.x < area.x || centre.x > area.x + area.w || centre.y < area.y ||
+        centre.y > area.y + area.h) {
+      continue;
+    }
+    if (ShowsBelow(c, text)) return true;
+  }
+  return false;
+}
+
 bool Usable(GameObject* o) {
   if (!o->ActiveInHierarchy()) return false;
   for (GameObject* p = o; p; p = p->Parent()) {
@@ -209,7 +237,7 @@ ObjectLocator::Result ObjectLocator::FindLabel(const std::string& text, Use use)
   engine_.VisitAll([&](GameObject* o) {
     if (!Usable(o)) return;
     if (o->GetComponent<Button>()) {
-      if (ShowsBelow(o, text)) r.object = o;
+      if (ShowsBelow(o, text) || CaptionedBy(o, text)) r.object = o;
     } else if (use == Use::Inspect && Shows(o, text) && !o->GetComponentInParent<Button>()) {
       r.object = o;
     }

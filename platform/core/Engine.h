@@ -173,6 +173,10 @@ class Engine {
   RoutineHandle StartRoutine(Component* host, Routine routine);
   void StopRoutines(Component* host);
   std::size_t RunningRoutineCount() const;
+  // Told of every routine ended by an exception (see RoutineScheduler::SetFailureListener).
+  void SetRoutineFailureListener(RoutineScheduler::FailureListener listener) {
+    routines_.SetFailureListener(std::move(listener));
+  }
   // Called by awaiters while the routine is suspending.
   void WaitNextFrame(RoutineRecord* r) { routines_.WaitNextFrame(r); }
   void WaitUntil(RoutineRecord* r, std::int64_t deltaMicros);

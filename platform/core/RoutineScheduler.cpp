@@ -67,13 +67,16 @@ void RoutineScheduler::Step(RoutineRecord* r) {
     if (auto ex = r->handle.promise().exception) {
       r->state->failed = true;
       std::string where = r->host ? r->host->Owner()->Path() : std::string("(destroyed host)");
+      std::string what = "an unknown exception";
       try {
         std::rethrow_exception(ex);
       } catch (const std::exception& e) {
+        what = e.what();
         Log::Exception(std::string("routine on ") + where + " ended by an exception: " + e.what());
       } catch (...) {
         Log::Exception("routine on " + where + " ended by an unknown exception");
       }
+      if (failureListener_) failureListener_(where, what);
     }
     Finish(r);
   } else if (r->stopRequested || !r->host) {

@@ -5,7 +5,9 @@
 // running, because a running routine's awaiters still point at its record.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/core/AsyncOperation.h"
@@ -49,6 +51,11 @@ class RoutineScheduler {
   // Ends every routine without further steps (engine teardown).
   void EndAll();
 
+  // Told of every routine ended by an exception, after the log line: the host's path
+  // ("scene/Parent/Object") and the exception's text. May be empty.
+  using FailureListener = std::function<void(const std::string& where, const std::string& what)>;
+  void SetFailureListener(FailureListener listener) { failureListener_ = std::move(listener); }
+
  private:
   void Step(RoutineRecord* r);
   void Finish(RoutineRecord* r);
@@ -65,6 +72,7 @@ class RoutineScheduler {
   std::vector<std::unique_ptr<RoutineRecord>> routines_;
   bool reapNeeded_ = false;
   std::uint64_t nextOrder_ = 0;
+  FailureListener failureListener_;
 };
 
 }  // namespace Platform

@@ -2,10 +2,12 @@
 // The steps end-to-end journeys take through the client's automation protocol. Each step checks
 // that the answer says "ok" and, when it does not, reports the command and the answer, so a
 // journey that goes wrong says where. Objects are named by key: "ref" (component field), "label"
-// (the text shown) or "path".
+// (the text shown) or "path". Launch starts the client against a test server; journeys keep
+// their own Launch members on top of it, with the arguments each needs.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -63,6 +65,26 @@ inline std::vector<std::string> ClientArgs(const Corvel::Server::TestServer& ser
   return {"--cache-dir", cache.string(),          "--api-base",   server.ApiBase(),
           "--web-host",  server.WebHost(),        "--image-host", server.ImageHost(),
           "--ca-file",   server.CaFile().string()};
+}
+
+// The client started against `server` with its own cache directory, `extra` arguments after the
+// usual ones (a screens directory, a deep link).
+inline std::unique_ptr<AutomationProcess> Launch(const Corvel::Server::TestServer& server,
+                                                 const std::filesystem::path& cache,
+                                                 const std::vector<std::string>& extra = {}) {
+  std::vector<std::string> args = ClientArgs(server, cache);
+  args.insert(args.end(), extra.begin(), extra.end());
+  return std::make_unique<AutomationProcess>(args);
+}
+
+// Launch, with the device's local clock set to `local` (ISO 8601) before anything else runs, so
+// a journey never sees midnight pass.
+inline std::unique_ptr<AutomationProcess> LaunchAt(const Corvel::Server::TestServer& server,
+                                                   const std::filesystem::path& cache,
+                                                   const std::string& local) {
+  auto app = Launch(server, cache);
+  Ok(*app, {{"op", "clock"}, {"local", local}});
+  return app;
 }
 
 }  // namespace Corvel::Testing::Journey

@@ -2,6 +2,8 @@
 // commands on stdin, answers on stdout, logs on stderr, exit code 0 on "quit".
 #include <gmock/gmock.h>
 
+#include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -19,6 +21,33 @@ TEST(AutomationProcess, LaunchesIntoTheTitleScreenAndQuitsCleanly) {
   AutomationProcess app({"--cache-dir", dir / "cache"});
   EXPECT_EQ(app.Send({{"op", "scenes"}}), json::parse(R"({"ok":true,"scenes":["login"]})"));
   EXPECT_EQ(app.Quit(), 0);
+}
+
+// A title screen whose definition cannot be read: the window names the file instead of staying
+// empty.
+TEST(AutomationProcess, ATitleScreenThatCannotBeReadIsNamedInAPlainMessage) {
+  struct Case {
+    const char* what;
+    const char* content;  // null: the file is missing
+  } cases[] = {
+      {"broken JSON", "{\"objects\": ["},
+      {"a missing file", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDirectory dir("app");
+    std::filesystem::copy(std::filesystem::path(CORVEL_SOURCE_DIR) / "screens", dir / "screens",
+                          std::filesystem::copy_options::recursive);
+    std::filesystem::remove(dir / "screens/login.json");
+    if (c.content) std::ofstream(dir / "screens/login.json") << c.content;
+    AutomationProcess app({"--cache-dir", dir / "cache", "--screens", dir / "screens"});
+    app.Send({{"op", "step"}, {"frames", 2}});
+    json got = app.Send({{"op", "get"}, {"path", "/ScreenFailure/Message"}});
+    ASSERT_EQ(got["ok"], true) << got.dump();
+    EXPECT_EQ(got["active"], true);
+    EXPECT_THAT(got["text"].get<std::string>(), ::testing::HasSubstr("screens/login.json"));
+    EXPECT_EQ(app.Quit(), 0);
+  }
 }
 
 TEST(AutomationProcess, AnswersEveryLineInOrderIncludingErrors) {

@@ -211,18 +211,76 @@ TEST_F(PathEscapeTest, IsRefusedForReadingFetchingAndWriting) {
     EXPECT_EQ(NetworkImageManager::Instance()->QueuedCount(), 0u);
     EXPECT_TRUE(Logged(Platform::LogKind::Error, "leads outside the cache directory"));
 
-    // Fetching: the picture counts as failed and the preparation still goes on.
+    // Fetching: a refused picture is not counted as missing (the download question would come
+    // back at every start), so nothing is queued or fetched.
     CardResourceManager::CardPreparationInitialize(card);
-    ASSERT_EQ(CardResourceManager::GetDownloadQueueCount(), 1);
-    bool called = false;
-    CardResourceManager::StartDownloadOperation([&] { called = true; });
-    EXPECT_TRUE(StepUntil([&] { return called; }, 20));
+    EXPECT_EQ(CardResourceManager::GetDownloadQueueCount(), 0);
     EXPECT_EQ(NetworkImageManager::Instance()->QueuedCount(), 0u);
-    EXPECT_EQ(CardResourceManager::GetWaitingDownloadCount(), 0);
 
     EXPECT_EQ(FilesBelow(outside), std::vector<std::string>{"secret.jpg"});
     EXPECT_TRUE(ReadFile(outside / "secret.jpg") == before);
   }
+}
+
+// The cache directory itself is no picture: a path that resolves to it is refused like one that
+// leaves it, never counted as cached and never read (nor removed as a damaged file).
+TEST_F(PathEscapeTest, APathThatResolvesToTheCacheDirectoryItselfIsRefused) {
+  WriteFile(cacheDir / "cards/keep.jpg", JpegBytes(8, 8));
+  for (const char* path : {"cards/..", ".", "./", "cards/./.."}) {
+    SCOPED_TRACE(path);
+    lines.clear();
+    CardResourceManager::ResetForTests();
+    auto card = MakeCard("dir", path, path);
+    EXPECT_FALSE(CardResourceManager::ExistsLocalFrontImage(*card));
+    EXPECT_FALSE(CardResourceManager::ExistsLocalBackImage(*card));
+    EXPECT_FALSE(CardResourceManager::ExistsLocalImage(*card));
+    EXPECT_TRUE(LoadFrontPixels(*card) == CardPlaceholder::Pixels());
+    EXPECT_EQ(CardResourceManager::LoadBackTexture(*card, {}), nullptr);
+    EXPECT_TRUE(Logged(Platform::LogKind::Error, "leads outside the cache directory"));
+    EXPECT_FALSE(Logged(Platform::LogKind::Warning, "cannot be shown"));
+    EXPECT_TRUE(fs::is_directory(cacheDir));
+    EXPECT_EQ(NetworkImageManager::Instance()->QueuedCount(), 0u);
+  }
+}
+
+// Pictures that cannot be fetched are not missing: no path, or a refused one.
+TEST_F(PathEscapeTest, PicturesWithoutAPathOrWithARefusedOneAreNotQueued) {
+  WriteFile(cacheDir / "f/x.jpg", JpegBytes(8, 8));
+  struct Case {
+    const char* front;
+    const char* back;
+    bool queued;
+  };
+  const Case cases[] = {
+      {"", "", false},
+      {"../outside/secret.jpg", "", false},
+      {"f/x.jpg", "link/secret.jpg", false},
+      {"", "b/missing.png", true},
+      {"../outside/secret.jpg", "b/missing.png", true},
+      {"f/missing.jpg", "..", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.front) + " | " + c.back);
+    CardResourceManager::ResetForTests();
+    CardResourceManager::CardPreparationInitialize(MakeCard("c", c.front, c.back));
+    EXPECT_EQ(CardResourceManager::GetDownloadQueueCount(), c.queued ? 1 : 0);
+  }
+}
+
+TEST_F(CardResourceManagerTest, ADamagedCachedBackShowsThePlaceholderAndIsFetchedAgain) {
+  WriteFile(cacheDir / "f/x.jpg", JpegBytes(8, 8));
+  WriteFile(cacheDir / "b/x.png", Bytes{'n', 'o', 't', ' ', 'a', ' ', 'p', 'n', 'g'});
+  auto card = MakeCard("x", "f/x.jpg", "b/x.png");
+  std::shared_ptr<Platform::Texture> texture;
+  ASSERT_NO_THROW(texture = CardResourceManager::LoadBackTexture(*card, {}));
+  ASSERT_TRUE(texture);
+  EXPECT_EQ(texture->Width(), CardPlaceholder::Width);
+  EXPECT_EQ(texture->Height(), CardPlaceholder::Height);
+  EXPECT_FALSE(fs::exists(cacheDir / "b/x.png"));
+  EXPECT_TRUE(Logged(Platform::LogKind::Warning, "back picture of card x cannot be shown"));
+  EXPECT_EQ(NetworkImageManager::Instance()->QueuedCount(), 0u);
+  CardResourceManager::CardPreparationInitialize(card);
+  EXPECT_EQ(CardResourceManager::GetDownloadQueueCount(), 1);
 }
 
 TEST_F(PathEscapeTest, APathWhoseDotDotStaysInsideIsAccepted) {

@@ -7,6 +7,7 @@
 
 #include "DialogTestSupport.h"
 #include "client/dialogs/AlertUtil.h"
+#include "client/dialogs/RoutineFailureAlert.h"
 
 namespace DialogTest {
 namespace {
@@ -93,6 +94,31 @@ TEST_F(DialogTest, AThrowingAcknowledgementActionClosesThePopupAndTheQueueGoesOn
   EXPECT_EQ(logged, 1);
   Tap(kClose);
   ASSERT_TRUE(StepUntil([&] { return !ShowsPopup(*engine); }));
+}
+
+class Host : public Platform::Component {};
+
+Platform::Routine FailsAfterAFrame() {
+  co_await Platform::NextFrame();
+  throw std::runtime_error("the preference file could not be written");
+}
+
+TEST_F(DialogTest, ARoutineEndedByAnExceptionIsLoggedWithItsScreenAndShowsTheErrorPopup) {
+  Corvel::Application::Manager::RoutineFailureAlert::Install(*engine);
+  Platform::GameObject* object = engine->CreateObject("Steps", engine->FindObject("base/Canvas"));
+  object->AddComponent<Host>()->StartRoutine(FailsAfterAFrame());
+  ASSERT_TRUE(StepUntil([&] { return ShowsPopup(*engine); }));
+  engine->Frame();
+  EXPECT_EQ(TextAt(kMessage), Corvel::Application::Manager::RoutineFailureAlert::Message);
+  // The way on: its close button leads to the title screen.
+  EXPECT_TRUE(bool(Popups().Callback()));
+  int logged = 0;
+  for (const auto& e : logs) {
+    logged += e.kind == Platform::LogKind::Exception &&
+              e.message.find("base/Canvas/Steps") != std::string::npos &&
+              e.message.find("could not be written") != std::string::npos;
+  }
+  EXPECT_EQ(logged, 1);
 }
 
 TEST_F(DialogTest, ATapOnTheWindowItselfClosesNothing) {

@@ -41,9 +41,8 @@ class MainScreensJourneyTest : public ::testing::Test {
   void TearDown() override { server.Stop(); }
 
   std::unique_ptr<AutomationProcess> Launch() {
-    std::vector<std::string> args = ClientArgs(server, dir / "cache");
-    args.insert(args.end(), {"--screens", dir / "screens"});
-    return std::make_unique<AutomationProcess>(args);
+    return Corvel::Testing::Journey::Launch(server, dir.Path() / "cache",
+                                            {"--screens", dir / "screens"});
   }
 
   // Steps until exactly `screen` and the overlay are loaded.

@@ -38,10 +38,8 @@ class MarketJourneyTest : public ::testing::Test {
 
   std::filesystem::path Cache(const std::string& user) const { return dir.Path() / user; }
   std::unique_ptr<AutomationProcess> Launch(const std::string& user) {
-    auto app = std::make_unique<AutomationProcess>(ClientArgs(server, Cache(user)));
     // A fixed day: the session's day rule must not see midnight pass during the test.
-    Ok(*app, {{"op", "clock"}, {"local", "2027-03-05T10:00:00"}});
-    return app;
+    return Corvel::Testing::Journey::LaunchAt(server, Cache(user), "2027-03-05T10:00:00");
   }
 
   // Waits for the popup with this text and closes it with its close button; returns once its

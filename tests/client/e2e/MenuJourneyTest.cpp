@@ -89,10 +89,7 @@ class MenuJourneyTest : public ::testing::Test {
                   {"values", {kToken, "already"}}};
     std::ofstream(PrefsFile(), std::ios::binary) << "\xEF\xBB\xBF" << store.dump() << "\n";
   }
-  void Launch() {
-    app =
-        std::make_unique<AutomationProcess>(Corvel::Testing::Journey::ClientArgs(server, Cache()));
-  }
+  void Launch() { app = Corvel::Testing::Journey::Launch(server, Cache()); }
   // From the title screen with a token stored: the tap, the preparation (with the picture
   // download when it asks), home with the overlay.
   void ThroughPreparationToHome(bool expectDownload) {

@@ -35,18 +35,23 @@ class CardTextureLoaderTest : public ::testing::Test {
   }
   // A card whose front picture is a real JPEG of the given width in the cache.
   std::shared_ptr<Card> CardWithPicture(const std::string& id, int width) {
+    WriteJpeg(dir.Path() / "cards" / "front" / (id + ".jpg"), width);
+    return MakeCard(id);
+  }
+  static void WriteJpeg(const std::filesystem::path& file, int width) {
     auto picture = Platform::Texture::Create(width, width * 910 / 654, Platform::PixelFormat::RGB24);
     std::vector<std::uint8_t> pixels(std::size_t(picture->Width()) * picture->Height() * 3, 90);
     picture->SetPixels(pixels);
-    std::filesystem::create_directories(dir.Path() / "cards" / "front");
+    std::filesystem::create_directories(file.parent_path());
     auto jpeg = picture->EncodeToJpeg(80);
-    std::ofstream(dir.Path() / "cards" / "front" / (id + ".jpg"), std::ios::binary)
+    std::ofstream(file, std::ios::binary)
         .write(reinterpret_cast<const char*>(jpeg.data()), std::streamsize(jpeg.size()));
-    return MakeCard(id);
   }
-  std::shared_ptr<Card> MakeCard(const std::string& id) {
+  std::shared_ptr<Card> MakeCard(const std::string& id,
+                                 const std::string& path = std::string()) {
+    const std::string front = path.empty() ? "cards/front/" + id + ".jpg" : path;
     auto decoded = Corvel::Scripts::Data::Decode<Card>(
-        R"({"id": ")" + id + R"(", "asset_bundle_path": "cards/front/)" + id + R"(.jpg"})");
+        R"({"id": ")" + id + R"(", "asset_bundle_path": ")" + front + R"("})");
     EXPECT_TRUE(decoded) << decoded.Error();
     return std::make_shared<Card>(decoded.Value());
   }
@@ -131,6 +136,31 @@ TEST_F(CardTextureLoaderTest, ADamagedMissingOrEscapingPictureLeavesThePlacehold
   EXPECT_TRUE(std::filesystem::exists("/etc/passwd")) << "nothing outside is touched";
   EXPECT_FALSE(std::filesystem::exists(dir.Path() / "cards" / "front" / "damaged.jpg"));
   EXPECT_EQ(loader->Cached("damaged"), nullptr);
+}
+
+// A link inside the cache directory to a real folder outside it: the loader's own check refuses
+// the path whatever the folder holds, so a valid picture there is never read and a damaged one
+// is never deleted.
+TEST_F(CardTextureLoaderTest, APictureReachedThroughALinkOutOfTheCacheIsNeitherReadNorDeleted) {
+  Corvel::Testing::TempDirectory outside;
+  WriteJpeg(outside.Path() / "valid.jpg", 120);
+  std::ofstream(outside.Path() / "damaged.jpg") << "not a picture";
+  std::filesystem::create_directory_symlink(outside.Path(), dir.Path() / "link");
+  auto valid = MakeCard("valid", "link/valid.jpg");
+  auto damaged = MakeCard("damaged", "link/damaged.jpg");
+  auto* a = Widget("a");
+  auto* b = Widget("b");
+  CardTextureLoader* loader = CardTextureLoader::Instance();
+  loader->SetFront(valid.get(), a);
+  loader->SetFront(damaged.get(), b);
+  ASSERT_TRUE(StepUntilIdle());
+  engine->Frame();
+  EXPECT_EQ(a->Texture(), CardTextureLoader::Placeholder());
+  EXPECT_EQ(b->Texture(), CardTextureLoader::Placeholder());
+  EXPECT_EQ(loader->Cached("valid"), nullptr) << "the picture outside was read";
+  EXPECT_TRUE(std::filesystem::exists(outside.Path() / "damaged.jpg"))
+      << "a file outside the cache was deleted";
+  EXPECT_TRUE(std::filesystem::exists(outside.Path() / "valid.jpg"));
 }
 
 }  // namespace

@@ -1,6 +1,14 @@
 // The preparation screen over the reference server: the chain from the network check to the home
 // screen or the tutorial, the download question and the picture download, and every way out.
+#include <httplib.h>
+
+#include <atomic>
+
 #include "LoginTestSupport.h"
+#include "client/api/records/JsonDecoder.h"
+#include "client/api/records/User.h"
+#include "tests/platform/net/TestHttpsServer.h"
+#include "client/storage/JsonPrefsDefinition.h"
 #include "client/login/PreparationInitializer.h"
 #include "client/storage/PlayerPrefConstKey.h"
 #include "platform/ui/Image.h"
@@ -180,6 +188,145 @@ TEST_F(PreparationTest, AServerFailureMidwayStopsWithTheWayBack) {
   ASSERT_TRUE(StepUntil([&] { return HasScene("popup") && Active("popup/Canvas/Window"); }));
   Tap("popup/Canvas/Window/CloseButton");
   EXPECT_TRUE(StepUntil([&] { return Active("preparation/Canvas/ReturnButton"); }, 60));
+}
+
+// A user who made the tutorial's draw on another install: the server holds cards, this device
+// has no "FirstGacha", and the server would refuse the free draw again.
+TEST_F(PreparationTest, AReturningUserOnANewInstallGoesHomeNotToTheTutorial) {
+  const std::string token = UserAccessToken::Generate();
+  SignInAsGuest(token);
+  httplib::SSLClient http("127.0.0.1", server.Port());
+  http.set_ca_cert_path(server.CaFile().c_str());
+  auto drawn = http.Get("/api/gacha?access_token=" + token + "&series_id=tutorial&count=7");
+  ASSERT_TRUE(drawn);
+  ASSERT_EQ(drawn->status, 200) << drawn->body;
+  ASSERT_FALSE(JsonPrefs::ContainsKey(PlayerPrefConstKey::FirstGacha));
+
+  LoadPreparation();
+  ASSERT_TRUE(StepUntil([&] { return Question(); }));
+  Tap("preparation/Canvas/DownloadQuestion/Window/DownloadButton");
+  ASSERT_TRUE(StepUntil([&] { return HasScene("home") && !HasScene("loading"); }))
+      << ::testing::PrintToString(Scenes());
+  EXPECT_TRUE(HasScene("OverlayMenu"));
+  EXPECT_FALSE(HasScene("tutorial"));
+  EXPECT_FALSE(GameManager::Instance()->HoldingCardList().empty());
+  EXPECT_EQ(ServerCalls("series_id=tutorial"), 1);
+}
+
+// The preference file cannot be replaced (its name is taken by a folder, which fails the same
+// way for every user, root included): preparation ends on the storage popup, whose close button
+// leads to the title screen.
+TEST_F(PreparationTest, ATodaysLoginThatCannotBeSavedLeadsBackToTheTitle) {
+  SignInAsGuest(UserAccessToken::Generate());
+  JsonPrefs::SetString(PlayerPrefConstKey::FirstGacha, "already");
+  JsonPrefs::Save();
+  const std::filesystem::path prefs = Corvel::Data::JsonPrefsDefinition::FilePath();
+  std::filesystem::remove(prefs);
+  std::filesystem::create_directories(prefs / "taken");
+
+  LoadPreparation();
+  ASSERT_TRUE(StepUntil([&] { return Question(); }));
+  Tap("preparation/Canvas/DownloadQuestion/Window/DownloadButton");
+  ASSERT_TRUE(StepUntil([&] { return PopupShows(PreparationInitializer::StorageFailedMessage); }))
+      << ::testing::PrintToString(Scenes()) << " " << PopupText();
+  EXPECT_FALSE(HasScene("home"));
+  EXPECT_FALSE(GameManager::Instance()->HasCompletedPreparation());
+  Tap("popup/Canvas/Window/CloseButton");
+  EXPECT_TRUE(StepUntil([&] { return OnlyScene("login"); }, 20))
+      << ::testing::PrintToString(Scenes());
+  std::filesystem::remove_all(prefs);
+}
+
+// The catalogue's first-use refresh and preparation's own are both in flight; the reference
+// server never fails one of two alike requests, so a scripted host answers the first card list
+// with 503 and the second with the catalogue. Preparation goes on with the list that came.
+TEST_F(PreparationTest, AFailedCatalogueRefreshBesideOneThatSucceedsDoesNotStopPreparation) {
+  End();
+  Begin(false);
+  NetTest::TestHttpsServer host;
+  std::atomic<int> cardLists{0};
+  host.Routes().Get("/api/cards", [&](const httplib::Request&, httplib::Response& res) {
+    if (cardLists++ == 0) {
+      res.status = 503;
+      return;
+    }
+    res.set_content(R"({"status":"OK","message":"","data":[
+        {"id":"c1","display_name":"first","asset_bundle_path":"cards/front/c1.jpg"}]})",
+                    "application/json");
+  });
+  host.Start();
+  Platform::Settings::Set("api_base", host.Url("/api/"));
+  Platform::Settings::Set("image_host", "127.0.0.1:" + std::to_string(host.Port()));
+  Platform::HttpClientOptions options;
+  options.caFile = host.CaFile();
+  client = std::make_unique<Platform::HttpClient>(options);
+  Corvel::Scripts::Controller::Core::ApiHttpClient::Use(client.get());
+  std::filesystem::create_directories(dir / "cache" / "cards" / "front");
+  std::ofstream(dir / "cache" / "cards" / "front" / "c1.jpg") << "cached";
+  // The user is known in this run and the tutorial done: the catalogue is the first request.
+  auto user = Corvel::Scripts::Data::Decode<Corvel::Scripts::Data::Entity::User>(
+      R"({"id":"u1","name":"someone"})");
+  ASSERT_TRUE(user) << user.Error();
+  GameManager::Instance()->SetLoginUser(
+      std::make_shared<Corvel::Scripts::Data::Entity::User>(user.Value()));
+  JsonPrefs::SetString(PlayerPrefConstKey::FirstGacha, "already");
+
+  LoadPreparation();
+  ASSERT_TRUE(UntilProgress(1.0f)) << ::testing::PrintToString(seen);
+  EXPECT_EQ(cardLists.load(), 2);
+  EXPECT_FALSE(Find("preparation/Canvas") && Active("preparation/Canvas/ReturnButton"));
+  ASSERT_TRUE(StepUntil([&] { return HasScene("home"); }));
+  host.Stop();
+}
+
+// Front pictures cannot be saved (the folder they go to is taken by a file, which fails as a
+// full disk does): the user is told once, with what to do, before the screen changes; the next
+// preparation in the run asks about the size of what is still missing, not the server's total.
+TEST_F(PreparationTest, PicturesThatCouldNotBeSavedAreSaidOnceAndTheirSizeIsAskedNext) {
+  SignInAsGuest(UserAccessToken::Generate());
+  std::filesystem::create_directories(dir / "cache" / "cards");
+  std::ofstream(dir / "cache" / "cards" / "front") << "taken";
+  LoadPreparation();
+  ASSERT_TRUE(StepUntil([&] { return Question(); }));
+  const std::string serverTotal = TextOf("preparation/Canvas/DownloadQuestion/Window/Message");
+  Tap("preparation/Canvas/DownloadQuestion/Window/DownloadButton");
+  ASSERT_TRUE(StepUntil([&] { return PopupShows(PreparationInitializer::PicturesNotSavedMessage); }))
+      << ::testing::PrintToString(Scenes());
+  EXPECT_TRUE(HasScene("preparation")) << "the notice must be read before the screen changes";
+  Tap("popup/Canvas/Window/CloseButton");
+  ASSERT_TRUE(StepUntil([&] { return OnlyScene("tutorial"); }))
+      << ::testing::PrintToString(Scenes());
+  EXPECT_FALSE(PopupShows(PreparationInitializer::PicturesNotSavedMessage));
+
+  std::uintmax_t fronts = 0;
+  for (const auto& e :
+       std::filesystem::directory_iterator(server.DataDir() / "pictures" / "cards" / "front")) {
+    fronts += e.file_size();
+  }
+  ASSERT_GT(fronts, 0u);
+  LoadPreparation();
+  ASSERT_TRUE(StepUntil([&] { return Question(); }));
+  const std::string asked = TextOf("preparation/Canvas/DownloadQuestion/Window/Message");
+  EXPECT_EQ(asked, PreparationInitializer::DownloadQuestion(double(float(double(fronts) /
+                                                                         (1024.0 * 1024.0)))));
+  EXPECT_NE(asked, serverTotal);
+}
+
+// The image host cannot be reached: the notice gives the retry hint instead, once.
+TEST_F(PreparationTest, PicturesThatCouldNotBeFetchedAreSaidOnceWithTheRetryHint) {
+  SignInAsGuest(UserAccessToken::Generate());
+  Platform::Settings::Set("image_host", "127.0.0.1:1");
+  LoadPreparation();
+  ASSERT_TRUE(StepUntil([&] { return Question(); }));
+  Tap("preparation/Canvas/DownloadQuestion/Window/DownloadButton");
+  ASSERT_TRUE(
+      StepUntil([&] { return PopupShows(PreparationInitializer::PicturesNotFetchedMessage); }))
+      << ::testing::PrintToString(Scenes());
+  EXPECT_TRUE(HasScene("preparation"));
+  Tap("popup/Canvas/Window/CloseButton");
+  ASSERT_TRUE(StepUntil([&] { return OnlyScene("tutorial"); }))
+      << ::testing::PrintToString(Scenes());
+  EXPECT_FALSE(HasScene("popup"));
 }
 
 TEST(PreparationTexts, TheDownloadQuestionAndTheIndicatorAreFormattedAsShown) {

@@ -11,6 +11,7 @@
 #include "client/market/MarketPresenter.h"
 #include "client/market/MarketScreenSupport.h"
 #include "tests/client/api/ApiTestServer.h"
+#include "tests/support/Gate.h"
 
 using Corvel::Application::MarketListingInitializer;
 using Corvel::Application::Manager::CardManager;
@@ -32,6 +33,12 @@ const char* const kCard =
 
 std::string Ok(const std::string& member, const std::string& value) {
   return R"({"status":"OK","message":"",")" + member + "\":" + value + "}";
+}
+
+std::string Holding() {
+  return R"({"id":"h1","user_id":"7","card_id":"c1","receipt_id":"",)"
+         R"("created_at":"","updated_at":"2026-01-01","deleted_at":"","user":)" +
+         std::string(kUser) + ",\"card\":" + kCard + "}";
 }
 
 class RecordedAnswers : public MarketTest::MarketScreensTest {
@@ -71,9 +78,17 @@ class RecordedAnswers : public MarketTest::MarketScreensTest {
 
   ApiTest::Answer Answer(const std::string& target) {
     auto starts = [&](const char* prefix) { return target.rfind(prefix, 0) == 0; };
-    std::string holding = R"({"id":"h1","user_id":"7","card_id":"c1","receipt_id":"",)"
-                          R"("created_at":"","updated_at":"2026-01-01","deleted_at":"","user":)" +
-                          std::string(kUser) + ",\"card\":" + kCard + "}";
+    std::string holding = Holding();
+    if (starts("/api/user/buy/market/") || starts("/api/delete/market/") ||
+        starts("/api/user/create/market")) {
+      std::shared_ptr<Corvel::Testing::Gate> held;
+      {
+        std::lock_guard<std::mutex> lock(mutex);
+        held = gate;
+        ++actionsArrived;
+      }
+      if (held) held->Wait();
+    }
     std::lock_guard<std::mutex> lock(mutex);
     if (starts("/api/user/is_login")) return {200, Ok("data", "true")};
     if (starts("/api/user?")) return {200, Ok("data", kUser)};
@@ -121,9 +136,22 @@ class RecordedAnswers : public MarketTest::MarketScreensTest {
     }
   }
 
+  int Sent(const std::string& prefix) {
+    int n = 0;
+    for (const auto& r : stub->Seen()) n += r.target.rfind(prefix, 0) == 0 ? 1 : 0;
+    return n;
+  }
+
   std::unique_ptr<ApiTest::ApiTestServer> stub;
   std::mutex mutex;
   std::string recorded;
+  // When set, the answers to the market's actions wait until it opens.
+  std::shared_ptr<Corvel::Testing::Gate> gate;
+  int actionsArrived = 0;
+  int ActionsArrived() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return actionsArrived;
+  }
 };
 
 TEST_F(RecordedAnswers, ARefusalInsideA200AnswerReachesTheFailurePopupNotTheSuccessOne) {
@@ -140,6 +168,11 @@ TEST_F(RecordedAnswers, ARefusalInsideA200AnswerReachesTheFailurePopupNotTheSucc
   } cases[] = {
       {"a buy answered NG", "market", "100", "market/Canvas/BuyWindow/Window/PurchaseButton",
        refused, MarketPresenter::PurchaseFailedMessage, MarketPresenter::PurchasedMessage,
+       "market/Canvas/BuyWindow"},
+      {"a buy answered NG that still carries a holding", "market", "100",
+       "market/Canvas/BuyWindow/Window/PurchaseButton",
+       R"({"status":"NG","message":"refused","data":)" + Holding() + "}",
+       MarketPresenter::PurchaseFailedMessage, MarketPresenter::PurchasedMessage,
        "market/Canvas/BuyWindow"},
       {"a buy answered OK without a holding", "market", "100",
        "market/Canvas/BuyWindow/Window/PurchaseButton", R"({"status":"OK","message":""})",
@@ -183,11 +216,19 @@ TEST_F(RecordedAnswers, ARefusalInsideA200AnswerReachesTheFailurePopupNotTheSucc
     TapObject(screen == "market" ? target->FindChild("RawImage") : target);
     ASSERT_TRUE(Active(c.window));
     if (screen == "market_listing") TypePrice("100");
-    const std::size_t sent = stub->Seen().size();
+    const std::string action = c.action;
+    const char* sends = action.find("Purchase") != std::string::npos ? "/api/user/buy/market/"
+                        : action.find("Withdraw") != std::string::npos
+                            ? "/api/delete/market/"
+                            : "/api/user/create/market";
+    const int sent = Sent(sends);
+    Tap(c.action);
+    // A second tap before the outcome sends nothing.
+    EXPECT_FALSE(Interactable(c.action));
     Tap(c.action);
     std::set<std::string> seen;
     NotePopupsUntilQuiet(seen, c.failure);
-    EXPECT_GT(stub->Seen().size(), sent) << "the request went out";
+    EXPECT_EQ(Sent(sends), sent + 1) << "one request per tap";
     EXPECT_EQ(seen.count(c.failure), 1u);
     EXPECT_EQ(seen.count(c.success), 0u);
     Acknowledge();
@@ -197,9 +238,84 @@ TEST_F(RecordedAnswers, ARefusalInsideA200AnswerReachesTheFailurePopupNotTheSucc
     if (screen == "market") {
       EXPECT_TRUE(HasScene("market") && !HasScene("loading")) << "no reload";
     }
-    if (std::string(c.action).find("PurchaseButton") != std::string::npos) {
-      EXPECT_TRUE(Interactable(c.action)) << "pressable again after the acknowledgement";
+    EXPECT_TRUE(Interactable(c.action)) << "pressable again after the acknowledgement";
+  }
+}
+
+// A request in progress keeps its button unpressable however the window is opened again
+// meanwhile; the answer held at the stub until the window has been closed and reopened.
+TEST_F(RecordedAnswers, AWindowReopenedDuringARequestOffersNoSecondOne) {
+  const std::string refused = R"({"status":"NG","message":"refused"})";
+  struct Case {
+    const char* what;
+    const char* screen;
+    const char* open;
+    const char* action;
+    const char* close;
+    const char* sends;
+    const char* failure;
+  } cases[] = {
+      {"the purchase", "market", "100", "market/Canvas/BuyWindow/Window/PurchaseButton",
+       "market/Canvas/BuyWindow/Window/CloseButton", "/api/user/buy/market/",
+       MarketPresenter::PurchaseFailedMessage},
+      {"the withdrawal from the purchase window", "market", "20",
+       "market/Canvas/BuyWindow/Window/WithdrawButton",
+       "market/Canvas/BuyWindow/Window/CloseButton", "/api/delete/market/",
+       MarketScreenSupport::WithdrawalFailedMessage},
+      {"the withdrawal from the own listings", "market_item", "",
+       "market_item/Canvas/ListingWindow/Window/WithdrawButton",
+       "market_item/Canvas/ListingWindow/Window/BackButton", "/api/delete/market/",
+       MarketScreenSupport::WithdrawalFailedMessage},
+      {"the listing", "market_listing", "",
+       "market_listing/Canvas/ListingWindow/Window/ListingButton",
+       "market_listing/Canvas/ListingWindow/Window/BackButton", "/api/user/create/market",
+       MarketListingInitializer::ListingFailedMessage},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Record(refused);
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      gate = std::make_shared<Corvel::Testing::Gate>();
     }
+    Corvel::Testing::OpenAtExit openAtExit{gate};
+    std::string screen = c.screen;
+    Open(screen, screen + "/Canvas/List");
+    const char* priceChild = screen == "market" ? "CardPriceText" : "";
+    ASSERT_TRUE(StepUntil([&] {
+      auto items = Items(screen);
+      return !items.empty() && (!*priceChild || !ItemText(items.back(), priceChild).empty());
+    }));
+    auto openWindow = [&] {
+      Platform::GameObject* target = Items(screen)[0];
+      for (Platform::GameObject* item : Items(screen)) {
+        if (*c.open && ItemText(item, priceChild) == c.open) target = item;
+      }
+      TapObject(screen == "market" ? target->FindChild("RawImage") : target);
+      if (screen == "market_listing") TypePrice("100");
+    };
+    openWindow();
+    const int before = Sent(c.sends);
+    const int arrived = ActionsArrived();
+    Tap(c.action);
+    ASSERT_TRUE(StepUntil([&] { return ActionsArrived() == arrived + 1; }));
+    ASSERT_TRUE(Find(c.close)) << c.close;
+    Tap(c.close);
+    openWindow();
+    EXPECT_FALSE(Interactable(c.action)) << "the reopened window offers a second request";
+    Tap(c.action);
+    Step(5);
+    EXPECT_EQ(ActionsArrived(), arrived + 1);
+    gate->Open();
+    std::set<std::string> seen;
+    NotePopupsUntilQuiet(seen, c.failure);
+    EXPECT_EQ(seen.count(c.failure), 1u);
+    Acknowledge();
+    Step(5);
+    EXPECT_EQ(Sent(c.sends), before + 1);
+    EXPECT_TRUE(Interactable(c.action)) << "pressable again after the acknowledgement";
+    std::lock_guard<std::mutex> lock(mutex);
+    gate.reset();
   }
 }
 

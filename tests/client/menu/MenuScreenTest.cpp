@@ -286,6 +286,22 @@ TEST_F(MenuScreenTest, TheShortMessageAtOneHundredIsSentAndOneMoreIsRefused) {
   EXPECT_EQ(Field(kMessageField)->Text(), message);
 }
 
+TEST_F(MenuScreenTest, TheShortMessageIsSentOncePerTapUntilItsAnswerIsIn) {
+  OpenMenu();
+  Tap(kMessageButton);
+  Step(1);
+  ASSERT_TRUE(Active(kMessageWindow));
+  const int before = ServerCalls("/api/user/change_message");
+  Type(kMessageField, "once");
+  Tap(kMessageUpdate);
+  EXPECT_FALSE(Interactable(kMessageUpdate));
+  Tap(kMessageUpdate);
+  ASSERT_TRUE(StepUntil([&] { return UserMessage() == "once"; }));
+  ASSERT_TRUE(StepUntil([&] { return Interactable(kMessageUpdate); }, 30));
+  Step(30);
+  EXPECT_EQ(ServerCalls("/api/user/change_message"), before + 1);
+}
+
 TEST_F(MenuScreenTest, CacheClearAsksFirstWithItsTwoOptions) {
   OpenMenu();
   Tap("menu/Canvas/Sheet/AccountGroup/CacheClearButton");

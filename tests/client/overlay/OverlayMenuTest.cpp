@@ -5,6 +5,7 @@
 #include "client/overlay/OmCoinPresenter.h"
 #include "client/overlay/OmUserNamePresenter.h"
 #include "client/overlay/OverlayMenuInitializer.h"
+#include "client/overlay/OverlayMenuPresenterInitializer.h"
 #include "tests/client/overlay/MainScreensTestSupport.h"
 
 using Corvel::Application::OverlayMenuInitializer;
@@ -53,6 +54,40 @@ TEST_F(OverlayMenuTest, TheHeaderShowsTheSignedInUsersNameAndCoins) {
   EXPECT_EQ(Overlay()->UserNameText()->Text(), user->Name());
   EXPECT_EQ(Overlay()->CoinText()->Text(), std::to_string(user->Coin()));
   EXPECT_EQ(Overlay()->CoinText()->Text(), "300") << "a new account's coins";
+}
+
+// The presenter is added at run time; should its first frame come before the initializer has
+// handed it the context and the user, the header still shows the user rather than "0" and an
+// empty name.
+TEST_F(OverlayMenuTest, APresenterStartedBeforeItsInitializationStillShowsTheUser) {
+  SignedInAndPrepared();
+  ClaimTodaysBonus();
+  Open(LoadableSceneOption::Home);
+  auto user = GameManager::Instance()->LoginUser();
+  ASSERT_TRUE(user);
+  Overlay()->UserNameText()->SetText("before");
+  Overlay()->CoinText()->SetText("before");
+  using Corvel::Presentation::Presenter::OverlayMenu::OverlayMenuPresenterInitializer;
+  auto* presenter =
+      engine->CreateObject("LatePresenter")->AddComponent<OverlayMenuPresenterInitializer>();
+  engine->Frame();  // its Start runs now, with nothing to show yet
+  presenter->Initialize(Overlay(), user);
+  EXPECT_EQ(Overlay()->UserNameText()->Text(), user->Name());
+  EXPECT_EQ(Overlay()->CoinText()->Text(), std::to_string(user->Coin()));
+  engine->Frame();
+  EXPECT_EQ(Overlay()->CoinText()->Text(), std::to_string(user->Coin()));
+}
+
+// A footer tap to a screen whose definition cannot be read changes nothing: the screens stay as
+// they were, with one overlay.
+TEST_F(OverlayMenuTest, AFooterTapToAScreenThatCannotBeReadLeavesOneOverlay) {
+  SignedInAndPrepared();
+  ClaimTodaysBonus();
+  std::ofstream(screens.Path() / "collections.json") << R"({"objects": [)";
+  Open(LoadableSceneOption::Home);
+  Tap(Overlay()->HolderButton()->Owner()->Path());
+  Step(30);
+  EXPECT_EQ(Scenes(), (std::vector<std::string>{"home", "OverlayMenu"}));
 }
 
 TEST_F(OverlayMenuTest, EachFooterButtonLoadsItsScreenWithAFreshOverlayMarkedForIt) {

@@ -175,6 +175,27 @@ TEST_F(AddressingTest, OperationsTakeRefsAndLabelsAndSayWhatIsMissing) {
   EXPECT_EQ(Ask({{"op", "get"}, {"ref", 3}})["ok"], false);
 }
 
+// A confirm option's caption is a sibling of its button, drawn over it: the caption names the
+// button, so a tap by the caption's text presses that option, and only it.
+TEST_F(AddressingTest, ACaptionBesideAButtonNamesItForATap) {
+  Load("options");
+  int yes = 0, no = 0, close = 0;
+  At("options/Window/Yes/Button")->GetComponent<Button>()->onClick.Connect([&] { ++yes; });
+  At("options/Window/No/Button")->GetComponent<Button>()->onClick.Connect([&] { ++no; });
+  At("options/Window/Close")->GetComponent<Button>()->onClick.Connect([&] { ++close; });
+  EXPECT_EQ(Ask({{"op", "tap"}, {"label", "いいえ"}})["ok"], true);
+  EXPECT_EQ(no, 1);
+  EXPECT_EQ(yes, 0);
+  EXPECT_EQ(locator.FindLabel("はい", ObjectLocator::Use::Act).object,
+            At("options/Window/Yes/Button"));
+  // Inspecting still finds the caption itself.
+  EXPECT_EQ(locator.FindLabel("いいえ", ObjectLocator::Use::Inspect).object,
+            At("options/Window/No/Label"));
+  // A text beside a button but not over it is no name of that button.
+  EXPECT_EQ(Ask({{"op", "tap"}, {"label", "Really?"}})["ok"], false);
+  EXPECT_EQ(close, 0);
+}
+
 TEST_F(AddressingTest, UntilWaitsForALabelAndNamesItWhenItNeverComes) {
   GameObject* hidden = At("addressing/Canvas/HiddenOk");
   hidden->GetComponent<Label>()->SetText("Later");

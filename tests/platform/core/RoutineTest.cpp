@@ -129,6 +129,27 @@ TEST_F(EngineTest, SecondsWaitsUseTheIntegerFrameClock) {
   }
 }
 
+// Started inside a frame, before that frame's routine phase: a wait whose deadline has already
+// come (0 seconds) still waits for the next frame, like a next-frame wait does.
+TEST_F(EngineTest, AZeroSecondsWaitStartedFromUpdateResumesNextFrame) {
+  auto* host = engine->CreateObject("H")->AddComponent<Recorder>();
+  struct Case {
+    double seconds;
+    std::uint64_t frames;
+  };
+  for (Case c : {Case{0.0, 1}, Case{1.0 / 120, 1}, Case{0.1, 6}}) {
+    std::uint64_t at = 0, start = 0;
+    host->onUpdate = [&](Recorder& r) {
+      start = engine->FrameCount();
+      r.StartRoutine(WaitThenMark(c.seconds, &at, engine.get()));
+      r.onUpdate = nullptr;
+    };
+    engine->RunFrames(int(c.frames) + 3);
+    ASSERT_NE(start, 0u) << c.seconds;
+    EXPECT_EQ(at - start, c.frames) << c.seconds;
+  }
+}
+
 TEST_F(EngineTest, AThrowingRoutineEndsAloneAndIsLogged) {
   auto* host = engine->CreateObject("H")->AddComponent<Recorder>();
   bool reached = false;
@@ -145,6 +166,23 @@ TEST_F(EngineTest, AThrowingRoutineEndsAloneAndIsLogged) {
     return e.kind == LogKind::Exception && e.message.find("boom") != std::string::npos;
   });
   EXPECT_TRUE(logged);
+}
+
+TEST_F(EngineTest, TheFailureListenerHearsWhereAndWhatOfAThrowingRoutine) {
+  GameObject* obj = engine->CreateObject("H");
+  auto* host = obj->AddComponent<Recorder>();
+  std::vector<std::pair<std::string, std::string>> heard;
+  engine->SetRoutineFailureListener(
+      [&](const std::string& where, const std::string& what) { heard.emplace_back(where, what); });
+  bool reached = false;
+  int steps = 0, destroyed = 0;
+  host->StartRoutine(CountFrames(&steps, &destroyed));
+  host->StartRoutine(Thrower(&reached));
+  engine->RunFrames(3);
+  ASSERT_EQ(heard.size(), 1u);
+  EXPECT_EQ(heard[0].first, obj->Path());
+  EXPECT_EQ(heard[0].second, "boom");
+  engine.reset();
 }
 
 TEST_F(EngineTest, ChildRoutinesRunToTheirEndAndWatchersWait) {

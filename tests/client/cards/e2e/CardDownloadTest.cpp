@@ -261,6 +261,38 @@ TEST_F(CardDownloadTest, AWidgetReceivesABackPictureFetchedOnDemand) {
   EXPECT_EQ(PictureRequests().size(), fetched);
 }
 
+// The detail windows reuse one back widget: a back picture still on its way when the widget is
+// asked for another card is cached, and never set on the widget.
+TEST_F(CardDownloadTest, ALateBackPictureGoesOnlyToTheCardItWasAskedFor) {
+  struct Case {
+    const char* label;
+    const char* nextBack;  // the back path of the card asked for next
+    bool nextCached;
+  };
+  const Case cases[] = {
+      {"next card's back cached", "cards/back/local.png", true},
+      {"next card without a back", "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    fs::remove_all(cacheDir / "cards");
+    if (c.nextCached) WriteFile(cacheDir / c.nextBack, PngBytes(100, 140));
+    auto late = MakeCard("card0001", "cards/front/card0001.jpg", "cards/back/card0001.png");
+    auto next = MakeCard("local", "cards/front/local.jpg", c.nextBack);
+    Platform::GameObject* object = engine->CreateObject("Back");
+    auto* widget = object->AddComponent<Platform::RawImage>();
+    widget->SetTexture(CardResourceManager::LoadBackTexture(*late, widget));
+    widget->SetTexture(CardResourceManager::LoadBackTexture(*next, widget));
+    std::shared_ptr<Platform::Texture> shown = widget->Texture();
+    EXPECT_EQ(shown != nullptr, c.nextCached);
+    ASSERT_TRUE(StepUntil([&] { return CardResourceManager::ExistsLocalBackImage(*late); }));
+    Steps(5);
+    EXPECT_EQ(widget->Texture(), shown) << "the earlier card's back landed on the widget";
+    Platform::Destroy(object);
+    Step();
+  }
+}
+
 TEST_F(CardDownloadTest, AWidgetDestroyedBeforeItsPictureArrivesIsLeftAlone) {
   auto card = MakeCard("card0001", "cards/front/card0001.jpg", "cards/back/card0001.png");
   Platform::GameObject* object = engine->CreateObject("Back");

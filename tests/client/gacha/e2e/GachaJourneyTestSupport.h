@@ -51,7 +51,7 @@ class GachaJourneyTest : public ::testing::Test {
   void TearDown() override { server.Stop(); }
 
   std::unique_ptr<AutomationProcess> Launch() {
-    return std::make_unique<AutomationProcess>(ClientArgs(server, dir / "cache"));
+    return Corvel::Testing::Journey::Launch(server, dir.Path() / "cache");
   }
   // The log lines since the last call that contain `part`.
   static std::vector<std::string> LogLines(AutomationProcess& app, const std::string& part) {
