@@ -117,7 +117,9 @@ bool CardResourceManager::NeedsFetch(const std::string& remotePath, const ICard&
 
 void CardResourceManager::NoteOutcome(const Request& request) {
   State& s = Statics();
-  if (request.ImageInstance()) {
+  // An arrived picture may have given its pixels back already (ReleaseArrivedPictures): the
+  // request's own failure, not its texture, tells how it ended.
+  if (request.FailureKind() == Request::Failure::None) {
     s.failedBytes.erase(request.ResourcePath());
     return;
   }

@@ -329,6 +329,29 @@ TEST_F(PreparationTest, PicturesThatCouldNotBeFetchedAreSaidOnceWithTheRetryHint
   EXPECT_FALSE(HasScene("popup"));
 }
 
+// A catalogue large enough that pictures arrive, and give their pixels back, while later cards
+// are still being taken from the queue: every one of them counts as saved, none as failed.
+class LargeCataloguePreparationTest : public PreparationTest {
+ protected:
+  void SetUp() override {
+    Corvel::Server::TestServer::Config config;
+    config.cards = 60;
+    Begin(true, config);
+  }
+};
+
+TEST_F(LargeCataloguePreparationTest, PicturesThatArrivedEarlyAreNotReportedAsFailed) {
+  SignInAsGuest(UserAccessToken::Generate());
+  LoadPreparation();
+  ASSERT_TRUE(StepUntil([&] { return Question(); }));
+  Tap("preparation/Canvas/DownloadQuestion/Window/DownloadButton");
+  ASSERT_TRUE(StepUntil([&] { return OnlyScene("tutorial") || HasScene("popup"); }))
+      << ::testing::PrintToString(Scenes());
+  EXPECT_FALSE(HasScene("popup"))
+      << "a popup was shown after a download in which every picture was saved";
+  EXPECT_FALSE(Logged("card pictures were not saved"));
+}
+
 TEST(PreparationTexts, TheDownloadQuestionAndTheIndicatorAreFormattedAsShown) {
   struct Case {
     double megabytes;
