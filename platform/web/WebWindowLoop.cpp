@@ -1,8 +1,17 @@
-// The windowed loop in the browser: the page owns the loop, so each frame is one call from
-// requestAnimationFrame (emscripten_set_main_loop with the browser's own pace). The call does not
-// return: it unwinds to the browser with the caller's stack kept (Emscripten's "simulated
-// infinite loop"), so everything the caller holds on its stack stays alive for the frames.
+// The windowed loop in the browser. The page owns the event loop, so RunWindowLoop cannot loop:
+// it starts a requestAnimationFrame loop that runs one engine frame per display frame, then
+// unwinds to the browser without returning (so the caller's code after the loop never runs
+// while the page lives).
+//
+// Hazard, and why this is not emscripten_set_main_loop: the caller keeps the app's state on its
+// stack (the engine, the store, the services of AppHost::Run). Unwinding to the browser leaves
+// that memory as it is, but the exception handling wrappers it passes reset the stack pointer
+// above it, so every later call from the browser (a frame, an input event, a fetch callback)
+// would reuse and overwrite it. Right after the unwind, before any other task of the page, the
+// stack pointer is moved back to where it stood here, below all of that state, for good: every
+// later call into the app then starts beneath it.
 #include <emscripten/emscripten.h>
+#include <emscripten/eventloop.h>
 
 #include <exception>
 #include <memory>
@@ -18,22 +27,36 @@ namespace {
 struct PageLoop {
   Engine* engine = nullptr;
   std::unique_ptr<SdlWindow> window;
+  bool stopped = false;
 };
 
-void PageFrame(void* arg) {
-  auto* loop = static_cast<PageLoop*>(arg);
-  loop->window->PumpEvents(*loop->engine);
-  if (loop->engine->IsQuitting()) {
-    emscripten_cancel_main_loop();
-    return;
-  }
-  loop->engine->Frame();
+PageLoop& Loop() {
+  static PageLoop loop;
+  return loop;
 }
 
 }  // namespace
 
+}  // namespace Platform
+
+// One display frame; 0 when the app has quit (the page stops asking).
+extern "C" EMSCRIPTEN_KEEPALIVE int corvel_page_frame() {
+  Platform::PageLoop& loop = Platform::Loop();
+  if (loop.stopped) return 0;
+  loop.window->PumpEvents(*loop.engine);
+  if (!loop.engine->IsQuitting()) loop.engine->Frame();
+  if (loop.engine->IsQuitting()) {
+    loop.stopped = true;
+    Platform::Log::Info("the app has quit; reload the page to start it again");
+    return 0;
+  }
+  return 1;
+}
+
+namespace Platform {
+
 int RunWindowLoop(Engine& engine, const WindowOptions& options) {
-  static PageLoop loop;
+  PageLoop& loop = Loop();
   try {
     loop.window = std::make_unique<SdlWindow>(options);
   } catch (const std::exception& e) {
@@ -42,9 +65,15 @@ int RunWindowLoop(Engine& engine, const WindowOptions& options) {
   }
   loop.engine = &engine;
   engine.SetRenderer(loop.window.get());
-  // 0 frames per second: follow requestAnimationFrame (the display's rate).
-  emscripten_set_main_loop_arg(PageFrame, &loop, 0, /*simulate_infinite_loop=*/1);
-  return 0;
+  EM_ASM({
+    var below = stackSave();
+    Promise.resolve().then(function() { stackRestore(below); });
+    function frame() {
+      if (Module["_corvel_page_frame"]()) requestAnimationFrame(frame);
+    }
+    requestAnimationFrame(frame);
+  });
+  emscripten_unwind_to_js_event_loop();
 }
 
 }  // namespace Platform
