@@ -33,7 +33,7 @@ const char* ServerOptions::Usage() {
   return "usage: corvel-server --data DIR [--bind 127.0.0.1] [--port 8443] "
          "[--deep-link-scheme corvel] [--app-version 1.0.0] [--cards N] [--font FILE] "
          "[--free-draws-per-day 50] [--network-threads 2] [--store-public-key FILE] "
-         "[--dev-google-sign-in]";
+         "[--web-app DIR] [--dev-google-sign-in]";
 }
 
 std::filesystem::path ServerOptions::DefaultStorePublicKey() {
@@ -98,6 +98,8 @@ std::optional<ServerOptions> ServerOptions::Parse(const std::vector<std::string>
       options.fontPath = value;
     } else if (flag == "--store-public-key") {
       options.storePublicKey = value;
+    } else if (flag == "--web-app") {
+      options.webAppDir = value;
     } else {
       error = fmt::format("unknown flag {}; {}", flag, Usage());
       return std::nullopt;

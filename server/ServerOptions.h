@@ -31,6 +31,9 @@ struct ServerOptions {
   // The app store's public key (PEM, Ed25519) that checks the receipts of paid draws; by default
   // the sandbox store's, config/sandbox-store-public-key.pem of the source tree.
   std::filesystem::path storePublicKey = DefaultStorePublicKey();
+  // The browser build of the client to serve under /app/ (scripts/web's build/web/app); empty
+  // for none.
+  std::filesystem::path webAppDir;
   // Deadlines, caps and thread counts of the HTTPS layer.
   HttpServer::Limits limits;
 

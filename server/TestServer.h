@@ -36,6 +36,8 @@ class TestServer {
     bool devGoogleSignIn = true;
     int freeDrawsPerDay = 50;
     HttpServer::Limits limits;
+    // Served under /app/ when set (corvel-server --web-app).
+    std::filesystem::path webAppDir;
   };
 
   TestServer();

@@ -68,8 +68,15 @@ int RunWindowLoop(Engine& engine, const WindowOptions& options) {
   EM_ASM({
     var below = stackSave();
     Promise.resolve().then(function() { stackRestore(below); });
+    var first = true;
     function frame() {
-      if (Module["_corvel_page_frame"]()) requestAnimationFrame(frame);
+      var more = Module["_corvel_page_frame"]();
+      if (first) {
+        first = false;
+        // Milliseconds since the navigation began: the page's time to its first drawn frame.
+        console.log("corvel: first frame drawn at " + performance.now().toFixed(0) + " ms");
+      }
+      if (more) requestAnimationFrame(frame);
     }
     requestAnimationFrame(frame);
   });

@@ -1,7 +1,12 @@
 // Runs before the app's main(): the command line of the page, and the cache directory on
 // IndexedDB (IDBFS), loaded before main() so the preference file, the token, the pictures and
 // the unfinished purchases of the last visit are there from the first frame.
-Module["arguments"] = Module["arguments"] || ["--window"];
+// The API, the sign-in pages and the pictures are served from the page's own origin.
+Module["arguments"] = Module["arguments"] || (function () {
+  var origin = typeof location !== "undefined" ? location.origin : "https://127.0.0.1:8443";
+  return ["--window", "--api-base", origin + "/api/", "--web-host", origin + "/",
+          "--image-host", origin.replace(/^https:\/\//, "")];
+})();
 Module["preRun"] = Module["preRun"] || [];
 Module["preRun"].push(function () {
   var home = "/home/web_user";
