@@ -81,6 +81,7 @@ add_library(dep::curl ALIAS corvel_web_curl)
 
 # Native backends that platform/web replaces, left out of the web build (paths from the top).
 set(CORVEL_WEB_REPLACED
+  platform/core/BackgroundWorker.cpp
   platform/net/HttpClient.cpp
   platform/net/HttpRequest.cpp
   platform/net/Reachability.cpp
