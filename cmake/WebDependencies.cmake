@@ -86,6 +86,7 @@ set(CORVEL_WEB_REPLACED
   platform/net/HttpRequest.cpp
   platform/net/Reachability.cpp
   platform/os/Browser.cpp
+  platform/os/DeepLinkListener.cpp
   platform/os/StorageSync.cpp
   platform/render/sdl/WindowLoop.cpp
   CACHE INTERNAL "")
