@@ -1,14 +1,19 @@
-# corvel_add_sources(<target>): adds every .cpp of the calling folder to <target>.
+# corvel_add_sources(<target>): adds every .cpp of the calling folder to <target>, less the native
+# backends that the web build replaces (CORVEL_WEB_REPLACED, set by cmake/WebDependencies.cmake).
 function(corvel_add_sources target)
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  foreach(replaced ${CORVEL_WEB_REPLACED})
+    list(REMOVE_ITEM srcs ${PROJECT_SOURCE_DIR}/${replaced})
+  endforeach()
   target_sources(${target} PRIVATE ${srcs})
 endfunction()
 
 # corvel_folder_enabled(<dir> <out>): whether a folder takes part in this build (the server's
-# folders are left out when CORVEL_SERVER is off).
+# folders are left out when CORVEL_SERVER is off, the browser's backends outside the web build).
 function(corvel_folder_enabled dir out)
   get_filename_component(leaf ${dir} NAME)
-  if(leaf STREQUAL "server" AND NOT CORVEL_SERVER)
+  if((leaf STREQUAL "server" AND NOT CORVEL_SERVER) OR
+     (dir STREQUAL "${PROJECT_SOURCE_DIR}/platform/web" AND NOT EMSCRIPTEN))
     set(${out} FALSE PARENT_SCOPE)
   else()
     set(${out} TRUE PARENT_SCOPE)

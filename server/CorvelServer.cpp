@@ -211,6 +211,8 @@ void CorvelServer::Route(const httplib::Request& request, HttpReply& reply) {
     }
   } else if (path.substr(0, 6) == "/info/") {
     if (!InfoPages::Handle(request, response)) InfoPages::NotFound(response);
+  } else if (webApp_ && get && (path == "/app" || path.substr(0, 5) == WebApp::kPrefix)) {
+    webApp_->Serve(request.path, request.get_header_value("Accept-Encoding"), reply);
   } else if (get) {
     pictures_->Serve(request, reply);
   } else {
@@ -238,6 +240,7 @@ int CorvelServer::Bind() {
                     tls_.serverCertificate.string(), tls_.caCertificate.parent_path().string()));
   }
 
+  if (!options_.webAppDir.empty()) webApp_ = std::make_unique<WebApp>(options_.webAppDir);
   api_ =
       std::make_unique<ApiRouter>(*store_, *receipts_, options_.appVersion,
                                   static_cast<double>(pictures_->TotalBytes()) / (1024.0 * 1024.0));

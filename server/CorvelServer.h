@@ -20,6 +20,7 @@
 #include "server/PictureHost.h"
 #include "server/ReceiptVerifier.h"
 #include "server/ServerOptions.h"
+#include "server/WebApp.h"
 
 namespace Corvel::Server {
 
@@ -58,6 +59,7 @@ class CorvelServer {
   std::unique_ptr<ReceiptVerifier> receipts_;
   std::unique_ptr<GameStore> store_;
   std::unique_ptr<PictureHost> pictures_;
+  std::unique_ptr<WebApp> webApp_;  // null without --web-app
   std::unique_ptr<ApiRouter> api_;
   std::unique_ptr<AuthPages> auth_;
   std::unique_ptr<HttpServer> http_;

@@ -34,7 +34,8 @@ const char* ServerOptions::Usage() {
          "[--public-host HOST:PORT] [--bind 127.0.0.1] [--port 8443] "
          "[--deep-link-scheme corvel] [--app-version 1.0.0] [--cards N] [--font FILE] "
          "[--free-draws-per-day 50] [--network-threads 2] [--connections-per-address 256] "
-         "[--store-public-key FILE] [--dev-google-sign-in] [--allow-shared-data-dir]";
+         "[--store-public-key FILE] [--web-app DIR] [--dev-google-sign-in] "
+         "[--allow-shared-data-dir]";
 }
 
 std::filesystem::path ServerOptions::DefaultStorePublicKey() {
@@ -119,6 +120,8 @@ std::optional<ServerOptions> ServerOptions::Parse(const std::vector<std::string>
       options.fontPath = value;
     } else if (flag == "--store-public-key") {
       options.storePublicKey = value;
+    } else if (flag == "--web-app") {
+      options.webAppDir = value;
     } else {
       error = fmt::format("unknown flag {}; {}", flag, Usage());
       return std::nullopt;

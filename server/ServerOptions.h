@@ -38,6 +38,9 @@ struct ServerOptions {
   std::filesystem::path storePublicKey = DefaultStorePublicKey();
   // Use a data directory that other users may write to (reported, and refused without this).
   bool allowSharedDataDir = false;
+  // The browser build of the client to serve under /app/ (scripts/web's build/web/app); empty
+  // for none.
+  std::filesystem::path webAppDir;
   // Deadlines, caps and thread counts of the HTTPS layer.
   HttpServer::Limits limits;
 

@@ -185,6 +185,7 @@ void TestServer::Start(const std::filesystem::path& dataDir, const Config& confi
   options.devGoogleSignIn = config.devGoogleSignIn;
   options.freeDrawsPerDay = config.freeDrawsPerDay;
   options.limits = config.limits;
+  options.webAppDir = config.webAppDir;
   options.checkpoint = [this](std::string_view step) {
     std::function<void(std::string_view)> checkpoint;
     {

@@ -39,6 +39,8 @@ class TestServer {
     bool devGoogleSignIn = true;
     int freeDrawsPerDay = 50;
     HttpServer::Limits limits;
+    // Served under /app/ when set (corvel-server --web-app).
+    std::filesystem::path webAppDir;
   };
 
   TestServer();

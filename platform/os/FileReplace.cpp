@@ -8,6 +8,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "platform/os/StorageSync.h"
+
 namespace Platform::FileReplace {
 namespace {
 
@@ -56,6 +58,7 @@ void Replace(const std::string& path, std::string_view bytes, bool durable) {
   fd = -1;
   if (closed != 0) abandon("close", errno);
   if (::rename(tempPath.c_str(), path.c_str()) != 0) abandon("replace", errno);
+  StorageSync::AfterAtomicWrite();
   if (!durable) return;
 
   // The new content is in place; flushing the directory makes the rename itself durable. A

@@ -1,0 +1,7 @@
+#include "platform/os/StorageSync.h"
+
+namespace Platform::StorageSync {
+
+void AfterAtomicWrite() {}
+
+}  // namespace Platform::StorageSync
