@@ -181,8 +181,12 @@ TEST_F(DeepLinkProcessTest, CtrlCAndSigtermRemoveTheSocketAsAQuitDoes) {
     if (c.automation) {
       LogLines(app);  // listening by now, and waiting for the next line
     } else {
+      // Listening, and on the title screen: the notice is written once the screen has loaded,
+      // which under a slow build can come after the socket.
       const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-      while (::access(socket.c_str(), F_OK) != 0 && std::chrono::steady_clock::now() < bound) {
+      while ((::access(socket.c_str(), F_OK) != 0 ||
+              app.Stderr().find("headless: on screen 'login'") == std::string::npos) &&
+             std::chrono::steady_clock::now() < bound) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
       }
     }
