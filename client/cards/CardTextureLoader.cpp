@@ -12,7 +12,6 @@
 #include "platform/core/Log.h"
 #include "platform/media/ImageFile.h"
 #include "platform/os/CacheDirectory.h"
-#include "platform/ui/ScrollRect.h"
 
 namespace Corvel::Scripts::Domain {
 
@@ -112,6 +111,10 @@ void CardTextureLoader::SetFront(const Data::Entity::ICard* card, Platform::RawI
     tracked[image] = Tracked{image, scroll->Viewport(), card->Id(),
                              CardResourceManager::GetLocalCachePath(*card), false, shows};
     ++unplaced;
+    if (std::none_of(watched.begin(), watched.end(),
+                     [&](const Watched& w) { return w.scroll.Get() == scroll; })) {
+      watched.push_back({scroll, {}, {}});
+    }
     return;
   }
   if (texture) {
@@ -121,7 +124,27 @@ void CardTextureLoader::SetFront(const Data::Entity::ICard* card, Platform::RawI
   Request(card->Id(), CardResourceManager::GetLocalCachePath(*card), image);
 }
 
+bool CardTextureLoader::ViewsMoved() {
+  bool moved = false;
+  std::erase_if(watched, [](const Watched& w) { return !w.scroll.Get(); });
+  for (Watched& w : watched) {
+    Platform::ScrollRect* scroll = w.scroll.Get();
+    Platform::GameObject* view = scroll->Viewport();
+    Platform::GameObject* content = scroll->Content();
+    const Platform::Rect viewport = view ? view->WorldRect() : Platform::Rect{};
+    const Platform::Rect inside = content ? content->WorldRect() : Platform::Rect{};
+    if (viewport == w.viewport && inside == w.content) continue;
+    w.viewport = viewport;
+    w.content = inside;
+    moved = true;
+  }
+  return moved;
+}
+
 void CardTextureLoader::PlaceTracked() {
+  // The widgets of one list share a viewport: its rectangle is worked out once.
+  const Platform::GameObject* lastView = nullptr;
+  Platform::Rect area;
   for (auto it = tracked.begin(); it != tracked.end();) {
     Tracked& t = it->second;
     Platform::RawImage* image = t.image.Get();
@@ -132,7 +155,10 @@ void CardTextureLoader::PlaceTracked() {
       it = tracked.erase(it);
       continue;
     }
-    const Platform::Rect area = view->WorldRect();
+    if (view != lastView) {
+      lastView = view;
+      area = view->WorldRect();
+    }
     const Platform::Rect item = image->Owner()->WorldRect();
     const float mx = area.w * NearViewports;
     const float my = area.h * NearViewports;
@@ -198,7 +224,8 @@ void CardTextureLoader::Request(const std::string& cardId, const std::string& pa
 }
 
 void CardTextureLoader::Update() {
-  if (!tracked.empty()) PlaceTracked();
+  // ViewsMoved first: it also records the places this placement sees.
+  if (!tracked.empty() && (ViewsMoved() || unplaced > 0)) PlaceTracked();
   if (pending.empty()) return;
   // Setting a picture makes the renderer upload it (with its smaller copies), a few
   // milliseconds each: at least one a frame, more while the frame's share lasts.

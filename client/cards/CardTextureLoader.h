@@ -18,7 +18,10 @@
 //   farther away it shows the placeholder and lets its picture go, and it reads the picture from
 //   the cache directory again when it comes back. So a list of thousands of cards keeps some
 //   three viewports of pictures, plus RecentCapacity, in memory (the collection: about 50 items
-//   plus 64 recent, some 70 MB with the renderer's copies), never one per item.
+//   plus 64 recent, some 70 MB with the renderer's copies), never one per item. The places are
+//   looked at again only when a scroll view's viewport or content moved or changed size, or a
+//   widget was added: a widget moved inside a still content by anything but its layout (which
+//   resizes the content) keeps its state until the next scroll.
 // - A cached file that is missing or does not decode leaves the placeholder, is deleted and
 //   logged, exactly as CardResourceManager::LoadTexture treats it (the next preparation fetches
 //   it again); a card path outside the cache directory is refused and never read.
@@ -37,6 +40,7 @@
 #include "platform/core/BackgroundWorker.h"
 #include "platform/media/Texture.h"
 #include "platform/ui/RawImage.h"
+#include "platform/ui/ScrollRect.h"
 
 namespace Corvel::Scripts::Domain {
 
@@ -93,7 +97,16 @@ class CardTextureLoader : public Utility::SingletonBehaviour<CardTextureLoader> 
     bool near = false;
   };
 
+  // A scroll view of tracked widgets, and where its viewport and content were last placed.
+  struct Watched {
+    Platform::Weak<Platform::ScrollRect> scroll;
+    Platform::Rect viewport;
+    Platform::Rect content;
+  };
+
   void Request(const std::string& cardId, const std::string& path, Platform::RawImage* image);
+  // Whether a scroll view moved (or its content changed size) since the last placement.
+  bool ViewsMoved();
   // Gives near widgets their pictures and takes them from far ones.
   void PlaceTracked();
   void Keep(const std::string& cardId, const std::shared_ptr<Platform::Texture>& texture);
@@ -106,6 +119,7 @@ class CardTextureLoader : public Utility::SingletonBehaviour<CardTextureLoader> 
   std::unordered_map<const Platform::RawImage*, std::string> wanted;
   std::unordered_map<const Platform::RawImage*, Tracked> tracked;
   std::size_t unplaced = 0;
+  std::vector<Watched> watched;
   Platform::BackgroundWorker worker;
 };
 
