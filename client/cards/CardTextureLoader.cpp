@@ -77,29 +77,127 @@ std::shared_ptr<Platform::Texture> CardTextureLoader::Cached(const std::string& 
   return found == shown.end() ? nullptr : found->second.lock();
 }
 
+std::size_t CardTextureLoader::LivePictureCount() const {
+  std::size_t live = 0;
+  for (const auto& [id, texture] : shown) live += texture.expired() ? 0 : 1;
+  return live;
+}
+
+std::size_t CardTextureLoader::NearCount() const {
+  std::size_t near = 0;
+  for (const auto& [image, t] : tracked) near += t.near ? 1 : 0;
+  return near;
+}
+
 void CardTextureLoader::SetFront(const Data::Entity::ICard* card, Platform::RawImage* image) {
   if (!image) return;
   wanted.erase(image);
+  if (auto old = tracked.find(image); old != tracked.end()) {
+    if (!old->second.placed) --unplaced;
+    tracked.erase(old);
+  }
   if (!card) {
     image->SetTexture(Placeholder());
     return;
   }
-  if (std::shared_ptr<Platform::Texture> texture = Cached(card->Id())) {
+  std::shared_ptr<Platform::Texture> texture = Cached(card->Id());
+  Platform::ScrollRect* scroll =
+      image->Owner() ? image->Owner()->GetComponentInParent<Platform::ScrollRect>() : nullptr;
+  if (scroll && scroll->Viewport()) {
+    // Its place in the list is known once the layout has run: the next Update decides (and takes
+    // a picture in memory away again when the widget lies far off).
+    const bool shows = texture != nullptr;
+    image->SetTexture(shows ? std::move(texture) : Placeholder());
+    tracked[image] = Tracked{image, scroll->Viewport(), card->Id(),
+                             CardResourceManager::GetLocalCachePath(*card), false, shows};
+    ++unplaced;
+    if (std::none_of(watched.begin(), watched.end(),
+                     [&](const Watched& w) { return w.scroll.Get() == scroll; })) {
+      watched.push_back({scroll, {}, {}});
+    }
+    return;
+  }
+  if (texture) {
+    image->SetTexture(std::move(texture));
+    return;
+  }
+  Request(card->Id(), CardResourceManager::GetLocalCachePath(*card), image);
+}
+
+bool CardTextureLoader::ViewsMoved() {
+  bool moved = false;
+  std::erase_if(watched, [](const Watched& w) { return !w.scroll.Get(); });
+  for (Watched& w : watched) {
+    Platform::ScrollRect* scroll = w.scroll.Get();
+    Platform::GameObject* view = scroll->Viewport();
+    Platform::GameObject* content = scroll->Content();
+    const Platform::Rect viewport = view ? view->WorldRect() : Platform::Rect{};
+    const Platform::Rect inside = content ? content->WorldRect() : Platform::Rect{};
+    if (viewport == w.viewport && inside == w.content) continue;
+    w.viewport = viewport;
+    w.content = inside;
+    moved = true;
+  }
+  return moved;
+}
+
+void CardTextureLoader::PlaceTracked() {
+  // The widgets of one list share a viewport: its rectangle is worked out once.
+  const Platform::GameObject* lastView = nullptr;
+  Platform::Rect area;
+  for (auto it = tracked.begin(); it != tracked.end();) {
+    Tracked& t = it->second;
+    Platform::RawImage* image = t.image.Get();
+    Platform::GameObject* view = t.viewport.Get();
+    if (!image || !view || !image->Owner()) {
+      if (!t.placed) --unplaced;
+      wanted.erase(it->first);
+      it = tracked.erase(it);
+      continue;
+    }
+    if (view != lastView) {
+      lastView = view;
+      area = view->WorldRect();
+    }
+    const Platform::Rect item = image->Owner()->WorldRect();
+    const float mx = area.w * NearViewports;
+    const float my = area.h * NearViewports;
+    const bool near = item.x + item.w >= area.x - mx && item.x <= area.x + area.w + mx &&
+                      item.y + item.h >= area.y - my && item.y <= area.y + area.h + my;
+    if (!t.placed) {
+      t.placed = true;
+      --unplaced;
+    }
+    if (near && !t.near) {
+      t.near = true;
+      Request(t.cardId, t.path, image);
+    } else if (!near && t.near) {
+      t.near = false;
+      wanted.erase(image);
+      image->SetTexture(Placeholder());
+    }
+    ++it;
+  }
+}
+
+void CardTextureLoader::Request(const std::string& cardId, const std::string& path,
+                                Platform::RawImage* image) {
+  if (std::shared_ptr<Platform::Texture> texture = Cached(cardId)) {
     image->SetTexture(std::move(texture));
     return;
   }
   image->SetTexture(Placeholder());
   Platform::Weak<Platform::RawImage> target(image);
-  wanted[image] = card->Id();
+  wanted[image] = cardId;
   for (Pending& p : pending) {
-    if (p.cardId == card->Id()) {
+    if (p.cardId == cardId) {
       p.targets.push_back(target);
       return;
     }
   }
   Pending p;
-  p.cardId = card->Id();
-  p.path = CardResourceManager::GetLocalCachePath(*card);
+  p.cardId = cardId;
+  p.path = path;
   p.decoded = std::make_shared<Decoded>();
   p.targets.push_back(target);
   std::shared_ptr<Decoded> out = p.decoded;
@@ -126,6 +224,8 @@ void CardTextureLoader::SetFront(const Data::Entity::ICard* card, Platform::RawI
 }
 
 void CardTextureLoader::Update() {
+  // ViewsMoved first: it also records the places this placement sees.
+  if (!tracked.empty() && (ViewsMoved() || unplaced > 0)) PlaceTracked();
   if (pending.empty()) return;
   // Setting a picture makes the renderer upload it (with its smaller copies), a few
   // milliseconds each: at least one a frame, more while the frame's share lasts.

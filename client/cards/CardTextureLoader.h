@@ -13,6 +13,15 @@
 //   latest card; a widget that died meanwhile is skipped.
 // - Decoded pictures are kept while anything shows them, and the most recently used ones are kept
 //   besides (RecentCapacity), so moving between home and the collection decodes nothing again.
+// - Memory stays bounded however many cards a list holds: a widget inside a scroll view gets its
+//   picture only while it lies within NearViewports of its viewport's size around the viewport;
+//   farther away it shows the placeholder and lets its picture go, and it reads the picture from
+//   the cache directory again when it comes back. So a list of thousands of cards keeps some
+//   three viewports of pictures, plus RecentCapacity, in memory (the collection: about 50 items
+//   plus 64 recent, some 70 MB with the renderer's copies), never one per item. The places are
+//   looked at again only when a scroll view's viewport or content moved or changed size, or a
+//   widget was added: a widget moved inside a still content by anything but its layout (which
+//   resizes the content) keeps its state until the next scroll.
 // - A cached file that is missing or does not decode leaves the placeholder, is deleted and
 //   logged, exactly as CardResourceManager::LoadTexture treats it (the next preparation fetches
 //   it again); a card path outside the cache directory is refused and never read.
@@ -31,6 +40,7 @@
 #include "platform/core/BackgroundWorker.h"
 #include "platform/media/Texture.h"
 #include "platform/ui/RawImage.h"
+#include "platform/ui/ScrollRect.h"
 
 namespace Corvel::Scripts::Domain {
 
@@ -42,6 +52,9 @@ class CardTextureLoader : public Utility::SingletonBehaviour<CardTextureLoader> 
   // no more once DeliveryBudgetPerFrame has passed.
   static constexpr int DeliveriesPerFrame = 8;
   static constexpr std::chrono::milliseconds DeliveryBudgetPerFrame{6};
+  // How far beyond its viewport, in viewport heights (widths for a horizontal one), a widget in a
+  // scroll view still keeps its picture.
+  static constexpr float NearViewports = 1.0f;
 
   // Shows the card's front picture on `image`: at once when decoded already, else the
   // placeholder now and the picture on a later frame. A null card shows the placeholder for good.
@@ -54,8 +67,13 @@ class CardTextureLoader : public Utility::SingletonBehaviour<CardTextureLoader> 
   // The card placeholder, one shared texture.
   static std::shared_ptr<Platform::Texture> Placeholder();
 
-  // Pictures being decoded or waiting to be set.
-  std::size_t PendingCount() const { return pending.size(); }
+  // Pictures being decoded or waiting to be set, and widgets not yet placed near or far.
+  std::size_t PendingCount() const { return pending.size() + unplaced; }
+  // Decoded pictures alive now (shown by a widget or kept as recent).
+  std::size_t LivePictureCount() const;
+  // Widgets in scroll views that hold their picture now, and those parked far off screen.
+  std::size_t NearCount() const;
+  std::size_t ParkedCount() const { return tracked.size() - NearCount(); }
 
   void Update() override;
 
@@ -69,6 +87,28 @@ class CardTextureLoader : public Utility::SingletonBehaviour<CardTextureLoader> 
     std::vector<Platform::Weak<Platform::RawImage>> targets;
   };
 
+  // A widget in a scroll view: given its picture only while near the viewport.
+  struct Tracked {
+    Platform::Weak<Platform::RawImage> image;
+    Platform::Weak<Platform::GameObject> viewport;
+    std::string cardId;
+    std::string path;
+    bool placed = false;  // looked at since SetFront
+    bool near = false;
+  };
+
+  // A scroll view of tracked widgets, and where its viewport and content were last placed.
+  struct Watched {
+    Platform::Weak<Platform::ScrollRect> scroll;
+    Platform::Rect viewport;
+    Platform::Rect content;
+  };
+
+  void Request(const std::string& cardId, const std::string& path, Platform::RawImage* image);
+  // Whether a scroll view moved (or its content changed size) since the last placement.
+  bool ViewsMoved();
+  // Gives near widgets their pictures and takes them from far ones.
+  void PlaceTracked();
   void Keep(const std::string& cardId, const std::shared_ptr<Platform::Texture>& texture);
   void Deliver(Pending& done);
 
@@ -77,6 +117,9 @@ class CardTextureLoader : public Utility::SingletonBehaviour<CardTextureLoader> 
   std::deque<Pending> pending;
   // The card each waiting widget asked for last.
   std::unordered_map<const Platform::RawImage*, std::string> wanted;
+  std::unordered_map<const Platform::RawImage*, Tracked> tracked;
+  std::size_t unplaced = 0;
+  std::vector<Watched> watched;
   Platform::BackgroundWorker worker;
 };
 

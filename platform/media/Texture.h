@@ -16,6 +16,9 @@
 //   (the usual path for pictures shown but never read back), would never reach the screen. So every
 //   release first tells the release listeners, with the pixels still present, and a renderer
 //   registers one to upload (or keep its own copy for a device reset) at that moment.
+// - A renderer that uploads at a release keeps its copy only as long as the texture lives, which
+//   it learns through weak_from_this(): a texture not held by a std::shared_ptr can never be
+//   drawn, so no renderer keeps a copy of it.
 // - CacheSlot() is scratch space for one renderer's texture cache (it remembers its entry there to
 //   save a lookup per draw). Only the cache whose id is in it may use the rest; see TextureCache.
 // - LoadImage() replaces everything: size, pixels, format where the picture needs it; the texture
@@ -31,7 +34,7 @@
 
 namespace Platform {
 
-class Texture {
+class Texture : public std::enable_shared_from_this<Texture> {
  public:
   using ReleaseListener = std::function<void(const Texture&)>;
 

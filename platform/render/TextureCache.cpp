@@ -334,8 +334,15 @@ bool TextureCache::MakeExact(Sized& slot, SDL_Texture* from,
 }
 
 void TextureCache::OnRelease(const Texture& texture) {
+  // Only a texture held by a shared_ptr can be drawn later, and its copy lives as long as it does.
+  std::weak_ptr<const Texture> owner = texture.weak_from_this();
+  if (owner.expired()) return;
   auto [it, inserted] = entries_.try_emplace(texture.Revision());
   Entry& e = it->second;
+  if (!e.attached) {
+    e.owner = std::move(owner);
+    e.attached = true;
+  }
   if (inserted) {
     e.width = texture.Width();
     e.height = texture.Height();

@@ -11,7 +11,9 @@
 //
 // Hazards handled here:
 // - A texture whose CPU copy is released before it was ever drawn could not be uploaded later;
-//   the cache listens for releases and uploads at that moment.
+//   the cache listens for releases and uploads at that moment. That copy is tied to the texture's
+//   life like a drawn one (swept once the texture is gone), so pictures released and dropped
+//   without ever being drawn (a long list's items far off screen) leave nothing behind.
 // - A picture shown smaller than its pixels must be filtered, or thin strokes break up and edges
 //   stair-step (SDL samples the nearest pixel unless told otherwise). Pictures of kLevelsFrom
 //   pixels a side or more therefore get downscaled copies at upload time (halving steps, each an
@@ -165,7 +167,7 @@ class TextureCache {
     std::uint64_t sizedFrame = 0;
     Sized sizes[kSizesPerPicture];
     std::vector<Level> levels;
-    std::weak_ptr<Texture> owner;  // set once the texture is drawn; empty for release-time uploads
+    std::weak_ptr<const Texture> owner;  // set once the texture is drawn or released
     std::vector<std::uint8_t> reserve;  // pixels kept for a device reset of a released texture
   };
 

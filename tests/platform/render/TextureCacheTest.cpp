@@ -46,6 +46,30 @@ TEST_F(TextureCacheTest, EntriesOfDeadOrChangedTexturesAreSweptAway) {
   EXPECT_EQ(cache.EntryCount(), 1u);
 }
 
+// A long list releases every picture it decodes, most of them never drawn (far off screen): once
+// the list is gone their copies must go too, or every visit of the list adds its pictures again.
+TEST_F(TextureCacheTest, CopiesMadeAtAReleaseDieWithTheirTexture) {
+  TextureCache cache(renderer, true);
+  std::vector<std::shared_ptr<Texture>> list;
+  for (int i = 0; i < 20; ++i) {
+    list.push_back(Picture());
+    list.back()->ReleaseCpuCopy();
+  }
+  ASSERT_NE(cache.Get(list.front()).texture, nullptr);  // one of them is drawn, the rest never
+  EXPECT_EQ(cache.EntryCount(), 20u);
+  for (int i = 0; i < 30; ++i) cache.EndFrame();
+  EXPECT_EQ(cache.EntryCount(), 20u);  // alive: kept
+  list.erase(list.begin() + 1, list.end());
+  for (int i = 0; i < 30; ++i) cache.EndFrame();
+  EXPECT_EQ(cache.EntryCount(), 1u);
+  EXPECT_NE(cache.Get(list.front()).texture, nullptr);
+  EXPECT_EQ(cache.TotalUploads(), 20u);
+
+  Texture unshared(4, 4);  // never drawable: nothing is kept for it
+  unshared.ReleaseCpuCopy();
+  EXPECT_EQ(cache.EntryCount(), 1u);
+}
+
 TEST_F(TextureCacheTest, OpacityIsKnownFromThePixels) {
   TextureCache cache(renderer, false);
   EXPECT_TRUE(cache.Get(Picture(255)).opaque);
