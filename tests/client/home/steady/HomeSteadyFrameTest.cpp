@@ -43,6 +43,13 @@ TEST_F(HomeSteadyFrameTest, ASteadyHomeFrameWithTheCarouselAtRestAllocatesNothin
   // A swipe, then the strip comes to rest.
   engine->FindComponent<Platform::ScrollRect>()->SetNormalizedPosition({0.5f, 0});
   Step(120);
+  // Cards the swipe brought near have their pictures read again from the disk cache, on the
+  // worker, in real time: the frame is steady once they are all on their cards.
+  ASSERT_TRUE(StepUntil([&] {
+    auto* loader = Corvel::Scripts::Domain::CardTextureLoader::Instance();
+    return loader && loader->PendingCount() == 0 && client->ActiveCount() == 0;
+  }));
+  Step(60);
 
   allocations = 0;
   counting = true;
