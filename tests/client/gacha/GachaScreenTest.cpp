@@ -67,7 +67,9 @@ class GachaScreenTest : public GachaTest::GachaScreensTest {
 
 TEST_F(GachaScreenTest, OpensOnTheCoinPageFetchesNoHoldingsItHasAndFillsBothRateWindows) {
   PrepareNewUser();
-  const int holdingFetches = ServerCalls("/holding_cards");
+  // Preparation asked for the new user's holdings.
+  const int holdingFetches = ServerCallsOnceLogged("/holding_cards", 1);
+  ASSERT_GE(holdingFetches, 1);
   // A session that holds cards: the screen does not ask for them again.
   GameManager::Instance()->SetHoldingCardList(
       {std::make_shared<Corvel::Scripts::Data::Entity::HoldingCard>()});
@@ -122,7 +124,7 @@ TEST_F(GachaScreenTest, OpensOnTheCoinPageFetchesNoHoldingsItHasAndFillsBothRate
 TEST_F(GachaScreenTest, AnEmptySessionFetchesTheHoldingsBeforeWiringTheTabs) {
   PrepareNewUser();
   GameManager::Instance()->SetHoldingCardList({});
-  const int holdingFetches = ServerCalls("/holding_cards");
+  const int holdingFetches = ServerCallsOnceLogged("/holding_cards", 1);
   OpenGacha();
   // The server logs a request after its answer has gone out.
   EXPECT_TRUE(StepUntil([&] { return ServerCalls("/holding_cards") >= holdingFetches + 1; }));

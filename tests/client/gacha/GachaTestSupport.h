@@ -5,6 +5,9 @@
 // popup the way a user sees them.
 #include <nlohmann/json.hpp>
 
+#include <chrono>
+#include <thread>
+
 #include "client/api/ControllerError.h"
 #include "client/api/records/HoldingCard.h"
 #include "client/api/records/JsonDecoder.h"
@@ -67,6 +70,16 @@ class GachaScreensTest : public LoginTest::AppScreensTest {
     int n = 0;
     for (const std::string& line : server.LogLines()) n += line.find(part) != std::string::npos;
     return n;
+  }
+  // The count once at least `atLeast` calls are logged: the server writes a request's access line
+  // after its answer has gone out, so a count taken right after the answer may be short. Waits by
+  // real time, at most 10 s.
+  int ServerCallsOnceLogged(const std::string& part, int atLeast) const {
+    const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (ServerCalls(part) < atLeast && std::chrono::steady_clock::now() < bound) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return ServerCalls(part);
   }
   std::string LastServerCall(const std::string& part) const {
     std::string last;
