@@ -28,6 +28,24 @@ namespace {
 
 class RareJourneyTest : public GachaJourneyTest {
  protected:
+  // Taps `pack` with the server holding its draw at the last step before the commit, and steps
+  // the app until the draw is held there (at most a minute of real time). Opening `gate` lets the
+  // draw go on; the caller keeps an OpenAtExit on it.
+  bool TapHeldAtTheDraw(AutomationProcess& app, const std::shared_ptr<Gate>& gate,
+                        const std::string& pack) {
+    auto reached = std::make_shared<std::atomic<bool>>(false);
+    server.SetCheckpoint([gate, reached](std::string_view step) {
+      if (step != "gacha draw: drawn") return;
+      *reached = true;
+      gate->Wait();
+    });
+    Tap(app, "label", pack);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!*reached && std::chrono::steady_clock::now() < deadline) {
+      Ok(app, {{"op", "step"}, {"frames", 2}});
+    }
+    return *reached;
+  }
   // The tabs answer taps only once the screen has the user's holdings, which a fresh start
   // fetches first: the tab is tapped again until the rare packs show, for at most a minute.
   void OpenRareTab(AutomationProcess& app) {
@@ -190,26 +208,15 @@ TEST_F(RareJourneyTest, KilledAfterTheServerCommittedTheDrawTheNextStartShowsThe
   OpenRareTab(*app);
   auto gate = std::make_shared<Gate>();
   const OpenAtExit openAtExit{gate};
-  auto reached = std::make_shared<std::atomic<bool>>(false);
   // The server holds the draw just before it commits; the app is killed meanwhile, and the
   // draw is committed once the gate opens, its answer going nowhere.
-  server.SetCheckpoint([gate, reached](std::string_view step) {
-    if (step != "gacha draw: drawn") return;
-    *reached = true;
-    gate->Wait();
-  });
-  Tap(*app, "label", "4枚パック");
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (!*reached && std::chrono::steady_clock::now() < deadline) {
-    Ok(*app, {{"op", "step"}, {"frames", 2}});
-  }
-  ASSERT_TRUE(*reached);
+  ASSERT_TRUE(TapHeldAtTheDraw(*app, gate, "4枚パック"));
   ASSERT_EQ(::kill(app->Pid(), SIGKILL), 0);
   EXPECT_EQ(app->Wait(), 128 + SIGKILL);
   server.SetCheckpoint({});
   gate->Open();
   json firstDraw = ServerHoldings();
-  deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   while (firstDraw.size() < 4 && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     firstDraw = ServerHoldings();
@@ -313,18 +320,7 @@ TEST_F(RareJourneyTest, APackTappedWhileAPurchaseIsDrawnSaysAPurchaseIsInProgres
   OpenRareTab(*app);
   auto gate = std::make_shared<Gate>();
   const OpenAtExit openAtExit{gate};
-  auto reached = std::make_shared<std::atomic<bool>>(false);
-  server.SetCheckpoint([gate, reached](std::string_view step) {
-    if (step != "gacha draw: drawn") return;
-    *reached = true;
-    gate->Wait();
-  });
-  Tap(*app, "label", "4枚パック");
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (!*reached && std::chrono::steady_clock::now() < deadline) {
-    Ok(*app, {{"op", "step"}, {"frames", 2}});
-  }
-  ASSERT_TRUE(*reached);
+  ASSERT_TRUE(TapHeldAtTheDraw(*app, gate, "4枚パック"));
   Tap(*app, "label", "1枚パック");
   AcknowledgePopup(*app, "購入の処理中です。\n完了するまでお待ちください。");
   EXPECT_THAT(Unfinished(*app), ::testing::ElementsAre("com.tolvarin.rare.4mai"))
@@ -343,18 +339,7 @@ TEST_F(RareJourneyTest, AFourCardPackIsRecordedDrawnAndConfirmedToTheStoreOnlyAf
   // The server holds the draw until the test has looked at the store.
   auto gate = std::make_shared<Gate>();
   const OpenAtExit openAtExit{gate};
-  auto reached = std::make_shared<std::atomic<bool>>(false);
-  server.SetCheckpoint([gate, reached](std::string_view step) {
-    if (step != "gacha draw: drawn") return;
-    *reached = true;
-    gate->Wait();
-  });
-  Tap(*app, "label", "4枚パック");
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (!*reached && std::chrono::steady_clock::now() < deadline) {
-    Ok(*app, {{"op", "step"}, {"frames", 2}});
-  }
-  ASSERT_TRUE(*reached);
+  ASSERT_TRUE(TapHeldAtTheDraw(*app, gate, "4枚パック"));
   EXPECT_THAT(Unfinished(*app), ::testing::ElementsAre("com.tolvarin.rare.4mai"))
       << "paid, recorded, not yet confirmed while the draw is in flight";
   gate->Open();
