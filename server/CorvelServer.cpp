@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <boost/asio/ip/address.hpp>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -92,6 +93,34 @@ void CheckDataDirectory(const ServerOptions& options) {
   options.log(fmt::format("warning: {}; used anyway (--allow-shared-data-dir)", problem));
 }
 
+// The plain listener trusts whoever connects to name the client's address and sees every
+// request unencrypted: by default only a loopback address, where only this machine (the proxy)
+// reaches it.
+void CheckUpstream(const ServerOptions& options) {
+  boost::system::error_code error;
+  auto address = boost::asio::ip::make_address(options.upstreamBind, error);
+  if (error) {
+    throw std::runtime_error(fmt::format(
+        "--upstream-listen: \"{}\" is not an IP address; give 127.0.0.1:PORT (or ::1)",
+        options.upstreamBind));
+  }
+  if (!address.is_loopback() && !options.upstreamAnyAddress) {
+    throw std::runtime_error(fmt::format(
+        "--upstream-listen {}: plain HTTP without TLS is only for a proxy on this machine, on "
+        "127.0.0.1 or ::1; on a private network only the proxy can reach, add "
+        "--allow-upstream-network",
+        options.upstreamBind));
+  }
+  try {
+    HttpServer::CheckCanBind(options.upstreamBind, options.upstreamPort);
+  } catch (const std::exception& e) {
+    throw std::runtime_error(fmt::format(
+        "cannot listen on {}:{} for --upstream-listen ({}: in use, or not an address of this "
+        "machine); pick another",
+        options.upstreamBind, options.upstreamPort, e.what()));
+  }
+}
+
 }  // namespace
 
 CorvelServer::CorvelServer(ServerOptions options) : options_(std::move(options)) {
@@ -104,6 +133,7 @@ CorvelServer::CorvelServer(ServerOptions options) : options_(std::move(options))
   } catch (const std::exception& e) {
     throw std::runtime_error(ListenError(options_.bind, options_.port, e));
   }
+  if (!options_.upstreamBind.empty()) CheckUpstream(options_);
   CheckDataDirectory(options_);
   PrivateFiles::CreateFolder(options_.dataDir);
   tls_ = CertificateAuthority::EnsureIn(options_.dataDir / "tls");
@@ -252,6 +282,15 @@ int CorvelServer::Bind() {
     port_ = http_->Bind(options_.bind, options_.port);
   } catch (const std::exception& e) {
     throw std::runtime_error(ListenError(options_.bind, options_.port, e));
+  }
+  if (!options_.upstreamBind.empty()) {
+    try {
+      upstreamPort_ = http_->BindPlain(options_.upstreamBind, options_.upstreamPort);
+    } catch (const std::exception& e) {
+      throw std::runtime_error(ListenError(options_.upstreamBind, options_.upstreamPort, e));
+    }
+    Log(fmt::format("plain HTTP for the proxy in front on {}:{}", options_.upstreamBind,
+                    upstreamPort_));
   }
   // Timeline thumbnails name the picture host, which is known only now.
   store_->SetImageBase(WebHost());

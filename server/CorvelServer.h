@@ -39,6 +39,8 @@ class CorvelServer {
   void Stop();
 
   int Port() const { return port_; }
+  // The plain listener's port (--upstream-listen), 0 without one.
+  int UpstreamPort() const { return upstreamPort_; }
   const std::filesystem::path& CaFile() const { return tls_.caCertificate; }
   std::string ApiBase() const;
   std::string WebHost() const;
@@ -64,6 +66,7 @@ class CorvelServer {
   std::unique_ptr<AuthPages> auth_;
   std::unique_ptr<HttpServer> http_;
   int port_ = 0;
+  int upstreamPort_ = 0;
 };
 
 }  // namespace Corvel::Server

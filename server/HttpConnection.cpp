@@ -27,6 +27,22 @@ bool StartsWith(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
 }
 
+// The address a proxy in front saw the client connect from: the last entry of its
+// X-Forwarded-For (the one it added itself; earlier entries come from the client and prove
+// nothing). Empty when there is none that parses.
+std::string ForwardedFor(const http::request<http::string_body>& message) {
+  auto field = message.find("X-Forwarded-For");
+  if (field == message.end()) return {};
+  std::string_view value(field->value().data(), field->value().size());
+  auto comma = value.rfind(',');
+  if (comma != std::string_view::npos) value.remove_prefix(comma + 1);
+  while (!value.empty() && value.front() == ' ') value.remove_prefix(1);
+  while (!value.empty() && value.back() == ' ') value.remove_suffix(1);
+  boost::system::error_code error;
+  auto address = net::ip::make_address(std::string(value), error);
+  return error ? std::string() : address.to_string();
+}
+
 httplib::Request ToRequest(http::request<http::string_body>&& message, const std::string& remote) {
   httplib::Request request;
   request.method = std::string(message.method_string());
@@ -57,7 +73,7 @@ void CopyHeaders(const httplib::Response& from, http::response<Body>& to) {
 }  // namespace
 
 HttpConnection::HttpConnection(net::ip::tcp::socket socket, net::ip::address address,
-                               HttpServerState& state)
+                               HttpServerState& state, bool plain)
     : executor_(socket.get_executor()),
       tcp_(std::move(socket)),
       state_(state),
@@ -67,6 +83,8 @@ HttpConnection::HttpConnection(net::ip::tcp::socket socket, net::ip::address add
       // Bounded: whatever the parser has to see whole (the header block, a chunk's size line
       // with its extensions, the trailer) is refused with buffer_overflow past this size.
       buffer_(state.limits.maxHeaderBytes + kReadSlackBytes) {
+  plain_ = plain;
+  handshaking_ = !plain;
   state_.open.fetch_add(1);
   beast::error_code ignored;
   tcp_->socket().set_option(net::ip::tcp::no_delay(true), ignored);
@@ -75,13 +93,17 @@ HttpConnection::HttpConnection(net::ip::tcp::socket socket, net::ip::address add
 
 HttpConnection::~HttpConnection() {
   if (handshaking_) state_.table.RemoveHandshaking(id_);
-  state_.table.Release(address_);
+  if (!plain_) state_.table.Release(address_);
   if (busy_) state_.busy.fetch_sub(1);
   state_.open.fetch_sub(1);
   state_.closed.fetch_add(1);
 }
 
 void HttpConnection::Start() {
+  if (plain_) {
+    tcp_->expires_at(connected_ + state_.limits.requestDeadline);
+    return ReadRequest();
+  }
   // Until the client sends its first bytes (its TLS hello) the connection is a socket and a few
   // hundred bytes: the TLS state, some 90 KB with its buffers, is made only then, so the idle
   // connections of a flood cost little.
@@ -123,21 +145,25 @@ void HttpConnection::ReadRequest() {
   // Waiting for the next request on a kept-alive connection: the idle time-out, then from its
   // first byte on the request deadline.
   Tcp().expires_after(state_.limits.idleTimeout);
-  stream_->async_read_some(buffer_.prepare(4096),
+  WithStream([this](auto& stream) {
+    stream.async_read_some(buffer_.prepare(4096),
                            [self = shared_from_this()](beast::error_code error, std::size_t n) {
                              if (error) return self->Close();
                              self->buffer_.commit(n);
                              self->Tcp().expires_after(self->state_.limits.requestDeadline);
                              self->ReadRest();
                            });
+  });
 }
 
 void HttpConnection::ReadRest() {
   // Piece by piece rather than async_read whole, to count the request's bytes as they come.
-  http::async_read_some(*stream_, buffer_, *parser_,
-                        [self = shared_from_this()](beast::error_code error, std::size_t n) {
-                          self->OnSome(error, n);
-                        });
+  WithStream([this](auto& stream) {
+    http::async_read_some(stream, buffer_, *parser_,
+                          [self = shared_from_this()](beast::error_code error, std::size_t n) {
+                            self->OnSome(error, n);
+                          });
+  });
 }
 
 void HttpConnection::OnSome(beast::error_code error, std::size_t consumed) {
@@ -166,7 +192,11 @@ void HttpConnection::OnRead(beast::error_code error) {
   if (message.target().size() > state_.limits.maxUrlBytes)
     return Refuse(414, "The address is too long.");
   keepAlive_ = message.keep_alive();
-  Answer(ToRequest(parser_->release(), remote_));
+  std::string remote = remote_;
+  if (plain_) {
+    if (auto client = ForwardedFor(message); !client.empty()) remote = std::move(client);
+  }
+  Answer(ToRequest(parser_->release(), remote));
 }
 
 void HttpConnection::Refuse(int status, const char* message) {
@@ -231,9 +261,12 @@ void HttpConnection::Send(std::shared_ptr<HttpReply> reply) {
     header << message.base();
     auto whole = std::make_shared<std::string>(header.str());
     writing_ = whole;
-    net::async_write(
-        *stream_, net::buffer(*whole),
-        [self = shared_from_this()](beast::error_code error, std::size_t) { self->Finish(error); });
+    WithStream([&](auto& stream) {
+      net::async_write(stream, net::buffer(*whole),
+                       [self = shared_from_this()](beast::error_code error, std::size_t) {
+                         self->Finish(error);
+                       });
+    });
     return;
   }
   if (reply->chunks) {
@@ -245,12 +278,14 @@ void HttpConnection::Send(std::shared_ptr<HttpReply> reply) {
     auto serializer = std::make_shared<http::response_serializer<http::empty_body>>(*message);
     writing_ =
         std::make_shared<std::pair<decltype(message), decltype(serializer)>>(message, serializer);
-    http::async_write_header(
-        *stream_, *serializer,
-        [self = shared_from_this(), reply](beast::error_code error, std::size_t) {
-          if (error) return self->Finish(error);
-          self->NextChunk(reply);
-        });
+    WithStream([&](auto& stream) {
+      http::async_write_header(
+          stream, *serializer,
+          [self = shared_from_this(), reply](beast::error_code error, std::size_t) {
+            if (error) return self->Finish(error);
+            self->NextChunk(reply);
+          });
+    });
     return;
   }
   if (reply->shared && !head) {
@@ -268,11 +303,13 @@ void HttpConnection::Send(std::shared_ptr<HttpReply> reply) {
     bytes_ = reply->shared->size();
     writing_ = whole;
     Cork(whole->size() > kTlsRecordBytes);
-    net::async_write(*stream_, net::buffer(*whole),
-                     [self = shared_from_this()](beast::error_code error, std::size_t) {
-                       self->Cork(false);
-                       self->Finish(error);
-                     });
+    WithStream([&](auto& stream) {
+      net::async_write(stream, net::buffer(*whole),
+                       [self = shared_from_this()](beast::error_code error, std::size_t) {
+                         self->Cork(false);
+                         self->Finish(error);
+                       });
+    });
     return;
   }
   auto message = std::make_shared<http::response<http::string_body>>();
@@ -289,11 +326,13 @@ void HttpConnection::Send(std::shared_ptr<HttpReply> reply) {
   writing_ = message;
   // The header is not written yet: allow for it.
   Cork(bytes_ + 1024 > kTlsRecordBytes);
-  http::async_write(*stream_, *message,
-                    [self = shared_from_this()](beast::error_code error, std::size_t) {
-                      self->Cork(false);
-                      self->Finish(error);
-                    });
+  WithStream([&](auto& stream) {
+    http::async_write(stream, *message,
+                      [self = shared_from_this()](beast::error_code error, std::size_t) {
+                        self->Cork(false);
+                        self->Finish(error);
+                      });
+  });
 }
 
 void HttpConnection::Cork(bool on) {
@@ -332,17 +371,23 @@ void HttpConnection::SendChunk(std::shared_ptr<HttpReply> reply, std::shared_ptr
                                bool last) {
   Tcp().expires_after(state_.limits.writeTimeout);
   if (last) {
-    net::async_write(
-        *stream_, http::make_chunk_last(),
-        [self = shared_from_this()](beast::error_code error, std::size_t) { self->Finish(error); });
+    WithStream([this](auto& stream) {
+      net::async_write(stream, http::make_chunk_last(),
+                       [self = shared_from_this()](beast::error_code error, std::size_t) {
+                         self->Finish(error);
+                       });
+    });
     return;
   }
   bytes_ += chunk->size();
-  net::async_write(*stream_, http::make_chunk(net::buffer(*chunk)),
-                   [self = shared_from_this(), reply, chunk](beast::error_code error, std::size_t) {
-                     if (error) return self->Finish(error);
-                     self->NextChunk(reply);
-                   });
+  WithStream([&](auto& stream) {
+    net::async_write(
+        stream, http::make_chunk(net::buffer(*chunk)),
+        [self = shared_from_this(), reply, chunk](beast::error_code error, std::size_t) {
+          if (error) return self->Finish(error);
+          self->NextChunk(reply);
+        });
+  });
 }
 
 void HttpConnection::Finish(beast::error_code error) {
@@ -380,6 +425,7 @@ void HttpConnection::Linger(std::size_t discarded) {
 }
 
 void HttpConnection::Shutdown() {
+  if (!stream_) return Close();
   Tcp().expires_after(std::chrono::seconds(1));
   stream_->async_shutdown([self = shared_from_this()](beast::error_code) { self->Close(); });
 }

@@ -1,6 +1,6 @@
 #pragma once
 // One client connection of HttpServer: a bare socket until the client's first bytes, then the
-// TLS handshake (the connection is in the ConnectionTable's list of handshakes until it is done,
+// TLS handshake (none on the plain listener for a proxy in front: see HttpServer::BindPlain) (the connection is in the ConnectionTable's list of handshakes until it is done,
 // and may be evicted from it to make room), then requests one after another
 // (keep-alive), each read under the request deadline and the header, URL and body caps, answered
 // by the routes (on the worker pool when they need the database) and written back, streamed in
@@ -22,8 +22,10 @@ namespace Corvel::Server {
 class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
  public:
   // `address` is the client's, already admitted to the state's ConnectionTable (released here).
+  // A plain connection is a proxy's: no TLS, not counted per address, and the client's own
+  // address taken from the proxy's X-Forwarded-For.
   HttpConnection(boost::asio::ip::tcp::socket socket, boost::asio::ip::address address,
-                 HttpServerState& state);
+                 HttpServerState& state, bool plain = false);
   ~HttpConnection();
   HttpConnection(const HttpConnection&) = delete;
   HttpConnection& operator=(const HttpConnection&) = delete;
@@ -57,6 +59,16 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
   boost::beast::tcp_stream& Tcp() {
     return stream_ ? boost::beast::get_lowest_layer(*stream_) : *tcp_;
   }
+  // Calls `io` with the stream requests are read from and answers written to: the TLS stream,
+  // or on a plain connection the socket itself.
+  template <class Io>
+  void WithStream(Io&& io) {
+    if (stream_) {
+      io(*stream_);
+    } else {
+      io(*tcp_);
+    }
+  }
 
   boost::asio::any_io_executor executor_;
   // The bare socket until the client's first bytes arrive, then the TLS stream over it.
@@ -66,6 +78,7 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
   boost::asio::ip::address address_;
   std::uint64_t id_;
   std::chrono::steady_clock::time_point connected_;
+  bool plain_ = false;
   bool handshaking_ = true;
   boost::beast::flat_buffer buffer_;
   std::optional<Parser> parser_;

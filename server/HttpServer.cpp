@@ -31,7 +31,9 @@ class HttpServer::Impl {
       guards.emplace_back(contexts.back()->get_executor());
     }
     acceptor.emplace(*contexts[0]);
+    plainAcceptor.emplace(*contexts[0]);
     pause.emplace(*contexts[0]);
+    plainPause.emplace(*contexts[0]);
     trim.emplace(*contexts[0]);
   }
 
@@ -53,17 +55,19 @@ class HttpServer::Impl {
 
   // Closes the new socket unless its address and the table have room for it; a full table is
   // given room by closing the oldest connection still in its TLS handshake.
-  bool Admit(tcp::socket& socket, boost::asio::ip::address& address) {
+  // A plain listener's connections all come from the proxy in front: they are not counted per
+  // address (the proxy holds its clients to their share).
+  bool Admit(tcp::socket& socket, boost::asio::ip::address& address, bool plain) {
     boost::system::error_code error;
     auto endpoint = socket.remote_endpoint(error);
     if (!error) address = endpoint.address();
-    bool admitted = !error && state.table.Admit(address);
+    bool admitted = !error && (plain || state.table.Admit(address));
     if (admitted && static_cast<std::size_t>(state.open.load()) >= state.limits.maxConnections) {
       auto oldest = state.table.TakeOldestHandshaking();
       if (oldest) {
         net::post(oldest->Executor(), [oldest] { oldest->Evict(); });
       } else {
-        state.table.Release(address);
+        if (!plain) state.table.Release(address);
         admitted = false;
       }
     }
@@ -73,26 +77,30 @@ class HttpServer::Impl {
     return admitted;
   }
 
-  void Accept() {
+  void Accept(bool plain) {
     auto& context = *contexts[next++ % contexts.size()];
-    acceptor->async_accept(context, [this](boost::system::error_code error, tcp::socket socket) {
-      if (!acceptor->is_open()) return;
+    auto& from = plain ? *plainAcceptor : *acceptor;
+    from.async_accept(context, [this, plain, &from](boost::system::error_code error,
+                                                     tcp::socket socket) {
+      if (!from.is_open()) return;
       if (error) {
         // Out of descriptors, most likely: wait a moment instead of spinning on the error.
         state.routes.log(fmt::format("accept failed: {}; retrying", error.message()));
-        pause->expires_after(std::chrono::milliseconds(50));
-        pause->async_wait([this](boost::system::error_code) { Accept(); });
+        auto& timer = plain ? *plainPause : *pause;
+        timer.expires_after(std::chrono::milliseconds(50));
+        timer.async_wait([this, plain](boost::system::error_code) { Accept(plain); });
         return;
       }
       boost::asio::ip::address address;
-      if (Admit(socket, address)) {
-        auto connection = std::make_shared<HttpConnection>(std::move(socket), address, state);
+      if (Admit(socket, address, plain)) {
+        auto connection =
+            std::make_shared<HttpConnection>(std::move(socket), address, state, plain);
         // Listed before the next accept, so a full table can always find it.
-        state.table.AddHandshaking(connection->Id(), connection);
+        if (!plain) state.table.AddHandshaking(connection->Id(), connection);
         // Started on its own thread, which does its handshake.
         net::post(connection->Executor(), [connection] { connection->Start(); });
       }
-      Accept();
+      Accept(plain);
     });
   }
 
@@ -111,7 +119,9 @@ class HttpServer::Impl {
   std::vector<std::unique_ptr<net::io_context>> contexts;
   std::vector<net::executor_work_guard<net::io_context::executor_type>> guards;
   std::optional<tcp::acceptor> acceptor;
+  std::optional<tcp::acceptor> plainAcceptor;  // open only after BindPlain
   std::optional<net::steady_timer> pause;
+  std::optional<net::steady_timer> plainPause;
   std::optional<net::steady_timer> trim;
   std::size_t next = 0;
 };
@@ -132,14 +142,25 @@ HttpServer::~HttpServer() {
   impl_->state.workers.join();
 }
 
-int HttpServer::Bind(const std::string& address, int port) {
-  auto& acceptor = *impl_->acceptor;
+namespace {
+
+int Listen(tcp::acceptor& acceptor, const std::string& address, int port) {
   tcp::endpoint endpoint(net::ip::make_address(address), static_cast<unsigned short>(port));
   acceptor.open(endpoint.protocol());
   acceptor.set_option(net::socket_base::reuse_address(true));
   acceptor.bind(endpoint);
   acceptor.listen(net::socket_base::max_listen_connections);
   return acceptor.local_endpoint().port();
+}
+
+}  // namespace
+
+int HttpServer::Bind(const std::string& address, int port) {
+  return Listen(*impl_->acceptor, address, port);
+}
+
+int HttpServer::BindPlain(const std::string& address, int port) {
+  return Listen(*impl_->plainAcceptor, address, port);
 }
 
 void HttpServer::CheckCanBind(const std::string& address, int port) {
@@ -152,7 +173,8 @@ void HttpServer::CheckCanBind(const std::string& address, int port) {
 }
 
 void HttpServer::Run() {
-  impl_->Accept();
+  impl_->Accept(false);
+  if (impl_->plainAcceptor->is_open()) impl_->Accept(true);
   impl_->TrimAfterFloods();
   running_.store(true);
   std::vector<std::thread> threads;
@@ -170,7 +192,9 @@ void HttpServer::Stop() {
   net::post(*impl_->contexts[0], [impl = impl_.get(), until] {
     boost::system::error_code ignored;
     impl->acceptor->close(ignored);
+    impl->plainAcceptor->close(ignored);
     impl->pause->cancel();
+    impl->plainPause->cancel();
     impl->trim->cancel();
     impl->WaitForIdleThenStop(until);
   });

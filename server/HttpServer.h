@@ -72,6 +72,12 @@ class HttpServer {
   // Listens on address:port (port 0 picks a free one) and returns the port. Throws when it
   // cannot.
   int Bind(const std::string& address, int port);
+  // Also listens on address:port for plain HTTP, without TLS, and returns the port: for a proxy
+  // in front that terminates TLS itself (nginx on the same machine or a private network). Its
+  // connections are not counted per address (they are all the proxy's), and a request's client
+  // address is the last entry of its X-Forwarded-For. Whoever can reach this port can claim any
+  // client address: bind it where only the proxy can (the caller checks). Call before Run.
+  int BindPlain(const std::string& address, int port);
   // Throws when address:port cannot be bound right now (taken, or not this machine's), without
   // keeping it: checked before a first start does work that a later failure would waste.
   static void CheckCanBind(const std::string& address, int port);

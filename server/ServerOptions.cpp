@@ -35,7 +35,8 @@ const char* ServerOptions::Usage() {
          "[--deep-link-scheme corvel] [--app-version 1.0.0] [--cards N] [--font FILE] "
          "[--free-draws-per-day 50] [--network-threads 2] [--connections-per-address 256] "
          "[--store-public-key FILE] [--web-app DIR] [--dev-google-sign-in] "
-         "[--allow-shared-data-dir]";
+         "[--allow-shared-data-dir] [--upstream-listen 127.0.0.1:PORT] "
+         "[--allow-upstream-network]";
 }
 
 std::filesystem::path ServerOptions::DefaultStorePublicKey() {
@@ -53,6 +54,10 @@ std::optional<ServerOptions> ServerOptions::Parse(const std::vector<std::string>
     }
     if (flag == "--dev-google-sign-in") {
       options.devGoogleSignIn = true;
+      continue;
+    }
+    if (flag == "--allow-upstream-network") {
+      options.upstreamAnyAddress = true;
       continue;
     }
     if (flag == "--allow-shared-data-dir") {
@@ -74,6 +79,18 @@ std::optional<ServerOptions> ServerOptions::Parse(const std::vector<std::string>
         return std::nullopt;
       }
       options.publicHost = value;
+    } else if (flag == "--upstream-listen") {
+      // host:port, or [v6]:port
+      auto colon = value.rfind(':');
+      std::string host = colon == std::string::npos ? "" : value.substr(0, colon);
+      if (host.size() > 2 && host.front() == '[' && host.back() == ']')
+        host = host.substr(1, host.size() - 2);
+      if (host.empty() || !ParseInt(value.substr(colon + 1), 0, 65535, options.upstreamPort)) {
+        error = fmt::format("--upstream-listen must be address:port (127.0.0.1:8080), not \"{}\"",
+                            value);
+        return std::nullopt;
+      }
+      options.upstreamBind = host;
     } else if (flag == "--bind") {
       options.bind = value;
     } else if (flag == "--port") {

@@ -23,6 +23,12 @@ struct ServerOptions {
   std::string publicHost;
   std::string bind = "127.0.0.1";
   int port = 8443;  // 0 picks a free port
+  // A second listener, plain HTTP, for a proxy in front that terminates TLS (HttpServer::
+  // BindPlain); empty address for none. Only on a loopback address unless upstreamAnyAddress:
+  // anyone who reaches it is trusted to name the client's address.
+  std::string upstreamBind;
+  int upstreamPort = 0;  // 0 picks a free port
+  bool upstreamAnyAddress = false;
   std::string deepLinkScheme = "corvel";
   std::string appVersion = "1.0.0";
   int cards = 60;  // catalogue size made on the first start only

@@ -141,6 +141,13 @@ INSTANTIATE_TEST_SUITE_P(
             "NoConnectionsPerAddress", {"--data", "d", "--connections-per-address", "0"}, false},
         FlagCase{
             "AllowSharedDataDirTakesNoValue", {"--allow-shared-data-dir", "--data", "d"}, true},
+        FlagCase{"UpstreamListen", {"--data", "d", "--upstream-listen", "127.0.0.1:8080"}, true},
+        FlagCase{"UpstreamListenV6", {"--data", "d", "--upstream-listen", "[::1]:0"}, true},
+        FlagCase{"UpstreamListenNoPort", {"--data", "d", "--upstream-listen", "127.0.0.1"}, false},
+        FlagCase{"UpstreamListenNoHost", {"--data", "d", "--upstream-listen", ":8080"}, false},
+        FlagCase{"AllowUpstreamNetworkTakesNoValue",
+                 {"--allow-upstream-network", "--data", "d", "--upstream-listen", "10.0.0.2:80"},
+                 true},
         FlagCase{"NoData", {"--port", "8443"}, false},
         FlagCase{"PortTooHigh", {"--data", "d", "--port", "70000"}, false},
         FlagCase{"PortNotNumber", {"--data", "d", "--port", "84a"}, false},
