@@ -1,7 +1,7 @@
 #include "server/TestServer.h"
 
 #include "server/TestDatabase.h"
-#include "server/TestProxy.h"
+#include "server/TestCluster.h"
 
 #include <fmt/format.h>
 #include <httplib.h>
@@ -164,8 +164,42 @@ void TestServer::Start(const std::filesystem::path& dataDir) {
   Start(dataDir, Config{});
 }
 
+std::string TestServer::Unavailable() {
+  return TestCluster::Unavailable();
+}
+
+void TestServer::StartOnCluster(const Config& config) {
+  // The processes run with scripts/cluster's settings, which are Config's defaults.
+  const Config defaults;
+  std::string differs;
+  if (config.cards != defaults.cards) differs = "cards";
+  if (config.deepLinkScheme != defaults.deepLinkScheme) differs = "deepLinkScheme";
+  if (config.appVersion != defaults.appVersion) differs = "appVersion";
+  if (config.devGoogleSignIn != defaults.devGoogleSignIn) differs = "devGoogleSignIn";
+  if (config.freeDrawsPerDay != defaults.freeDrawsPerDay) differs = "freeDrawsPerDay";
+  if (!config.webAppDir.empty()) differs = "webAppDir";
+  if (!differs.empty()) {
+    throw std::logic_error("TestServer on the shared cluster (CORVEL_TEST_CLUSTER) runs with the "
+                           "default Config only; this test sets " + differs);
+  }
+  GameStore::Settings settings;
+  settings.randomSeed = config.randomSeed;
+  settings.now = [] { return std::chrono::system_clock::now(); };
+  settings.freeDrawsPerDay = config.freeDrawsPerDay;
+  settings.checkpoint = [this](std::string_view step) {
+    std::function<void(std::string_view)> checkpoint;
+    {
+      std::lock_guard lock(mutex_);
+      checkpoint = checkpoint_;
+    }
+    if (checkpoint) checkpoint(step);
+  };
+  cluster_ = std::make_unique<TestCluster>(std::move(settings));
+}
+
 void TestServer::Start(const std::filesystem::path& dataDir, const Config& config) {
-  if (server_) throw std::logic_error("TestServer::Start called twice without Stop");
+  if (server_ || cluster_) throw std::logic_error("TestServer::Start called twice without Stop");
+  if (TestCluster::Wanted()) return StartOnCluster(config);
   ownsDataDir_ = dataDir.empty();
   if (ownsDataDir_) {
     std::random_device random;
@@ -199,36 +233,15 @@ void TestServer::Start(const std::filesystem::path& dataDir, const Config& confi
     std::lock_guard lock(mutex_);
     log_.emplace_back(line);
   };
-  int proxyPort = 0;
-  if (TestProxy::Wanted()) {
-    proxyPort = TestProxy::FreePort();
-    options.publicHost = fmt::format("127.0.0.1:{}", proxyPort);
-  }
-  ServerOptions secondOptions = options;
   server_ = std::make_unique<CorvelServer>(std::move(options));
   server_->Bind();
   thread_ = std::thread([server = server_.get()] { server->Run(); });
   server_->WaitUntilRunning();
-  if (proxyPort != 0) {
-    second_ = std::make_unique<CorvelServer>(std::move(secondOptions));
-    second_->Bind();
-    secondThread_ = std::thread([server = second_.get()] { server->Run(); });
-    second_->WaitUntilRunning();
-    proxy_ = std::make_unique<TestProxy>(dataDir_, std::vector<int>{server_->Port(), second_->Port()},
-                                         proxyPort);
-    proxyPort_ = proxyPort;
-  }
 }
 
 void TestServer::Stop() {
+  cluster_.reset();
   if (!server_) return;
-  proxy_.reset();
-  proxyPort_ = 0;
-  if (second_) {
-    second_->Stop();
-    if (secondThread_.joinable()) secondThread_.join();
-    second_.reset();
-  }
   server_->Stop();
   if (thread_.joinable()) thread_.join();
   server_.reset();
@@ -240,30 +253,36 @@ void TestServer::Stop() {
 }
 
 int TestServer::Port() const {
-  return proxyPort_ != 0 ? proxyPort_ : server_->Port();
+  return cluster_ ? cluster_->Port() : server_->Port();
 }
 std::filesystem::path TestServer::CaFile() const {
-  return server_->CaFile();
+  return cluster_ ? cluster_->CaFile() : server_->CaFile();
 }
 std::string TestServer::ApiBase() const {
-  return server_->ApiBase();
+  return cluster_ ? cluster_->ApiBase() : server_->ApiBase();
 }
 std::string TestServer::WebHost() const {
-  return server_->WebHost();
+  return cluster_ ? cluster_->WebHost() : server_->WebHost();
 }
 std::string TestServer::ImageHost() const {
-  return server_->ImageHost();
+  return cluster_ ? cluster_->ImageHost() : server_->ImageHost();
 }
 GameStore& TestServer::Store() {
-  return server_->Store();
+  return cluster_ ? cluster_->Store() : server_->Store();
 }
 
 std::chrono::system_clock::time_point TestServer::Now() const {
+  if (cluster_) return std::chrono::system_clock::now();
   std::lock_guard lock(mutex_);
   return now_;
 }
 
 void TestServer::SetNow(std::chrono::system_clock::time_point now) {
+  if (cluster_) {
+    throw std::logic_error(
+        "TestServer::SetNow on the shared cluster (CORVEL_TEST_CLUSTER): its processes keep real "
+        "time");
+  }
   std::lock_guard lock(mutex_);
   now_ = now;
 }
@@ -274,6 +293,7 @@ void TestServer::SetCheckpoint(std::function<void(std::string_view step)> checkp
 }
 
 std::vector<std::string> TestServer::LogLines() const {
+  if (cluster_) return cluster_->LogLines();
   std::lock_guard lock(mutex_);
   return log_;
 }

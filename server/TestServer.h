@@ -3,8 +3,9 @@
 // port, a data directory of the caller's choice (a temporary one when none is given, removed
 // again by Stop), a small catalogue, a virtual clock and a fixed draw seed. Log lines are kept in
 // memory for inspection (and not printed). Stop (or the destructor) always stops the server.
-// With CORVEL_TEST_NGINX set, two servers on one database run behind nginx and the addresses
-// handed out are nginx's (see TestProxy); the log holds both servers' lines.
+// With CORVEL_TEST_CLUSTER set, no server runs in this process: the addresses handed out are
+// those of the run's shared scripts/cluster, Store() is a store on its database, the log is its
+// servers' and the clock is real (see TestCluster).
 //
 //   Corvel::Server::TestServer server;
 //   server.Start();                      // or Start(dataDir)
@@ -24,7 +25,7 @@
 #include <vector>
 
 #include "server/CorvelServer.h"
-#include "server/TestProxy.h"
+#include "server/TestCluster.h"
 
 namespace Corvel::Server {
 
@@ -47,6 +48,10 @@ class TestServer {
   ~TestServer();
   TestServer(const TestServer&) = delete;
   TestServer& operator=(const TestServer&) = delete;
+
+  // Why the servers this build's tests start cannot run here (the shared cluster missing), or
+  // empty; tests skip with it.
+  static std::string Unavailable();
 
   void Start(const std::filesystem::path& dataDir = {});
   void Start(const std::filesystem::path& dataDir, const Config& config);
@@ -84,15 +89,14 @@ class TestServer {
                                               const std::map<std::string, std::string>& typed = {});
 
  private:
+  void StartOnCluster(const Config& config);
+
   std::filesystem::path dataDir_;
   bool ownsDataDir_ = false;
   std::unique_ptr<CorvelServer> server_;
   std::thread thread_;
-  // Behind nginx (TestProxy::Wanted): a second server on the same database, and the proxy.
-  std::unique_ptr<CorvelServer> second_;
-  std::thread secondThread_;
-  std::unique_ptr<TestProxy> proxy_;
-  int proxyPort_ = 0;
+  // On the shared cluster (TestCluster::Wanted) in place of server_.
+  std::unique_ptr<TestCluster> cluster_;
   mutable std::mutex mutex_;
   std::chrono::system_clock::time_point now_;
   std::vector<std::string> log_;

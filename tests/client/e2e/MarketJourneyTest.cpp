@@ -33,7 +33,11 @@ constexpr const char* kServerFailure =
 
 class MarketJourneyTest : public ::testing::Test {
  protected:
-  void SetUp() override { server.Start(dir.Path() / "server"); }
+  void SetUp() override {
+    if (auto missing = Corvel::Server::TestServer::Unavailable(); !missing.empty())
+      GTEST_SKIP() << "cannot run the server here: " << missing;
+    server.Start(dir.Path() / "server");
+  }
   void TearDown() override { server.Stop(); }
 
   std::filesystem::path Cache(const std::string& user) const { return dir.Path() / user; }

@@ -25,7 +25,11 @@ namespace {
 
 class SignInJourneyTest : public ::testing::Test {
  protected:
-  void SetUp() override { server.Start(dir.Path() / "server", config); }
+  void SetUp() override {
+    if (auto missing = Corvel::Server::TestServer::Unavailable(); !missing.empty())
+      GTEST_SKIP() << "cannot run the server here: " << missing;
+    server.Start(dir.Path() / "server", config);
+  }
   void TearDown() override { server.Stop(); }
 
   std::vector<std::string> ClientArgs(bool reachableServer = true) const {
