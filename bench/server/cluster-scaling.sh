@@ -12,14 +12,14 @@
 # request waits for the one before on the account's row), and a market listing (a write
 # transaction; each request lists another card). CORVEL_BENCH_REQUESTS="draw hot" picks some.
 # For each it prints requests per second, the ratio to "alone", and the CPU time per request of
-# the server processes, nginx and PostgreSQL (user + system time over the run / requests), which
-# shows where the limit lies.
+# the server processes, nginx, PostgreSQL and wrk itself (user + system time over the run /
+# requests), which shows where the limit lies.
 #
 #   bench/server/cluster-scaling.sh [seconds per run]
 #
 # Every part runs on cores of its own (taskset), so that one process alone and four behind nginx
 # are compared on what they are given, not on what else the machine runs:
-#   CORVEL_BENCH_WRK_CPUS=0-2  CORVEL_BENCH_POSTGRES_CPUS=3-5  CORVEL_BENCH_NGINX_CPUS=6-9
+#   CORVEL_BENCH_WRK_CPUS=0-2  CORVEL_BENCH_POSTGRES_CPUS=3-5  CORVEL_BENCH_NGINX_CPUS=6-9,14
 #   CORVEL_BENCH_SERVER_CPUS="10 11 12 13"   (one CPU list per server process)
 # nginx gets one worker per core of its list, wrk one thread per core of its; each server keeps
 # its default threads. The machine's load average at the start is printed: other work on those
@@ -30,7 +30,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/../.." && pwd)
 seconds=${1:-5}
 wrk_cpus=${CORVEL_BENCH_WRK_CPUS:-0-2}
-nginx_cpus=${CORVEL_BENCH_NGINX_CPUS:-6-9}
+nginx_cpus=${CORVEL_BENCH_NGINX_CPUS:-6-9,14}
 read -r -a server_cpus <<<"${CORVEL_BENCH_SERVER_CPUS:-10 11 12 13}"
 if [ ${#server_cpus[@]} -ne 4 ]; then
   echo "CORVEL_BENCH_SERVER_CPUS must name four CPU lists, one per server process" >&2
@@ -167,15 +167,17 @@ measure() {  # name port label path-or-script
     tls+4) nginx_pids=("$(cat "$work/nginx-tls/nginx.pid")") ;;
   esac
   ts=$(cpu_of "${server_pids[@]}"); tn=$(cpu_of "${nginx_pids[@]}" 0); tp=$(cpu_of "$pg_pid")
-  out=$(taskset -c "$wrk_cpus" wrk -t"$wrk_threads" -c64 -d"${seconds}s" --latency "${script[@]}" "$target" 2>&1)
+  out=$(taskset -c "$wrk_cpus" /usr/bin/time -f 'wrk-cpu %U %S' wrk -t"$wrk_threads" -c64 -d"${seconds}s" --latency "${script[@]}" "$target" 2>&1)
+  local tw
+  tw=$(echo "$out" | awk '/^wrk-cpu/ {print ($2 + $3) * 1e6}')
   requests=$(echo "$out" | awk '/requests in/ {print $1}')
   rps=$(echo "$out" | awk '/^Requests\/sec/ {print $2}')
   local errors
   errors=$(echo "$out" | awk '/Non-2xx/ {print $5}')
   ts=$(( $(cpu_of "${server_pids[@]}") - ts )); tn=$(( $(cpu_of "${nginx_pids[@]}" 0) - tn )); tp=$(( $(cpu_of "$pg_pid") - tp ))
   [ "$what" = list ] && next_listing=$((next_listing + 250000))
-  awk -v n="$name" -v l="$label" -v r="$rps" -v q="$requests" -v s="$ts" -v x="$tn" -v g="$tp" -v t="$ticks" -v e="${errors:-0}" \
-    'BEGIN { printf "%-8s %-8s %10.0f req/s  cpu/req us: servers %6.0f  nginx %6.0f  postgres %6.0f  non-2xx %s\n", l, n, r, s/t/q*1e6, x/t/q*1e6, g/t/q*1e6, e }'
+  awk -v n="$name" -v l="$label" -v r="$rps" -v q="$requests" -v s="$ts" -v x="$tn" -v g="$tp" -v t="$ticks" -v e="${errors:-0}" -v w="$tw" \
+    'BEGIN { printf "%-8s %-8s %10.0f req/s  cpu/req us: servers %6.0f  nginx %6.0f  postgres %6.0f  wrk %6.0f  non-2xx %s\n", l, n, r, s/t/q*1e6, x/t/q*1e6, g/t/q*1e6, w/q, e }'
   echo "$label $name $rps" >>"$work/results"
 }
 
