@@ -10,7 +10,8 @@
 #   bench/server/compare-nginx.sh [path/to/corvel-server] [seconds per run] [nginx workers]
 #
 # SERVER_CPUS=0,1 runs both servers (not wrk) on those cores only (taskset), as on a small
-# machine: their threads then compete for two cores while the load comes from elsewhere.
+# machine: their threads then compete for two cores while the load comes from elsewhere;
+# WRK_CPUS=2-5 keeps wrk on cores of its own.
 #
 # nginx runs with as many worker processes as the reference server gets network threads
 # (--network-threads, 2 unless given), so that requests per second compare the servers, not the
@@ -136,7 +137,7 @@ run() {  # name url pids...
   shift 2
   local before after out requests
   before=$(ticks "$@")
-  out=$(wrk -t4 -c32 -d"${seconds}s" --latency "$url")
+  out=$(${WRK_CPUS:+taskset -c "$WRK_CPUS"} wrk -t4 -c32 -d"${seconds}s" --latency "$url")
   after=$(ticks "$@")
   requests=$(echo "$out" | sed -n 's/^ *\([0-9]*\) requests in.*/\1/p')
   local r p50 p99 cpu
