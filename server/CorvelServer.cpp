@@ -100,9 +100,9 @@ void CheckUpstream(const ServerOptions& options) {
   boost::system::error_code error;
   auto address = boost::asio::ip::make_address(options.upstreamBind, error);
   if (error) {
-    throw std::runtime_error(fmt::format(
-        "--upstream-listen: \"{}\" is not an IP address; give 127.0.0.1:PORT (or ::1)",
-        options.upstreamBind));
+    throw std::runtime_error(
+        fmt::format("--upstream-listen: \"{}\" is not an IP address; give 127.0.0.1:PORT (or ::1)",
+                    options.upstreamBind));
   }
   if (!address.is_loopback() && !options.upstreamAnyAddress) {
     throw std::runtime_error(fmt::format(

@@ -1,12 +1,14 @@
 #pragma once
 // One client connection of HttpServer: a bare socket until the client's first bytes, then the
-// TLS handshake (none on the plain listener for a proxy in front: see HttpServer::BindPlain) (the connection is in the ConnectionTable's list of handshakes until it is done,
-// and may be evicted from it to make room), then requests one after another
-// (keep-alive), each read under the request deadline and the header, URL and body caps, answered
-// by the routes (on the worker pool when they need the database) and written back, streamed in
-// chunks when the answer is a ChunkSource. Lives as long as an operation of it is pending: every
-// completion handler holds a shared_ptr to it. All its socket work runs on the one network thread
-// its socket belongs to; work done on a worker is posted back there.
+// TLS handshake (the connection is in the ConnectionTable's list of handshakes until it is done,
+// and may be evicted from it to make room), then requests one after another (keep-alive), each
+// read under the request deadline and the header, URL and body caps, answered by the routes (on
+// the worker pool when they need the database) and written back, streamed in chunks when the
+// answer is a ChunkSource. A plain connection (the listener for a proxy in front, see
+// HttpServer::BindPlain) has no handshake and reads its requests from the socket itself. Lives as
+// long as an operation of it is pending: every completion handler holds a shared_ptr to it. All
+// its socket work runs on the one network thread its socket belongs to; work done on a worker is
+// posted back there.
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>

@@ -80,28 +80,28 @@ class HttpServer::Impl {
   void Accept(bool plain) {
     auto& context = *contexts[next++ % contexts.size()];
     auto& from = plain ? *plainAcceptor : *acceptor;
-    from.async_accept(context, [this, plain, &from](boost::system::error_code error,
-                                                     tcp::socket socket) {
-      if (!from.is_open()) return;
-      if (error) {
-        // Out of descriptors, most likely: wait a moment instead of spinning on the error.
-        state.routes.log(fmt::format("accept failed: {}; retrying", error.message()));
-        auto& timer = plain ? *plainPause : *pause;
-        timer.expires_after(std::chrono::milliseconds(50));
-        timer.async_wait([this, plain](boost::system::error_code) { Accept(plain); });
-        return;
-      }
-      boost::asio::ip::address address;
-      if (Admit(socket, address, plain)) {
-        auto connection =
-            std::make_shared<HttpConnection>(std::move(socket), address, state, plain);
-        // Listed before the next accept, so a full table can always find it.
-        if (!plain) state.table.AddHandshaking(connection->Id(), connection);
-        // Started on its own thread, which does its handshake.
-        net::post(connection->Executor(), [connection] { connection->Start(); });
-      }
-      Accept(plain);
-    });
+    from.async_accept(
+        context, [this, plain, &from](boost::system::error_code error, tcp::socket socket) {
+          if (!from.is_open()) return;
+          if (error) {
+            // Out of descriptors, most likely: wait a moment instead of spinning on the error.
+            state.routes.log(fmt::format("accept failed: {}; retrying", error.message()));
+            auto& timer = plain ? *plainPause : *pause;
+            timer.expires_after(std::chrono::milliseconds(50));
+            timer.async_wait([this, plain](boost::system::error_code) { Accept(plain); });
+            return;
+          }
+          boost::asio::ip::address address;
+          if (Admit(socket, address, plain)) {
+            auto connection =
+                std::make_shared<HttpConnection>(std::move(socket), address, state, plain);
+            // Listed before the next accept, so a full table can always find it.
+            if (!plain) state.table.AddHandshaking(connection->Id(), connection);
+            // Started on its own thread, which does its handshake.
+            net::post(connection->Executor(), [connection] { connection->Start(); });
+          }
+          Accept(plain);
+        });
   }
 
   void WaitForIdleThenStop(std::chrono::steady_clock::time_point until) {

@@ -1,8 +1,5 @@
 #include "server/TestServer.h"
 
-#include "server/TestDatabase.h"
-#include "server/TestCluster.h"
-
 #include <fmt/format.h>
 #include <httplib.h>
 
@@ -10,6 +7,9 @@
 #include <random>
 #include <regex>
 #include <stdexcept>
+
+#include "server/TestCluster.h"
+#include "server/TestDatabase.h"
 
 namespace Corvel::Server {
 
@@ -179,8 +179,10 @@ void TestServer::StartOnCluster(const Config& config) {
   if (config.freeDrawsPerDay != defaults.freeDrawsPerDay) differs = "freeDrawsPerDay";
   if (!config.webAppDir.empty()) differs = "webAppDir";
   if (!differs.empty()) {
-    throw std::logic_error("TestServer on the shared cluster (CORVEL_TEST_CLUSTER) runs with the "
-                           "default Config only; this test sets " + differs);
+    throw std::logic_error(
+        "TestServer on the shared cluster (CORVEL_TEST_CLUSTER) runs with the "
+        "default Config only; this test sets " +
+        differs);
   }
   GameStore::Settings settings;
   settings.randomSeed = config.randomSeed;
