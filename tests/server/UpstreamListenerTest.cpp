@@ -1,6 +1,10 @@
 // The plain-HTTP listener for a proxy in front (--upstream-listen): answers like the TLS port,
 // takes the client's address from the proxy's X-Forwarded-For and from nowhere else, holds the
 // proxy's many connections to no per-address cap, and is refused off loopback unless asked.
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <thread>
 
@@ -8,6 +12,29 @@
 
 namespace Corvel::Server::Testing {
 namespace {
+
+// A plain TCP client that sends what it is given and reads until the server closes (bounded by
+// a ten-second receive time-out).
+std::string SendAndReadUntilClosed(int port, const std::string& bytes) {
+  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(static_cast<std::uint16_t>(port));
+  timeval timeout{10, 0};
+  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    ::close(fd);
+    return "(cannot connect)";
+  }
+  ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+  std::string answer;
+  char buffer[4096];
+  for (ssize_t n; (n = ::recv(fd, buffer, sizeof buffer, 0)) > 0;)
+    answer.append(buffer, static_cast<std::size_t>(n));
+  ::close(fd);
+  return answer;
+}
 
 class UpstreamListenerTest : public testing::Test {
  protected:
@@ -117,6 +144,25 @@ TEST_F(UpstreamListenerTest, TheProxyHoldsMoreConnectionsThanOneAddressMay) {
     ASSERT_TRUE(answer) << httplib::to_string(answer.error());
     EXPECT_EQ(answer->status, 200);
   }
+}
+
+TEST_F(UpstreamListenerTest, ThePlainListenerKeepsTheLimitsOfTheTlsPort) {
+  options.limits.requestDeadline = std::chrono::milliseconds(300);
+  Start();
+  const int port = server->UpstreamPort();
+  // Half a request: closed at its deadline without an answer.
+  EXPECT_EQ(SendAndReadUntilClosed(port, "GET /api/master HTTP/1.1\r\nHost: a\r\n"), "");
+  std::string headers;
+  for (int i = 0; i < 101; ++i) headers += "X-Extra-" + std::to_string(i) + ": value\r\n";
+  EXPECT_EQ(
+      SendAndReadUntilClosed(port, "GET /api/master HTTP/1.1\r\n" + headers + "\r\n").substr(0, 12),
+      "HTTP/1.1 431");
+  EXPECT_EQ(SendAndReadUntilClosed(port, "HELLO THERE\r\n\r\n").substr(0, 12), "HTTP/1.1 400");
+  // A request that asks to close is answered, then the connection ends.
+  std::string answer = SendAndReadUntilClosed(
+      port, "GET /api/master HTTP/1.1\r\nHost: a\r\nConnection: close\r\n\r\n");
+  EXPECT_EQ(answer.substr(0, 12), "HTTP/1.1 200");
+  EXPECT_NE(answer.find(R"({"version":"1.0.0"})"), std::string::npos) << answer;
 }
 
 struct AddressCase {
