@@ -35,20 +35,19 @@ bool TestCluster::Wanted() {
 
 std::string TestCluster::Unavailable() {
   auto state = State();
-  if (state.empty()) return {};
-  if (std::filesystem::exists(state / "unavailable")) return ReadLine(state / "unavailable");
-  if (!std::filesystem::exists(state / "database")) {
-    return fmt::format(
-        "the shared cluster is not running (no {}); start it with tests/support/shared-cluster "
-        "start {} build/release/server/corvel-server",
-        (state / "database").string(), state.string());
-  }
-  return {};
+  if (state.empty() || !std::filesystem::exists(state / "unavailable")) return {};
+  return ReadLine(state / "unavailable");
 }
 
 TestCluster::TestCluster(GameStore::Settings settings) {
   if (auto reason = Unavailable(); !reason.empty()) throw std::runtime_error(reason);
   auto state = State();
+  if (!std::filesystem::exists(state / "database")) {
+    throw std::runtime_error(fmt::format(
+        "the shared cluster is not running (no {}); start it with tests/support/shared-cluster "
+        "start {} build/release/server/corvel-server",
+        (state / "database").string(), state.string()));
+  }
   std::ifstream flags(state / "flags");
   for (std::string line; std::getline(flags, line);) {
     auto space = line.find(' ');

@@ -23,7 +23,8 @@ namespace Corvel::Server {
 class TestCluster {
  public:
   static bool Wanted();
-  // Why the shared cluster cannot be used here (not installed, not started), or empty.
+  // Why the shared cluster cannot run on this machine (PostgreSQL or nginx not installed), or
+  // empty. A cluster that should run and does not is a failure, not a reason to skip.
   static std::string Unavailable();
 
   // Throws when the cluster cannot be reached. `settings.database` is filled in here.

@@ -49,8 +49,8 @@ class TestServer {
   TestServer(const TestServer&) = delete;
   TestServer& operator=(const TestServer&) = delete;
 
-  // Why the servers this build's tests start cannot run here (the shared cluster missing), or
-  // empty; tests skip with it.
+  // Why the servers this run's tests use cannot run on this machine (the shared cluster's
+  // PostgreSQL or nginx not installed), or empty; tests skip with it.
   static std::string Unavailable();
 
   void Start(const std::filesystem::path& dataDir = {});
