@@ -25,7 +25,7 @@
 # its default threads. The machine's load average at the start is printed: other work on those
 # cores moves the rates, far less the CPU per request.
 #
-# Needs wrk (installed from Debian when missing) and what scripts/cluster needs.
+# Needs wrk and GNU time (installed from Debian when missing) and what scripts/cluster needs.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/../.." && pwd)
 seconds=${1:-5}
@@ -44,9 +44,12 @@ wrk_threads=$(taskset -c "$wrk_cpus" nproc)
 echo "load average at the start: $(cut -d' ' -f1-3 /proc/loadavg) (of $(nproc) cores);" \
   "wrk on $wrk_cpus, PostgreSQL on $CORVEL_CLUSTER_POSTGRES_CPUS, nginx on $nginx_cpus ($CORVEL_NGINX_WORKERS workers), servers on ${server_cpus[*]}"
 users=2000
-if ! command -v wrk >/dev/null 2>&1; then
+missing=()
+command -v wrk >/dev/null 2>&1 || missing+=(wrk)
+[ -x /usr/bin/time ] || missing+=(time)
+if [ ${#missing[@]} -gt 0 ]; then
   sudo=""; [ "$(id -u)" -ne 0 ] && sudo=sudo
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends wrk >&2
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >&2
 fi
 work=$(mktemp -d)
 cluster_pid=""
