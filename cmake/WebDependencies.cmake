@@ -87,7 +87,7 @@ set(CORVEL_WEB_REPLACED
   platform/core/BackgroundWorker.cpp
   platform/net/HttpClient.cpp
   platform/net/HttpRequest.cpp
-  platform/net/Reachability.cpp
+  platform/net/ReachabilityDevice.cpp
   platform/os/Browser.cpp
   platform/os/DeepLinkListener.cpp
   platform/os/StopSignals.cpp

@@ -45,13 +45,6 @@ struct HttpClient::Core {
 
 namespace {
 
-bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
-           return std::tolower(x) == std::tolower(y);
-         });
-}
-
 std::string_view Trim(std::string_view text) {
   while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
   while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
@@ -72,45 +65,8 @@ constexpr unsigned short kFetchDone = 4;
 
 }  // namespace
 
-HttpRequest::HttpRequest(std::string method, std::string url, HttpHeaders headers, std::string body)
-    : method_(std::move(method)),
-      url_(std::move(url)),
-      requestHeaders_(std::move(headers)),
-      requestBody_(std::move(body)) {}
-
-HttpRequest::~HttpRequest() { ReleaseHandle(); }
-
-float HttpRequest::Progress() const {
-  if (done_) return 1.0f;
-  if (contentLength_ <= 0) return 0.0f;
-  double fraction = static_cast<double>(body_.size()) / static_cast<double>(contentLength_);
-  return static_cast<float>(std::min(fraction, 1.0));
-}
-
-std::span<const std::uint8_t> HttpRequest::Bytes() const {
-  return {reinterpret_cast<const std::uint8_t*>(body_.data()), body_.size()};
-}
-
-std::optional<std::string> HttpRequest::ResponseHeader(std::string_view name) const {
-  std::optional<std::string> found;
-  for (const auto& [key, value] : responseHeaders_) {
-    if (SameNameIgnoringCase(key, name)) found = value;
-  }
-  return found;
-}
-
 void HttpRequest::Touch() {
   if (std::shared_ptr<HttpClient::Core> core = core_.lock()) lastActivity_ = core->options.clock();
-}
-
-void HttpRequest::Fail(std::string error) {
-  ReleaseHandle();
-  statusCode_ = 0;
-  body_.clear();
-  body_.shrink_to_fit();
-  contentLength_ = -1;
-  error_ = std::move(error);
-  done_ = true;
 }
 
 void HttpRequest::ReleaseHandle() {
