@@ -1,7 +1,9 @@
 # The web build's page: index.html with the client linked as corvel.js/.wasm into build/web/app,
 # with the files it reads at run time packed into corvel.data: the screens and configuration of
 # the source tree at the paths the native build reads them from, and the font.
-set(CORVEL_WEB_APP_DIR ${PROJECT_BINARY_DIR}/app)
+# The worker-thread build (CORVEL_WEB_THREADS) is corvel-mt.*, into the same folder when
+# CORVEL_WEB_APP_DIR names the other build's (scripts/web --threads does).
+set(CORVEL_WEB_APP_DIR ${PROJECT_BINARY_DIR}/app CACHE PATH "Where the page is written")
 set(CORVEL_WEB_FONT /usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc)
 if(NOT EXISTS ${CORVEL_WEB_FONT})
   message(FATAL_ERROR "${CORVEL_WEB_FONT} is missing: install fonts-noto-cjk (scripts/install-deps)")
@@ -36,6 +38,9 @@ add_custom_command(OUTPUT ${web_font}
   VERBATIM)
 add_custom_target(corvel-web-font DEPENDS ${web_font})
 add_dependencies(corvel corvel-web-font)
+if(CORVEL_WEB_THREADS)
+  set_target_properties(corvel PROPERTIES OUTPUT_NAME corvel-mt)
+endif()
 set_target_properties(corvel PROPERTIES
   SUFFIX ".js"
   RUNTIME_OUTPUT_DIRECTORY ${CORVEL_WEB_APP_DIR})

@@ -76,15 +76,15 @@ export function requireFiles(dir, names, howToBuild) {
 
 const types = { html: "text/html", js: "text/javascript", wasm: "application/wasm" };
 
-// An HTTPS server on 127.0.0.1 (a free port) serving the files of `dir`, and `routes` (path ->
-// handler(req, res)) before them. Resolves to { server, port, base }.
-export async function serveFolder(certificate, dir, routes = {}) {
+// An HTTPS server on 127.0.0.1 (a free port) serving the files of `dir` with `headers`, and
+// `routes` (path -> handler(req, res)) before them. Resolves to { server, port, base }.
+export async function serveFolder(certificate, dir, routes = {}, headers = {}) {
   const server = createServer(certificate, (req, res) => {
     const path = new URL(req.url, "https://127.0.0.1").pathname;
     if (routes[path]) return routes[path](req, res);
     try {
       const file = readFileSync(join(dir, path.slice(1)));
-      res.writeHead(200, { "Content-Type": types[path.split(".").pop()] || "application/octet-stream" });
+      res.writeHead(200, { ...headers, "Content-Type": types[path.split(".").pop()] || "application/octet-stream" });
       res.end(file);
     } catch {
       res.writeHead(404).end();
