@@ -92,7 +92,9 @@ HttpClient::HttpClient(HttpClientOptions options) : core_(std::make_shared<Core>
 }
 
 HttpClient::~HttpClient() {
+  // Requests may outlive the client; they must not wait for steps that will never come.
   std::vector<HttpRequest*> active = core_->active;
+  active.insert(active.end(), core_->sequence.begin(), core_->sequence.end());
   for (HttpRequest* request : active) {
     request->Fail("the HTTP client was shut down before the request finished");
   }

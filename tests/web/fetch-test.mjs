@@ -12,6 +12,7 @@ const playwright = loadPlaywright();
 const certificate = loopbackCertificate();
 
 const held = new Set();  // responses left hanging on purpose, ended when the test ends
+let firstAnswered = false;
 const routes = {
   "/ok": (req, res) => res.writeHead(200, { "X-Reply": "yes" }).end("hello"),
   "/echo": (req, res) => {
@@ -27,6 +28,10 @@ const routes = {
     for (let i = 0; i < 10; ++i) res.write("x".repeat(500));
     res.end();
   },
+  // The sequence's first answer comes late; the second says whether it arrived after the first
+  // had been answered.
+  "/first": (req, res) => setTimeout(() => { firstAnswered = true; res.writeHead(200).end("first"); }, 200),
+  "/second": (req, res) => res.writeHead(200).end(firstAnswered ? "after the first" : "while the first was out"),
   "/stall-after-headers": (req, res) => {
     res.writeHead(200, { "Content-Length": 100 }).flushHeaders();
     held.add(res);
@@ -68,6 +73,8 @@ const cases = [
     expect: { status: 0, error: "Operation timed out: no data from the server for 300 ms", body: "" } },
   { name: "refused", url: `https://127.0.0.1:${closedPort}/`,
     expect: { status: 0, errorStarts: "the browser could not fetch the URL", body: "" } },
+  { name: "a sequence keeps one request on the wire", url: `${base}/first`, then: `${base}/second`,
+    expect: { status: 200, error: "", body: "after the first", bodies: ["first", "after the first"] } },
   { name: "plain http", url: `http://127.0.0.1:${port}/ok`,
     expect: { status: 0, error: "Protocol not supported: only https URLs are fetched", body: "" } },
 ];
@@ -87,6 +94,8 @@ try {
     if (expect.errorStarts && !seen.error.startsWith(expect.errorStarts))
       wrong.push(`error "${seen.error}", expected it to start "${expect.errorStarts}"`);
     if (seen.body !== expect.body) wrong.push(`body of ${seen.body.length} bytes "${seen.body.slice(0, 40)}", expected "${expect.body.slice(0, 40)}"`);
+    if (expect.bodies && JSON.stringify(seen.bodies) !== JSON.stringify(expect.bodies))
+      wrong.push(`bodies ${JSON.stringify(seen.bodies)}, expected ${JSON.stringify(expect.bodies)}`);
     if ("header" in expect && seen.header !== expect.header) wrong.push(`X-Reply "${seen.header}", expected "${expect.header}"`);
     if (seen.active !== 0) wrong.push(`${seen.active} requests still active`);
     console.log(`${wrong.length ? "FAIL" : "ok  "} ${c.name}${wrong.length ? ": " + wrong.join("; ") : ""}`);
