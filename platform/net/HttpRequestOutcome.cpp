@@ -25,7 +25,9 @@ HttpRequest::HttpRequest(std::string method, std::string url, HttpHeaders header
       requestHeaders_(std::move(headers)),
       requestBody_(std::move(body)) {}
 
-HttpRequest::~HttpRequest() { ReleaseHandle(); }
+HttpRequest::~HttpRequest() {
+  ReleaseHandle();
+}
 
 float HttpRequest::Progress() const {
   if (done_) return 1.0f;

@@ -4,6 +4,8 @@
 
 namespace Platform {
 
-std::string FontLookup::FindJapanese() { return ""; }
+std::string FontLookup::FindJapanese() {
+  return "";
+}
 
 }  // namespace Platform

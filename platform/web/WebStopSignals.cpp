@@ -5,7 +5,9 @@ namespace Platform {
 
 void StopSignals::Install(bool) {}
 
-int StopSignals::Received() { return 0; }
+int StopSignals::Received() {
+  return 0;
+}
 
 void StopSignals::Finish() {}
 

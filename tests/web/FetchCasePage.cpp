@@ -66,4 +66,6 @@ EMSCRIPTEN_KEEPALIVE const char* corvel_fetch_poll() {
 
 }  // extern "C"
 
-int main() { return 0; }
+int main() {
+  return 0;
+}
