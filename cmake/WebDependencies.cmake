@@ -49,6 +49,17 @@ function(corvel_web_dep name lib)
   add_library(dep::${name} ALIAS corvel_web_${name})
 endfunction()
 
+# CORVEL_WEB_THREADS: the page's build with worker threads (pthreads on Web Workers and shared
+# memory, only where the page is cross-origin isolated): every object and library compiled with
+# -pthread (scripts/web-deps --threads builds the libraries so), BackgroundWorker's jobs on real
+# threads, written as corvel-mt.* beside the build without threads (the page picks one).
+option(CORVEL_WEB_THREADS "Build the page's worker-thread variant (corvel-mt.js)" OFF)
+if(CORVEL_WEB_THREADS)
+  add_compile_options(-pthread)
+  # One thread per BackgroundWorker (pictures loaded, pictures fetched, the store's writer), ready
+  # before main(): a thread started later waits for the page's next task to get its worker.
+  add_link_options(-pthread "-sPTHREAD_POOL_SIZE=3")
+endif()
 find_package(Threads REQUIRED)
 # The code catches exceptions (file, font and JSON errors): Emscripten only lets them be caught
 # when every object and the link ask for it.
@@ -78,15 +89,25 @@ corvel_web_dep(openssl openssl INCLUDES include LIBS lib/libcrypto.a)
 # No libcurl in the browser: HTTP goes through the browser's fetch (platform/web).
 add_library(corvel_web_curl INTERFACE)
 add_library(dep::curl ALIAS corvel_web_curl)
+# No fontconfig either: the page's font is packed into its data at the default path.
+add_library(corvel_web_fontconfig INTERFACE)
+add_library(dep::fontconfig ALIAS corvel_web_fontconfig)
 
 # Native backends that platform/web replaces, left out of the web build (paths from the top).
+if(CORVEL_WEB_THREADS)
+  set(web_worker platform/web/WebBackgroundWorker.cpp)
+else()
+  set(web_worker platform/core/BackgroundWorker.cpp)
+endif()
 set(CORVEL_WEB_REPLACED
-  platform/core/BackgroundWorker.cpp
+  ${web_worker}
   platform/net/HttpClient.cpp
   platform/net/HttpRequest.cpp
-  platform/net/Reachability.cpp
+  platform/net/ReachabilityDevice.cpp
   platform/os/Browser.cpp
   platform/os/DeepLinkListener.cpp
+  platform/os/StopSignals.cpp
   platform/os/StorageSync.cpp
+  platform/render/FontconfigLookup.cpp
   platform/render/sdl/WindowLoop.cpp
   CACHE INTERNAL "")

@@ -15,13 +15,6 @@ namespace Platform {
 
 namespace {
 
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
-           return std::tolower(x) == std::tolower(y);
-         });
-}
-
 std::string_view TrimLineEnd(std::string_view line) {
   while (!line.empty() && (line.back() == '\r' || line.back() == '\n' || line.back() == ' ' ||
                            line.back() == '\t')) {
@@ -43,34 +36,6 @@ CURLcode UseTrustStore(CURL*, void* sslContext, void* store) {
 }
 
 }  // namespace
-
-HttpRequest::HttpRequest(std::string method, std::string url, HttpHeaders headers, std::string body)
-    : method_(std::move(method)),
-      url_(std::move(url)),
-      requestHeaders_(std::move(headers)),
-      requestBody_(std::move(body)) {}
-
-HttpRequest::~HttpRequest() {
-  ReleaseHandle();
-}
-
-float HttpRequest::Progress() const {
-  if (done_) return 1.0f;
-  if (contentLength_ <= 0) return 0.0f;
-  double fraction = static_cast<double>(body_.size()) / static_cast<double>(contentLength_);
-  return static_cast<float>(std::clamp(fraction, 0.0, 1.0));
-}
-
-std::span<const std::uint8_t> HttpRequest::Bytes() const {
-  return {reinterpret_cast<const std::uint8_t*>(body_.data()), body_.size()};
-}
-
-std::optional<std::string> HttpRequest::ResponseHeader(std::string_view name) const {
-  for (auto it = responseHeaders_.rbegin(); it != responseHeaders_.rend(); ++it) {
-    if (EqualsIgnoringCase(it->first, name)) return it->second;
-  }
-  return std::nullopt;
-}
 
 std::string HttpRequest::Prepare(const HttpClient::Core& core) {
   static_assert(sizeof(errorBuffer_) >= CURL_ERROR_SIZE);
@@ -214,16 +179,6 @@ void HttpRequest::Finish(int curlCode) {
   } else {
     Fail(curl_easy_strerror(code));
   }
-}
-
-void HttpRequest::Fail(std::string error) {
-  ReleaseHandle();
-  statusCode_ = 0;
-  body_.clear();
-  body_.shrink_to_fit();
-  contentLength_ = -1;
-  error_ = std::move(error);
-  done_ = true;
 }
 
 void HttpRequest::ReleaseHandle() {

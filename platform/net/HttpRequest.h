@@ -93,6 +93,9 @@ class HttpRequest : public AsyncOperation {
   std::size_t maxBodyBytes_ = 0;
   bool overCap_ = false;
   std::int64_t lastUpload_ = 0;
+  // The browser's fetch: when it was sent, and whether the response's headers have arrived.
+  std::chrono::steady_clock::time_point startedAt_{};
+  bool headersIn_ = false;
   std::chrono::steady_clock::time_point lastActivity_{};
 
   bool done_ = false;

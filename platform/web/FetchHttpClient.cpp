@@ -5,21 +5,27 @@
 // - The browser does TLS, redirects and connection reuse; it trusts its own CA store, so the
 //   options' CA files are not used (a page is served from the same origin as the API).
 // - The browser's callbacks run between frames, from its event loop; they only record what
-//   arrived. Step() is where time-outs are enforced: a request without progress for the stall
-//   time-out, or not connected (no header) within the connect time-out, is aborted with the same
-//   texts as the native client. The body cap is checked on every progress event.
+//   arrived. Step() is where time-outs are enforced: a request whose response headers have not
+//   come within the connect time-out (the browser hides the connection itself), or that got no
+//   byte for the stall time-out, is aborted with the native client's texts. The body cap is
+//   checked on every progress event.
 // - The status line is rebuilt as "HTTP/1.1 <code> <text>" from the status the browser reports
 //   (the browser hides the real line), so error texts keep their native form.
 //
-// Hazards: emscripten_fetch_close aborts a transfer still in flight; a callback may still come
-// for it, so every callback first checks that the fetch still belongs to a request
+// Hazards: emscripten_fetch_close frees the fetch but leaves its XMLHttpRequest running, whose
+// handlers go on writing into the freed memory as the answer comes in (heap corruption); a
+// request that ends before its fetch does (time-out, body cap, cancelled) therefore stops the
+// XMLHttpRequest first, handlers removed (AbortTransfer). A callback may still be under way for a
+// fetch being closed, so every callback first checks that the fetch still belongs to a request
 // (userData is cleared before the close).
+#include <emscripten/em_js.h>
 #include <emscripten/fetch.h>
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <deque>
 
 #include "platform/core/Settings.h"
 #include "platform/net/HttpClient.h"
@@ -29,17 +35,15 @@ namespace Platform {
 
 struct HttpClient::Core {
   HttpClientOptions options;
+  // Unfinished requests. Raw pointers: a request takes itself out when it finishes or dies.
   std::vector<HttpRequest*> active;
+  // The sequence (SendInSequence): requests not yet started, in the order sent, and the one in
+  // flight. Raw pointers, taken out by the request as for `active`.
+  std::deque<HttpRequest*> sequence;
+  HttpRequest* sequenceActive = nullptr;
 };
 
 namespace {
-
-bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
-           return std::tolower(x) == std::tolower(y);
-         });
-}
 
 std::string_view Trim(std::string_view text) {
   while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
@@ -49,57 +53,34 @@ std::string_view Trim(std::string_view text) {
 
 emscripten_fetch_t* FetchOf(void* easy) { return static_cast<emscripten_fetch_t*>(easy); }
 
+// Stops the XMLHttpRequest behind fetch `id` without a callback: its handlers are dropped first.
+EM_JS(void, AbortTransfer, (unsigned id), {
+  var xhr = Fetch.xhrs[id - 1];
+  if (!xhr) return;
+  xhr.onload = xhr.onerror = xhr.ontimeout = xhr.onprogress = xhr.onreadystatechange = null;
+  xhr.abort();
+});
+
+constexpr unsigned short kFetchDone = 4;
+
 }  // namespace
-
-HttpRequest::HttpRequest(std::string method, std::string url, HttpHeaders headers, std::string body)
-    : method_(std::move(method)),
-      url_(std::move(url)),
-      requestHeaders_(std::move(headers)),
-      requestBody_(std::move(body)) {}
-
-HttpRequest::~HttpRequest() { ReleaseHandle(); }
-
-float HttpRequest::Progress() const {
-  if (done_) return 1.0f;
-  if (contentLength_ <= 0) return 0.0f;
-  double fraction = static_cast<double>(body_.size()) / static_cast<double>(contentLength_);
-  return static_cast<float>(std::min(fraction, 1.0));
-}
-
-std::span<const std::uint8_t> HttpRequest::Bytes() const {
-  return {reinterpret_cast<const std::uint8_t*>(body_.data()), body_.size()};
-}
-
-std::optional<std::string> HttpRequest::ResponseHeader(std::string_view name) const {
-  std::optional<std::string> found;
-  for (const auto& [key, value] : responseHeaders_) {
-    if (SameNameIgnoringCase(key, name)) found = value;
-  }
-  return found;
-}
 
 void HttpRequest::Touch() {
   if (std::shared_ptr<HttpClient::Core> core = core_.lock()) lastActivity_ = core->options.clock();
-}
-
-void HttpRequest::Fail(std::string error) {
-  ReleaseHandle();
-  statusCode_ = 0;
-  body_.clear();
-  body_.shrink_to_fit();
-  contentLength_ = -1;
-  error_ = std::move(error);
-  done_ = true;
 }
 
 void HttpRequest::ReleaseHandle() {
   if (std::shared_ptr<HttpClient::Core> core = core_.lock()) {
     auto& active = core->active;
     active.erase(std::remove(active.begin(), active.end(), this), active.end());
+    auto& sequence = core->sequence;
+    sequence.erase(std::remove(sequence.begin(), sequence.end(), this), sequence.end());
+    if (core->sequenceActive == this) core->sequenceActive = nullptr;
   }
   core_.reset();
   if (emscripten_fetch_t* fetch = FetchOf(easy_)) {
     fetch->userData = nullptr;
+    if (fetch->readyState != kFetchDone) AbortTransfer(fetch->id);
     emscripten_fetch_close(fetch);
   }
   easy_ = nullptr;
@@ -111,7 +92,9 @@ HttpClient::HttpClient(HttpClientOptions options) : core_(std::make_shared<Core>
 }
 
 HttpClient::~HttpClient() {
+  // Requests may outlive the client; they must not wait for steps that will never come.
   std::vector<HttpRequest*> active = core_->active;
+  active.insert(active.end(), core_->sequence.begin(), core_->sequence.end());
   for (HttpRequest* request : active) {
     request->Fail("the HTTP client was shut down before the request finished");
   }
@@ -138,6 +121,26 @@ std::shared_ptr<HttpRequest> HttpClient::Send(std::string method, std::string ur
   return request;
 }
 
+std::shared_ptr<HttpRequest> HttpClient::SendInSequence(std::string method, std::string url,
+                                                        HttpHeaders headers) {
+  std::shared_ptr<HttpRequest> request(
+      new HttpRequest(std::move(method), std::move(url), std::move(headers), {}));
+  request->core_ = core_;
+  core_->sequence.push_back(request.get());
+  StartNextInSequence();
+  return request;
+}
+
+bool HttpClient::StartNextInSequence() {
+  if (core_->sequenceActive || core_->sequence.empty()) return false;
+  HttpRequest* next = core_->sequence.front();
+  core_->sequence.pop_front();
+  next->core_.reset();
+  Start(*next);
+  if (!next->IsDone()) core_->sequenceActive = next;
+  return true;
+}
+
 void HttpClient::Start(HttpRequest& request) {
   if (request.url_.rfind("https://", 0) != 0) {
     request.Fail("Protocol not supported: only https URLs are fetched");
@@ -146,6 +149,7 @@ void HttpClient::Start(HttpRequest& request) {
   request.core_ = core_;
   request.maxBodyBytes_ = core_->options.maxBodyBytes;
   request.lastActivity_ = core_->options.clock();
+  request.startedAt_ = request.lastActivity_;
 
   // The browser's callbacks, run between frames. Lambdas here share this member's access to
   // the request.
@@ -157,6 +161,13 @@ void HttpClient::Start(HttpRequest& request) {
     if (fetch->totalBytes > request->maxBodyBytes_ || fetch->dataOffset > request->maxBodyBytes_) {
       request->Fail(fmt::format("response body exceeds {} bytes", request->maxBodyBytes_));
     }
+  };
+
+  static constexpr auto onStateChange = [](emscripten_fetch_t* fetch) {
+    auto* request = static_cast<HttpRequest*>(fetch->userData);
+    if (!request || request->done_ || fetch->readyState < 2) return;
+    request->headersIn_ = true;
+    request->Touch();
   };
 
   static constexpr auto onSuccess = [](emscripten_fetch_t* fetch) {
@@ -212,6 +223,7 @@ void HttpClient::Start(HttpRequest& request) {
   attr.onsuccess = onSuccess;
   attr.onerror = onError;
   attr.onprogress = onProgress;
+  attr.onreadystatechange = onStateChange;
   attr.userData = &request;
   // Emscripten copies neither the header list nor the body: they live in the request, which
   // outlives its fetch (its destructor closes the fetch first).
@@ -240,13 +252,16 @@ void HttpClient::Step() {
   const auto now = core_->options.clock();
   std::vector<HttpRequest*> active = core_->active;
   for (HttpRequest* request : active) {
-    const bool connected = request->contentLength_ >= 0;
-    const auto limit = connected ? core_->options.stallTimeout : core_->options.connectTimeout;
-    if (now - request->lastActivity_ <= limit) continue;
-    request->Fail(
-        connected
-            ? fmt::format("Operation timed out: no data from the server for {} ms", limit.count())
-            : fmt::format("Connection timed out after {} milliseconds", limit.count()));
+    const auto& options = core_->options;
+    if (!request->headersIn_ && now - request->startedAt_ >= options.connectTimeout) {
+      request->Fail(fmt::format("Connection timed out after {} milliseconds",
+                                options.connectTimeout.count()));
+    } else if (now - request->lastActivity_ >= options.stallTimeout) {
+      request->Fail(fmt::format("Operation timed out: no data from the server for {} ms",
+                                options.stallTimeout.count()));
+    }
+  }
+  while (StartNextInSequence()) {
   }
 }
 
@@ -256,5 +271,8 @@ void HttpClient::Poll(std::chrono::milliseconds max) {
   Wait(max);
   Step();
 }
+
+// The page cannot wait: the browser delivers answers between frames, never inside one.
+void HttpClient::PollUntil(std::chrono::steady_clock::time_point) { Step(); }
 
 }  // namespace Platform

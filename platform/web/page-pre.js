@@ -1,10 +1,12 @@
 // Runs before the app's main(): the command line of the page, and the cache directory on
 // IndexedDB (IDBFS), loaded before main() so the preference file, the token, the pictures and
 // the unfinished purchases of the last visit are there from the first frame.
-// The API, the sign-in pages and the pictures are served from the page's own origin.
+// The API, the sign-in pages and the pictures are served from the page's own origin; the font is
+// the one cut for the page, packed into its data.
 Module["arguments"] = Module["arguments"] || (function () {
   var origin = typeof location !== "undefined" ? location.origin : "https://127.0.0.1:8443";
-  return ["--window", "--api-base", origin + "/api/", "--web-host", origin + "/",
+  return ["--window", "--font", "/fonts/NotoSansCJKjp-Regular.otf",
+          "--api-base", origin + "/api/", "--web-host", origin + "/",
           "--image-host", origin.replace(/^https:\/\//, "")];
 })();
 Module["preRun"] = Module["preRun"] || [];
