@@ -78,15 +78,21 @@ corvel_web_dep(openssl openssl INCLUDES include LIBS lib/libcrypto.a)
 # No libcurl in the browser: HTTP goes through the browser's fetch (platform/web).
 add_library(corvel_web_curl INTERFACE)
 add_library(dep::curl ALIAS corvel_web_curl)
+# No fontconfig either: the page's font is packed at a known path (platform/web/WebFontLookup.cpp).
+add_library(corvel_web_fontconfig INTERFACE)
+add_library(dep::fontconfig ALIAS corvel_web_fontconfig)
 
 # Native backends that platform/web replaces, left out of the web build (paths from the top).
 set(CORVEL_WEB_REPLACED
+  platform/automation/PageDriver.cpp
   platform/core/BackgroundWorker.cpp
   platform/net/HttpClient.cpp
   platform/net/HttpRequest.cpp
   platform/net/Reachability.cpp
   platform/os/Browser.cpp
   platform/os/DeepLinkListener.cpp
+  platform/os/StopSignals.cpp
   platform/os/StorageSync.cpp
+  platform/render/FontconfigLookup.cpp
   platform/render/sdl/WindowLoop.cpp
   CACHE INTERNAL "")

@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <deque>
 
 #include "platform/core/Settings.h"
 #include "platform/net/HttpClient.h"
@@ -30,6 +31,9 @@ namespace Platform {
 struct HttpClient::Core {
   HttpClientOptions options;
   std::vector<HttpRequest*> active;
+  // SendInSequence's requests not yet started, and the one of them in flight.
+  std::deque<HttpRequest*> sequence;
+  HttpRequest* sequenceActive = nullptr;
 };
 
 namespace {
@@ -42,12 +46,16 @@ bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
 }
 
 std::string_view Trim(std::string_view text) {
-  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
-  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
+  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front())))
+    text.remove_prefix(1);
+  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())))
+    text.remove_suffix(1);
   return text;
 }
 
-emscripten_fetch_t* FetchOf(void* easy) { return static_cast<emscripten_fetch_t*>(easy); }
+emscripten_fetch_t* FetchOf(void* easy) {
+  return static_cast<emscripten_fetch_t*>(easy);
+}
 
 }  // namespace
 
@@ -57,7 +65,9 @@ HttpRequest::HttpRequest(std::string method, std::string url, HttpHeaders header
       requestHeaders_(std::move(headers)),
       requestBody_(std::move(body)) {}
 
-HttpRequest::~HttpRequest() { ReleaseHandle(); }
+HttpRequest::~HttpRequest() {
+  ReleaseHandle();
+}
 
 float HttpRequest::Progress() const {
   if (done_) return 1.0f;
@@ -96,6 +106,9 @@ void HttpRequest::ReleaseHandle() {
   if (std::shared_ptr<HttpClient::Core> core = core_.lock()) {
     auto& active = core->active;
     active.erase(std::remove(active.begin(), active.end(), this), active.end());
+    auto& sequence = core->sequence;
+    sequence.erase(std::remove(sequence.begin(), sequence.end(), this), sequence.end());
+    if (core->sequenceActive == this) core->sequenceActive = nullptr;
   }
   core_.reset();
   if (emscripten_fetch_t* fetch = FetchOf(easy_)) {
@@ -126,9 +139,13 @@ HttpClient& HttpClient::Default() {
   return *client;
 }
 
-const HttpClientOptions& HttpClient::Options() const { return core_->options; }
+const HttpClientOptions& HttpClient::Options() const {
+  return core_->options;
+}
 
-std::size_t HttpClient::ActiveCount() const { return core_->active.size(); }
+std::size_t HttpClient::ActiveCount() const {
+  return core_->active.size();
+}
 
 std::shared_ptr<HttpRequest> HttpClient::Send(std::string method, std::string url,
                                               HttpHeaders headers, std::string body) {
@@ -136,6 +153,28 @@ std::shared_ptr<HttpRequest> HttpClient::Send(std::string method, std::string ur
       new HttpRequest(std::move(method), std::move(url), std::move(headers), std::move(body)));
   Start(*request);
   return request;
+}
+
+// The sequence moves on in Step (once a frame), as the native client's does: a request that ends
+// between frames is followed by the next one at the next frame.
+std::shared_ptr<HttpRequest> HttpClient::SendInSequence(std::string method, std::string url,
+                                                        HttpHeaders headers) {
+  std::shared_ptr<HttpRequest> request(
+      new HttpRequest(std::move(method), std::move(url), std::move(headers), {}));
+  request->core_ = core_;
+  core_->sequence.push_back(request.get());
+  StartNextInSequence();
+  return request;
+}
+
+bool HttpClient::StartNextInSequence() {
+  if (core_->sequenceActive || core_->sequence.empty()) return false;
+  HttpRequest* next = core_->sequence.front();
+  core_->sequence.pop_front();
+  next->core_.reset();
+  Start(*next);
+  if (!next->IsDone()) core_->sequenceActive = next;
+  return true;
 }
 
 void HttpClient::Start(HttpRequest& request) {
@@ -153,7 +192,8 @@ void HttpClient::Start(HttpRequest& request) {
     auto* request = static_cast<HttpRequest*>(fetch->userData);
     if (!request || request->done_) return;
     request->Touch();
-    if (fetch->totalBytes > 0) request->contentLength_ = static_cast<std::int64_t>(fetch->totalBytes);
+    if (fetch->totalBytes > 0)
+      request->contentLength_ = static_cast<std::int64_t>(fetch->totalBytes);
     if (fetch->totalBytes > request->maxBodyBytes_ || fetch->dataOffset > request->maxBodyBytes_) {
       request->Fail(fmt::format("response body exceeds {} bytes", request->maxBodyBytes_));
     }
@@ -237,6 +277,7 @@ void HttpClient::Start(HttpRequest& request) {
 }
 
 void HttpClient::Step() {
+  StartNextInSequence();
   const auto now = core_->options.clock();
   std::vector<HttpRequest*> active = core_->active;
   for (HttpRequest* request : active) {
@@ -251,6 +292,11 @@ void HttpClient::Step() {
 }
 
 void HttpClient::Wait(std::chrono::milliseconds) {}
+
+// The page cannot wait: the browser delivers answers between frames by itself.
+void HttpClient::PollUntil(std::chrono::steady_clock::time_point) {
+  Step();
+}
 
 void HttpClient::Poll(std::chrono::milliseconds max) {
   Wait(max);
