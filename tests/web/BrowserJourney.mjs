@@ -112,21 +112,17 @@ try {
   await app.tap("label", "閉じる");
   await app.until("label", bonus, false);
   await app.until("ref", "HomeCardPresenter.cardObjectTransformList[0]");
-  const homeCard = await app.get("ref", "HomeCardPresenter.cardObjectTransformList[0]");
-  const withPicture = async () => {
-    for (const name of ["HomeCardPresenter.cardObjectTransformList[0]"]) {
-      const tree = (await app.ok({ op: "tree", scene: "home" })).scenes;
-      const textures = JSON.stringify(tree).match(/"texture":\{"h":910,"w":654\}/g) || [];
-      if (textures.length > 0) return textures.length;
+  // Card pictures (654 x 910) on home's objects, waited for frame by frame.
+  const homePictures = async () => {
+    for (let i = 0; i < 100; ++i) {
+      const tree = JSON.stringify((await app.ok({ op: "tree", scene: "home" })).scenes);
+      const shown = (tree.match(/"texture":\{"h":910,"w":654\}/g) || []).length;
+      if (shown > 0) return shown;
+      await app.ok({ op: "step", frames: 5 });
     }
     return 0;
   };
-  let pictures = 0;
-  for (let i = 0; i < 100 && pictures === 0; ++i) {
-    await app.ok({ op: "step", frames: 5 });
-    pictures = await withPicture();
-  }
-  check(homeCard.exists && pictures > 0, "home shows card pictures");
+  check(await homePictures() > 0, "home shows card pictures");
   await app.ok({ op: "step", frames: 60 });
   await shoot("web-home.png");
 
@@ -153,12 +149,7 @@ try {
   check(!(await app.shown("ref", "LoginPresenterContext.loginWindow")), "no sign-in after the reload");
   await app.ok({ op: "press", x: 375, y: 300 });
   await app.until("ref", "HomeCardPresenter.cardObjectTransformList[0]", true, 120);
-  pictures = 0;
-  for (let i = 0; i < 100 && pictures === 0; ++i) {
-    await app.ok({ op: "step", frames: 5 });
-    pictures = await withPicture();
-  }
-  check(pictures > 0, "home shows card pictures after the reload");
+  check(await homePictures() > 0, "home shows card pictures after the reload");
   check(pictureRequests() === beforeReload,
         `no picture downloaded again after the reload: ${pictureRequests() - beforeReload} were`);
   say("journey done");
