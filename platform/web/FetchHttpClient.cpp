@@ -34,6 +34,8 @@ struct HttpClient::Core {
   // SendInSequence's requests not yet started, and the one of them in flight.
   std::deque<HttpRequest*> sequence;
   HttpRequest* sequenceActive = nullptr;
+  // The client, for starting the next of the sequence when one ends; null once it is going.
+  HttpClient* owner = nullptr;
 };
 
 namespace {
@@ -102,13 +104,20 @@ void HttpRequest::Fail(std::string error) {
   done_ = true;
 }
 
+// A request of the sequence that ends (done, failed or dropped) starts the next one at once, from
+// the browser's callback: the page has no time between frames to step the client in, and the
+// pictures of a preparation would otherwise leave one a frame.
 void HttpRequest::ReleaseHandle() {
+  HttpClient* moveOn = nullptr;
   if (std::shared_ptr<HttpClient::Core> core = core_.lock()) {
     auto& active = core->active;
     active.erase(std::remove(active.begin(), active.end(), this), active.end());
     auto& sequence = core->sequence;
     sequence.erase(std::remove(sequence.begin(), sequence.end(), this), sequence.end());
-    if (core->sequenceActive == this) core->sequenceActive = nullptr;
+    if (core->sequenceActive == this) {
+      core->sequenceActive = nullptr;
+      moveOn = core->owner;
+    }
   }
   core_.reset();
   if (emscripten_fetch_t* fetch = FetchOf(easy_)) {
@@ -116,16 +125,20 @@ void HttpRequest::ReleaseHandle() {
     emscripten_fetch_close(fetch);
   }
   easy_ = nullptr;
+  if (moveOn) moveOn->StartNextInSequence();
 }
 
 HttpClient::HttpClient(HttpClientOptions options) : core_(std::make_shared<Core>()) {
   if (!options.clock) options.clock = [] { return std::chrono::steady_clock::now(); };
   core_->options = std::move(options);
+  core_->owner = this;
 }
 
 HttpClient::~HttpClient() {
-  std::vector<HttpRequest*> active = core_->active;
-  for (HttpRequest* request : active) {
+  core_->owner = nullptr;
+  std::vector<HttpRequest*> ending = core_->active;
+  ending.insert(ending.end(), core_->sequence.begin(), core_->sequence.end());
+  for (HttpRequest* request : ending) {
     request->Fail("the HTTP client was shut down before the request finished");
   }
 }

@@ -38,11 +38,12 @@ void Answer(const std::string& answer) {
 void Offer(Engine& engine, std::function<void(Driver&)> configure) {
   State().engine = &engine;
   State().configure = std::move(configure);
+  // clang-format off
   EM_ASM({
     var queue = [];
     var current = null;
     function next() {
-      if (current || queue.length == = 0) return;
+      if (current || queue.length === 0) return;
       current = queue.shift();
       var size = lengthBytesUTF8(current.line) + 1;
       var bytes = _malloc(size);
@@ -58,12 +59,13 @@ void Offer(Engine& engine, std::function<void(Driver&)> configure) {
     window["corvel"] = window["corvel"] || {};
     window["corvel"]["automation"] = function(command) {
       return new Promise(function(resolve) {
-        var line = typeof command == = "string" ? command : JSON.stringify(command);
-        queue.push({line : line, resolve : resolve});
+        var line = typeof command === "string" ? command : JSON.stringify(command);
+        queue.push({line: line, resolve: resolve});
         Promise.resolve().then(next);
       });
     };
   });
+  // clang-format on
 }
 
 bool RunFrame() {
