@@ -8,7 +8,7 @@
 // Each round is a fresh browser (a first visit); the median and the extremes are printed.
 //
 //   NODE_PATH=~/.cache/corvel-web/node/node_modules node bench/web/page-figures.mjs \
-//       --server build/release/server/corvel-server --app build/web/app [--rounds 3] [--cards 216]
+//       --server build/release/server/corvel-server --app build/web/app [--rounds 3] [--cards 215]
 //
 // The catalogue's size is given in cards; the server gives about one card in two a back picture,
 // and the script prints how many pictures the preparation fetched (read from the access log).
@@ -21,7 +21,7 @@ const option = (name, fallback) => {
 };
 const paths = { server: option("--server"), app: option("--app") };
 const rounds = Number(option("--rounds", "3"));
-const cards = option("--cards", "216");
+const cards = option("--cards", "215");
 const missing = missingPrerequisite(paths);
 if (missing) {
   console.error(`cannot measure: ${missing}`);
