@@ -30,7 +30,7 @@ PageState& State() {
 void Answer(const std::string& answer) {
   EM_ASM({ Module["corvelAutomationAnswer"](UTF8ToString($0)); }, answer.c_str());
   PageState& s = State();
-  if (s.driver->QuitRequested() && !s.engine->IsQuitting()) s.engine->SendQuit();
+  if (s.driver && s.driver->QuitRequested() && !s.engine->IsQuitting()) s.engine->SendQuit();
 }
 
 }  // namespace
@@ -82,6 +82,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE void corvel_automation_command(char* bytes) {
   std::string line(bytes);
   std::free(bytes);
   Platform::PageDriver::PageState& s = Platform::PageDriver::State();
+  if (s.engine->IsQuitting()) {
+    // The page runs no more frames: a command that waited for them would never be answered.
+    Platform::PageDriver::Answer(
+        R"({"ok":false,"error":"the app has quit; reload the page to start it again"})");
+    return;
+  }
   if (!s.driver) {
     s.driver = std::make_unique<Platform::Driver>(*s.engine);
     if (s.configure) s.configure(*s.driver);
