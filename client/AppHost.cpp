@@ -11,6 +11,7 @@
 #include "client/dialogs/RoutineFailureAlert.h"
 #include "client/frame/ScreenFailureNotice.h"
 #include "platform/automation/Driver.h"
+#include "platform/automation/PageDriver.h"
 #include "platform/automation/StoreOperation.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -55,8 +56,8 @@ void AppHost::Configure(Platform::Engine& engine) {
 
 std::shared_ptr<Platform::SandboxStore> AppHost::InstallStore(Platform::Engine& engine,
                                                               bool window) {
-  const auto mode = window ? Platform::SandboxStore::Mode::Sheet
-                           : Platform::SandboxStore::Mode::Automatic;
+  const auto mode =
+      window ? Platform::SandboxStore::Mode::Sheet : Platform::SandboxStore::Mode::Automatic;
   Platform::SandboxStore::Options options;
   try {
     options = Platform::SandboxStore::OptionsFromSettings(mode);
@@ -242,6 +243,8 @@ int AppHost::Run(const Application::CommandLine& cl) {
       ConfigureDriver(driver);
       code = driver.Run(std::cin, std::cout);
     } else if (window) {
+      // In the browser the page's JavaScript may drive the app (corvel.automation).
+      Platform::PageDriver::Offer(engine, ConfigureDriver);
       code = Platform::RunWindowLoop(engine);
     } else {
       AddHeadlessNotices(engine);

@@ -89,7 +89,7 @@ corvel_web_dep(openssl openssl INCLUDES include LIBS lib/libcrypto.a)
 # No libcurl in the browser: HTTP goes through the browser's fetch (platform/web).
 add_library(corvel_web_curl INTERFACE)
 add_library(dep::curl ALIAS corvel_web_curl)
-# No fontconfig either: the page's font is packed into its data at the default path.
+# No fontconfig either: the page's font is packed at a known path (platform/web/WebFontLookup.cpp).
 add_library(corvel_web_fontconfig INTERFACE)
 add_library(dep::fontconfig ALIAS corvel_web_fontconfig)
 
@@ -101,6 +101,7 @@ else()
 endif()
 set(CORVEL_WEB_REPLACED
   ${web_worker}
+  platform/automation/PageDriver.cpp
   platform/net/HttpClient.cpp
   platform/net/HttpRequest.cpp
   platform/net/ReachabilityDevice.cpp

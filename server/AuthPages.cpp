@@ -1,6 +1,10 @@
 #include "server/AuthPages.h"
 
 #include <fmt/format.h>
+#include <openssl/evp.h>
+#include <openssl/sha.h>
+
+#include <array>
 
 #include "server/AccessToken.h"
 #include "server/Refusal.h"
@@ -48,6 +52,25 @@ std::string RefusalBody(int status, std::string_view detail) {
       reason = "ログインできませんでした。アプリに戻り、もう一度お試しください。";
   }
   return fmt::format("<p>{}</p>\n<p class=\"note\">{}</p>", reason, AuthPages::EscapeHtml(detail));
+}
+
+// The finished page's script, for an app that is itself a page (the browser build) and opened
+// this window: the link of the return button goes to that page by postMessage, addressed to this
+// origin only (a window of another origin is never told, nor is one that is not an opener), and
+// the window closes. Without an opener nothing happens and the page works as without scripts.
+constexpr const char* kReturnToOpener =
+    "(function(){var o=window.opener;if(!o)return;"
+    "try{if(o.location.origin!==location.origin)return}catch(e){return}"
+    "o.postMessage(document.getElementById(\"return\").getAttribute(\"href\"),location.origin);"
+    "window.close()})();";
+
+// The CSP source for a script: 'sha256-<base64 of its digest>'.
+std::string ScriptHashSource(std::string_view script) {
+  std::array<unsigned char, SHA256_DIGEST_LENGTH> digest{};
+  SHA256(reinterpret_cast<const unsigned char*>(script.data()), script.size(), digest.data());
+  std::array<unsigned char, 4 * ((SHA256_DIGEST_LENGTH + 2) / 3) + 1> base64{};
+  EVP_EncodeBlock(base64.data(), digest.data(), static_cast<int>(digest.size()));
+  return fmt::format("'sha256-{}'", reinterpret_cast<const char*>(base64.data()));
 }
 
 constexpr const char* kMalformedToken =
@@ -121,20 +144,31 @@ bool AuthPages::Handle(const httplib::Request& request, httplib::Response& respo
 }
 
 void AuthPages::Page(httplib::Response& response, int status, const std::string& title,
-                     const std::string& body, const std::string& head) {
+                     const std::string& body, const std::string& head, std::string_view script) {
   response.status = status;
   response.set_header("Cache-Control", "no-store");
   response.set_header("Referrer-Policy", "no-referrer");
   response.set_header("X-Frame-Options", "DENY");
+  // The app in the browser is served from this origin cross-origin isolated (these two headers): a
+  // sign-in window it opens stays its opener's only while every page in that window is isolated
+  // the same way. The pages load nothing from elsewhere, so the embedder policy costs nothing.
+  response.set_header("Cross-Origin-Opener-Policy", "same-origin");
+  response.set_header("Cross-Origin-Embedder-Policy", "require-corp");
+  // The one script a page may carry is allowed by its hash, nothing else runs.
+  const std::string scripts =
+      script.empty() ? std::string() : fmt::format("script-src {}; ", ScriptHashSource(script));
   response.set_header("Content-Security-Policy",
-                      "default-src 'none'; style-src 'unsafe-inline'; form-action 'self'; "
-                      "frame-ancestors 'none'; base-uri 'none'");
+                      fmt::format("default-src 'none'; {}style-src 'unsafe-inline'; "
+                                  "form-action 'self'; frame-ancestors 'none'; base-uri 'none'",
+                                  scripts));
+  const std::string tail =
+      script.empty() ? std::string() : fmt::format("\n<script>{}</script>", script);
   response.set_content(
       fmt::format("<!DOCTYPE html>\n<html lang=\"ja\"><head><meta charset=\"utf-8\">"
                   "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">{}"
                   "<title>{}</title>{}</head>\n<body><main>"
-                  "<h1>{}</h1>\n{}\n</main></body></html>\n",
-                  head, EscapeHtml(title), kStyle, EscapeHtml(title), body),
+                  "<h1>{}</h1>\n{}\n</main>{}</body></html>\n",
+                  head, EscapeHtml(title), kStyle, EscapeHtml(title), body, tail),
       "text/html; charset=utf-8");
 }
 
@@ -144,7 +178,7 @@ void AuthPages::Finish(httplib::Response& response, const char* link, const char
        fmt::format("<p>アプリに戻ります。戻らない場合は次のボタンを押してください。</p>\n"
                    "<p><a id=\"return\" class=\"button\" href=\"{0}\">アプリに戻る</a></p>",
                    target),
-       fmt::format("<meta http-equiv=\"refresh\" content=\"0;url={}\">", target));
+       fmt::format("<meta http-equiv=\"refresh\" content=\"0;url={}\">", target), kReturnToOpener);
 }
 
 void AuthPages::NotConfigured(httplib::Response& response) {

@@ -9,7 +9,9 @@
 // a valid one is refused. The Google stand-in takes any identity, so it exists only when
 // development sign-in is switched on; otherwise /auth/google says Google sign-in is not
 // configured. A finished page links to, and redirects to, <scheme>://guest_authorized or
-// <scheme>://google_authorized through <a id="return">. Every text put into the HTML is
+// <scheme>://google_authorized through <a id="return">; when the app is itself a page of this
+// origin that opened the window, the finished page's one script posts that link to it and
+// closes the window. Every text put into the HTML is
 // escaped; pages are not cached, send no referrer (their address carries a token) and may not be
 // framed (a framed button could be pressed by a trick).
 #include <httplib.h>
@@ -40,9 +42,11 @@ class AuthPages {
   static void ServerError(httplib::Response& response);
   static std::string EscapeHtml(std::string_view text);
   // A phone-sized page in the app's look: `title` (escaped) as the heading over `body` (HTML as
-  // given), not cached, not framed, no referrer, no scripts.
+  // given), not cached, not framed, no referrer. No script runs but `script`, placed after the
+  // body and allowed by its hash in the page's Content-Security-Policy.
   static void Page(httplib::Response& response, int status, const std::string& title,
-                   const std::string& body, const std::string& head = {});
+                   const std::string& body, const std::string& head = {},
+                   std::string_view script = {});
 
  private:
   void GuestForm(const httplib::Request& request, httplib::Response& response);

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <istream>
+#include <memory>
 #include <ostream>
 
 #include "platform/automation/WidgetInspector.h"
@@ -75,7 +76,20 @@ void Driver::AddInspector(Inspector fn) {
   inspectors_.push_back(std::move(fn));
 }
 
+namespace {
+std::string Dump(const json& answer) {
+  return answer.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+}  // namespace
+
 std::string Driver::Handle(const std::string& line) {
+  std::optional<std::string> answer = Begin(line);
+  while (!answer) answer = Frame();
+  return *answer;
+}
+
+std::optional<std::string> Driver::Begin(const std::string& line) {
+  if (pending_) return Dump(Fail("a command is still running; send the next after its answer"));
   json answer;
   try {
     json cmd = json::parse(line);
@@ -85,11 +99,41 @@ std::string Driver::Handle(const std::string& line) {
       answer = Dispatch(cmd);
     }
   } catch (const json::parse_error& e) {
+    pending_ = nullptr;
     answer = Fail(std::string("not JSON: ") + e.what());
+  } catch (const std::exception& e) {
+    pending_ = nullptr;
+    answer = Fail(e.what());
+  }
+  if (pending_) return std::nullopt;
+  return Dump(answer);
+}
+
+std::optional<std::string> Driver::Frame() {
+  RunFrame();
+  if (!pending_) return std::nullopt;
+  std::optional<json> answer;
+  try {
+    answer = pending_();
   } catch (const std::exception& e) {
     answer = Fail(e.what());
   }
-  return answer.dump(-1, ' ', false, json::error_handler_t::replace);
+  if (!answer) return std::nullopt;
+  pending_ = nullptr;
+  return Dump(*answer);
+}
+
+json Driver::Wait(Continuation next) {
+  pending_ = std::move(next);
+  return Ok();
+}
+
+json Driver::AfterFrames(int frames) {
+  if (frames == 0) return json{{"ok", true}, {"frame", engine_.FrameCount()}};
+  return Wait([this, left = frames]() mutable -> std::optional<json> {
+    if (--left > 0) return std::nullopt;
+    return json{{"ok", true}, {"frame", engine_.FrameCount()}};
+  });
 }
 
 int Driver::Run(std::istream& in, std::ostream& out) {
@@ -106,8 +150,7 @@ json Driver::Dispatch(const json& cmd) {
   if (op == "step") {
     int frames = cmd.value("frames", 1);
     if (frames < 0) return Fail("\"frames\" must be 0 or more");
-    for (int i = 0; i < frames; ++i) RunFrame();
-    return json{{"ok", true}, {"frame", engine_.FrameCount()}};
+    return AfterFrames(frames);
   }
   if (op == "until") return Until(cmd);
   if (op == "scenes") return json{{"ok", true}, {"scenes", engine_.LoadedSceneNames()}};
@@ -189,40 +232,57 @@ void Driver::RunFrame() {
 
 json Driver::Until(const json& cmd) {
   locator_.Find(cmd, ObjectLocator::Use::Inspect);  // names an object at all
-  std::string address;
-  std::string missing;
-  bool active = cmd.value("active", true);
-  bool wantText = cmd.contains("text");
-  std::string text = wantText ? cmd["text"].get<std::string>() : std::string();
-  std::uint64_t maxFrames = cmd.value("max_frames", std::uint64_t(100000));
-  double timeout = cmd.value("timeout_s", 10.0);
-  auto deadline =
-      std::chrono::steady_clock::now() + std::chrono::microseconds(std::int64_t(timeout * 1e6));
-  auto matches = [&]() {
-    ObjectLocator::Result found = locator_.Find(cmd, ObjectLocator::Use::Inspect);
-    address = found.address;
-    missing = found.error;
+  struct State {
+    json cmd;
+    std::string address;
+    std::string missing;
+    bool active = true;
+    bool wantText = false;
+    std::string text;
+    std::uint64_t maxFrames = 0;
+    double timeout = 0;
+    std::chrono::steady_clock::time_point deadline;
+    std::uint64_t framesRun = 0;
+  };
+  auto state = std::make_shared<State>();
+  state->cmd = cmd;
+  state->active = cmd.value("active", true);
+  state->wantText = cmd.contains("text");
+  state->text = state->wantText ? cmd["text"].get<std::string>() : std::string();
+  state->maxFrames = cmd.value("max_frames", std::uint64_t(100000));
+  state->timeout = cmd.value("timeout_s", 10.0);
+  state->deadline = std::chrono::steady_clock::now() +
+                    std::chrono::microseconds(std::int64_t(state->timeout * 1e6));
+  // Checked now and after every frame: the answer, or nothing to go on for another frame.
+  auto check = [this, state]() -> std::optional<json> {
+    State& s = *state;
+    ObjectLocator::Result found = locator_.Find(s.cmd, ObjectLocator::Use::Inspect);
+    s.address = found.address;
+    s.missing = found.error;
     GameObject* o = found.object;
     bool isActive = o && !o->IsDestroying() && o->ActiveInHierarchy();
-    if (isActive != active) return false;
-    if (!wantText) return true;
-    if (!o) return false;
-    json d = Describe(o, false);
-    return d["text"].is_string() && d["text"].get<std::string>() == text;
-  };
-  for (std::uint64_t n = 0;; ++n) {
-    if (matches()) return json{{"ok", true}, {"frame", engine_.FrameCount()}};
-    const std::string why = missing.empty() || !active ? std::string() : " (" + missing + ")";
-    if (n >= maxFrames) {
-      return Fail("until " + address + ": not matched within " + std::to_string(maxFrames) +
+    bool matched = isActive == s.active;
+    if (matched && s.wantText) {
+      json d = o ? Describe(o, false) : json();
+      matched = o && d["text"].is_string() && d["text"].get<std::string>() == s.text;
+    }
+    if (matched) return json{{"ok", true}, {"frame", engine_.FrameCount()}};
+    const std::string why = s.missing.empty() || !s.active ? std::string() : " (" + s.missing + ")";
+    if (s.framesRun >= s.maxFrames) {
+      return Fail("until " + s.address + ": not matched within " + std::to_string(s.maxFrames) +
                   " frames" + why);
     }
-    if (std::chrono::steady_clock::now() > deadline) {
-      return Fail("until " + address + ": not matched within " + std::to_string(timeout) +
+    if (std::chrono::steady_clock::now() > s.deadline) {
+      return Fail("until " + s.address + ": not matched within " + std::to_string(s.timeout) +
                   " seconds" + why);
     }
-    RunFrame();
-  }
+    return std::nullopt;
+  };
+  if (std::optional<json> now = check()) return *now;
+  return Wait([state, check]() {
+    ++state->framesRun;
+    return check();
+  });
 }
 
 json Driver::Tap(const json& cmd) {
@@ -233,16 +293,14 @@ json Driver::Tap(const json& cmd) {
   Vec2 c = o->WorldRect().Center();
   engine_.Input().PointerDown(c);
   engine_.Input().PointerUp(c);
-  RunFrame();
-  return json{{"ok", true}, {"frame", engine_.FrameCount()}};
+  return AfterFrames(1);
 }
 
 json Driver::Press(const json& cmd) {
   Vec2 p{cmd.value("x", 375.0f), cmd.value("y", 667.0f)};
   engine_.Input().PointerDown(p);
   engine_.Input().PointerUp(p);
-  RunFrame();
-  return json{{"ok", true}, {"frame", engine_.FrameCount()}};
+  return AfterFrames(1);
 }
 
 json Driver::Drag(const json& cmd) {
@@ -250,15 +308,21 @@ json Driver::Drag(const json& cmd) {
   Vec2 to{cmd.value("to_x", from.x), cmd.value("to_y", from.y)};
   int frames = std::max(1, cmd.value("frames", 10));
   engine_.Input().PointerDown(from);
-  RunFrame();
-  for (int i = 1; i <= frames; ++i) {
-    float t = float(i) / float(frames);
-    engine_.Input().PointerMove({from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t});
-    RunFrame();
-  }
-  engine_.Input().PointerUp(to);
-  RunFrame();
-  return json{{"ok", true}, {"frame", engine_.FrameCount()}};
+  // After the press's frame: one move a frame, then the release, then its frame.
+  return Wait([this, from, to, frames, moved = 0]() mutable -> std::optional<json> {
+    if (moved < frames) {
+      ++moved;
+      float t = float(moved) / float(frames);
+      engine_.Input().PointerMove({from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t});
+      return std::nullopt;
+    }
+    if (moved == frames) {
+      ++moved;
+      engine_.Input().PointerUp(to);
+      return std::nullopt;
+    }
+    return json{{"ok", true}, {"frame", engine_.FrameCount()}};
+  });
 }
 
 json Driver::Type(const json& cmd) {

@@ -6,11 +6,18 @@
 // Operations of later subsystems (store, screenshot) are registered by them with AddOperation;
 // until then they answer {"ok":false,"error":"not available"}.
 // Nothing but answers is written to the output stream.
+//
+// A command that needs frames (step, until, tap, press, drag) is a small state machine that
+// advances after each frame, so the same operations serve two loops: Handle runs the frames
+// itself, back to back (stdin, the native driver); a loop that owns its frames (the browser's
+// requestAnimationFrame) starts a command with Begin and runs each of its frames through Frame,
+// which hands back the answer once the command has had its frames.
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,8 +39,15 @@ class Driver {
   void AddOperation(const std::string& op, Operation fn);
   void AddInspector(Inspector fn);
 
-  // Answers one command line. Sets Quit() for the "quit" operation.
+  // Answers one command line, running the frames it needs. Sets Quit() for the "quit" operation.
   std::string Handle(const std::string& line);
+  // Starts a command: its answer, or nothing while it waits for frames (Waiting()).
+  // Only one command runs at a time: Begin while another waits answers an error.
+  std::optional<std::string> Begin(const std::string& line);
+  // Runs one engine frame, timed for "stats"; when a command waits, advances it and returns its
+  // answer once it is done.
+  std::optional<std::string> Frame();
+  bool Waiting() const { return static_cast<bool>(pending_); }
   // Reads commands until end of input or "quit"; returns the process exit code.
   int Run(std::istream& in, std::ostream& out);
   bool QuitRequested() const { return quit_; }
@@ -41,9 +55,16 @@ class Driver {
   nlohmann::json Describe(GameObject* object, bool deep);
 
  private:
+  // After each frame: the answer of the waiting command once it is done.
+  using Continuation = std::function<std::optional<nlohmann::json>()>;
+
   nlohmann::json Dispatch(const nlohmann::json& cmd);
   // One engine frame, timed for "stats". Every frame the driver runs goes through here.
   void RunFrame();
+  // Makes the running command wait for frames; the answer returned now is ignored.
+  nlohmann::json Wait(Continuation next);
+  // The answer after `frames` more frames: {"ok":true,"frame":N}.
+  nlohmann::json AfterFrames(int frames);
   nlohmann::json Until(const nlohmann::json& cmd);
   nlohmann::json Tap(const nlohmann::json& cmd);
   nlohmann::json Press(const nlohmann::json& cmd);
@@ -60,6 +81,7 @@ class Driver {
   std::vector<Inspector> inspectors_;
   std::vector<std::string> logLines_;
   std::uint64_t logListener_ = 0;
+  Continuation pending_;
   bool quit_ = false;
 };
 

@@ -13,9 +13,11 @@ namespace Platform {
 
 bool FontLookup::LooksLikeAFont(const std::string& path) {
   // The tags a TrueType, OpenType or collection file starts with.
-  static constexpr std::array<std::array<unsigned char, 4>, 5> kTags = {{
-      {0x00, 0x01, 0x00, 0x00}, {'O', 'T', 'T', 'O'}, {'t', 'r', 'u', 'e'},
-      {'t', 't', 'c', 'f'}, {'t', 'y', 'p', '1'}}};
+  static constexpr std::array<std::array<unsigned char, 4>, 5> kTags = {{{0x00, 0x01, 0x00, 0x00},
+                                                                         {'O', 'T', 'T', 'O'},
+                                                                         {'t', 'r', 'u', 'e'},
+                                                                         {'t', 't', 'c', 'f'},
+                                                                         {'t', 'y', 'p', '1'}}};
   std::ifstream in(path, std::ios::binary);
   std::array<unsigned char, 4> head{};
   if (!in.read(reinterpret_cast<char*>(head.data()), head.size())) return false;

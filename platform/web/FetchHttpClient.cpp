@@ -41,6 +41,8 @@ struct HttpClient::Core {
   // flight. Raw pointers, taken out by the request as for `active`.
   std::deque<HttpRequest*> sequence;
   HttpRequest* sequenceActive = nullptr;
+  // The client, for starting the next of the sequence when one ends; null once it is going.
+  HttpClient* owner = nullptr;
 };
 
 namespace {
@@ -69,13 +71,20 @@ void HttpRequest::Touch() {
   if (std::shared_ptr<HttpClient::Core> core = core_.lock()) lastActivity_ = core->options.clock();
 }
 
+// A request of the sequence that ends (done, failed or dropped) starts the next one at once, from
+// the browser's callback: the page has no time between frames to step the client in, and the
+// pictures of a preparation would otherwise leave one a frame.
 void HttpRequest::ReleaseHandle() {
+  HttpClient* moveOn = nullptr;
   if (std::shared_ptr<HttpClient::Core> core = core_.lock()) {
     auto& active = core->active;
     active.erase(std::remove(active.begin(), active.end(), this), active.end());
     auto& sequence = core->sequence;
     sequence.erase(std::remove(sequence.begin(), sequence.end(), this), sequence.end());
-    if (core->sequenceActive == this) core->sequenceActive = nullptr;
+    if (core->sequenceActive == this) {
+      core->sequenceActive = nullptr;
+      moveOn = core->owner;
+    }
   }
   core_.reset();
   if (emscripten_fetch_t* fetch = FetchOf(easy_)) {
@@ -84,14 +93,17 @@ void HttpRequest::ReleaseHandle() {
     emscripten_fetch_close(fetch);
   }
   easy_ = nullptr;
+  if (moveOn) moveOn->StartNextInSequence();
 }
 
 HttpClient::HttpClient(HttpClientOptions options) : core_(std::make_shared<Core>()) {
   if (!options.clock) options.clock = [] { return std::chrono::steady_clock::now(); };
   core_->options = std::move(options);
+  core_->owner = this;
 }
 
 HttpClient::~HttpClient() {
+  core_->owner = nullptr;
   // Requests may outlive the client; they must not wait for steps that will never come.
   std::vector<HttpRequest*> active = core_->active;
   active.insert(active.end(), core_->sequence.begin(), core_->sequence.end());

@@ -16,6 +16,7 @@
 #include <exception>
 #include <memory>
 
+#include "platform/automation/PageDriver.h"
 #include "platform/core/Log.h"
 #include "platform/render/sdl/SdlWindow.h"
 #include "platform/render/sdl/WindowLoop.h"
@@ -44,7 +45,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE int corvel_page_frame() {
   Platform::PageLoop& loop = Platform::Loop();
   if (loop.stopped) return 0;
   loop.window->PumpEvents(*loop.engine);
-  if (!loop.engine->IsQuitting()) loop.engine->Frame();
+  // A page driven by corvel.automation runs its frames through the driver (timed for "stats",
+  // advancing the command under way).
+  if (!loop.engine->IsQuitting() && !Platform::PageDriver::RunFrame()) loop.engine->Frame();
   if (loop.engine->IsQuitting()) {
     loop.stopped = true;
     Platform::Log::Info("the app has quit; reload the page to start it again");

@@ -1,4 +1,7 @@
 // Sign-in pages: guest accounts, the development Google page, linking, and replaced tokens.
+#include <openssl/evp.h>
+#include <openssl/sha.h>
+
 #include "ServerFixture.h"
 
 namespace Corvel::Server::Testing {
@@ -149,6 +152,48 @@ INSTANTIATE_TEST_SUITE_P(
                              400},
                     BadInput{"MarkupToken", "<script>alert(1)</script>", "a@example.com", 400}),
     [](const testing::TestParamInfo<BadInput>& info) { return std::string(info.param.label); });
+
+// The base64 SHA-256 of `text`, as a Content-Security-Policy hash source names a script.
+std::string Sha256Base64(const std::string& text) {
+  unsigned char digest[SHA256_DIGEST_LENGTH];
+  SHA256(reinterpret_cast<const unsigned char*>(text.data()), text.size(), digest);
+  unsigned char base64[64] = {};
+  EVP_EncodeBlock(base64, digest, SHA256_DIGEST_LENGTH);
+  return reinterpret_cast<const char*>(base64);
+}
+
+// The finished page hands its link to an opener of the same origin (the app built for the
+// browser) by its one script; a browser runs that script only if the policy allows exactly it,
+// and keeps the opener only while every page of the sign-in window is cross-origin isolated as
+// the app is. The form before it runs nothing.
+TEST_F(SignInTest, OnlyTheFinishedPageRunsAScriptAndThePolicyAllowsItByItsHash) {
+  std::string token = NewToken();
+  auto form = OpenForm("/auth/guest?access_token=" + token);
+  auto client = NewClient();
+  auto done = client->Post("/auth/guest", httplib::Headers{{"Cookie", form.cookie}},
+                           httplib::Params{{"access_token", token}, {"csrf", form.csrf}});
+  ASSERT_TRUE(done);
+  ASSERT_EQ(done->status, 200) << done->body;
+  EXPECT_EQ(done->get_header_value("Cross-Origin-Opener-Policy"), "same-origin");
+  EXPECT_EQ(done->get_header_value("Cross-Origin-Embedder-Policy"), "require-corp");
+  const std::string policy = done->get_header_value("Content-Security-Policy");
+  std::smatch script;
+  ASSERT_TRUE(std::regex_search(done->body, script, std::regex("<script>([^<]*)</script>")))
+      << done->body;
+  EXPECT_EQ(done->body.find("<script", script.position(0) + 1), std::string::npos);
+  EXPECT_NE(script[1].str().find("postMessage"), std::string::npos);
+  std::smatch sources;
+  ASSERT_TRUE(std::regex_search(policy, sources, std::regex("script-src ([^;]*)"))) << policy;
+  EXPECT_EQ(sources[1].str(), "'sha256-" + Sha256Base64(script[1].str()) + "'") << policy;
+  EXPECT_NE(policy.find("default-src 'none'"), std::string::npos) << policy;
+
+  auto formPage = client->Get(("/auth/guest?access_token=" + NewToken()).c_str());
+  ASSERT_TRUE(formPage);
+  EXPECT_EQ(formPage->body.find("<script"), std::string::npos);
+  EXPECT_EQ(formPage->get_header_value("Content-Security-Policy").find("script-src"),
+            std::string::npos);
+  EXPECT_EQ(formPage->get_header_value("Cross-Origin-Opener-Policy"), "same-origin");
+}
 
 TEST_F(SignInTest, GuestPageRefusesMalformedTokenWithoutEchoingIt) {
   auto page = Get("/auth/guest?access_token=%3Cb%3Ex");

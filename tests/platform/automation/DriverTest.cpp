@@ -95,6 +95,42 @@ TEST_F(DriverTest, UntilStepsFramesAndReportsItsBound) {
   EXPECT_EQ(text["ok"], true);
 }
 
+// A loop that runs its own frames (the browser's) starts each command with Begin and runs every
+// frame through Frame: a command is answered after exactly the frames it needs, others at once,
+// and one command runs at a time.
+TEST_F(DriverTest, ALoopThatOwnsItsFramesGetsEachAnswerAfterTheFramesItNeeds) {
+  Load("buttons");
+  auto parse = [](const std::optional<std::string>& answer) {
+    return answer ? json::parse(*answer) : json();
+  };
+  const std::uint64_t start = engine.FrameCount();
+  EXPECT_EQ(driver.Begin(R"({"op":"step","frames":3})"), std::nullopt);
+  EXPECT_TRUE(driver.Waiting());
+  EXPECT_EQ(parse(driver.Begin(R"({"op":"scenes"})"))["ok"], false);  // still stepping
+  EXPECT_EQ(driver.Frame(), std::nullopt);
+  EXPECT_EQ(driver.Frame(), std::nullopt);
+  json stepped = parse(driver.Frame());
+  EXPECT_EQ(stepped["frame"], start + 3);
+  EXPECT_FALSE(driver.Waiting());
+  EXPECT_EQ(parse(driver.Begin(R"({"op":"get","path":"buttons/Canvas/A"})"))["exists"], true);
+
+  int clicks = 0;
+  engine.FindObject("buttons/Canvas/A")->GetComponent<Button>()->onClick.Connect([&] { ++clicks; });
+  EXPECT_EQ(driver.Begin(R"({"op":"tap","path":"buttons/Canvas/A"})"), std::nullopt);
+  EXPECT_EQ(clicks, 0);
+  EXPECT_EQ(parse(driver.Frame())["ok"], true);
+  EXPECT_EQ(clicks, 1);
+
+  // Until answers after the first frame that sees the object shown.
+  EXPECT_EQ(driver.Begin(R"({"op":"until","path":"buttons/Canvas/Hidden"})"), std::nullopt);
+  EXPECT_EQ(driver.Frame(), std::nullopt);
+  engine.FindObject("buttons/Canvas/Hidden")->SetActive(true);
+  json shown = parse(driver.Frame());
+  EXPECT_EQ(shown["ok"], true) << shown.dump();
+  EXPECT_EQ(driver.Frame(), std::nullopt);  // nothing waits: a plain frame
+  EXPECT_EQ(parse(driver.Begin(R"({"op":"stats"})"))["frames"], 7);
+}
+
 TEST_F(DriverTest, NetworkAndLogAndUnknownOps) {
   EXPECT_EQ(Ask({{"op", "network"}, {"reachable", false}})["reachable"], false);
   EXPECT_FALSE(Reachability::IsReachable());
