@@ -348,7 +348,8 @@ void SceneDrawer::DrawText(const Rect& world, std::string_view markup, Color col
   if (alignment.vertical == 1) y = o.y + (o.h - float(text.height)) / 2.0f;
   if (alignment.vertical == 2) y = o.y + o.h - float(text.height);
   // Whole pixels: text drawn at a fractional offset would be resampled and blur.
-  SDL_FRect r{std::round(x), std::round(y), float(text.width), float(text.height)};
+  SDL_FRect r{std::round(x) + float(text.ink.x), std::round(y) + float(text.ink.y),
+              float(text.ink.w), float(text.ink.h)};
   if (!Overlaps(r, appliedClip_)) return;
   PaintBackground();
   SDL_SetTextureColorMod(text.texture, 255, 255, 255);
