@@ -47,6 +47,7 @@ class HeadlessRenderer : public FrameRenderer {
 
  private:
   FontLibrary fonts_;
+  void* pixels_ = nullptr;  // the surface's pixels, owned here (calloc)
   SDL_Surface* surface_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   std::unique_ptr<SceneDrawer> drawer_;
