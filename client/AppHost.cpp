@@ -228,8 +228,9 @@ int AppHost::Run(const Application::CommandLine& cl) {
       Platform::SdlWindow* w = sdlWindow.get();
       engine.AddPump([w, &engine] { w->PumpEvents(engine); });
     } else if (!window) {
-      // Pictures released before the first screenshot must still be drawable.
-      Platform::Screenshot::Shared();
+      // Pictures released before the first screenshot must still be drawable. Its font is checked
+      // meanwhile and settled after the first frame.
+      Platform::Screenshot::Prepare();
     }
     // Building the HTTP client starts parsing the trust store (tens of milliseconds) on a worker
     // thread, so it is ready by the first request and neither start-up nor a frame waits for it.
@@ -238,6 +239,7 @@ int AppHost::Run(const Application::CommandLine& cl) {
         engine, engine.LoadScene("login", Platform::LoadSceneMode::Replace));
     if (cl.automation) {
       engine.Frame();
+      if (!window) Platform::Screenshot::Settle();
       Platform::Driver driver(engine);
       ConfigureDriver(driver);
       code = driver.Run(std::cin, std::cout);
@@ -246,6 +248,7 @@ int AppHost::Run(const Application::CommandLine& cl) {
     } else {
       AddHeadlessNotices(engine);
       engine.Frame();
+      Platform::Screenshot::Settle();
       // Headless without a driver: run on, paced like a 60 Hz display.
       auto next = std::chrono::steady_clock::now();
       while (!engine.IsQuitting()) {

@@ -9,7 +9,8 @@
 
 namespace Platform {
 
-HeadlessRenderer::HeadlessRenderer(int width, int height) {
+HeadlessRenderer::HeadlessRenderer(int width, int height, FontLibrary::Check fontCheck)
+    : fonts_(fontCheck) {
   // Zeroed pixels of our own: calloc maps fresh zero pages and touches none of them, where SDL's
   // own surface clears all of them (4 MB of page faults at start-up, before anything is drawn).
   const std::size_t pitch = std::size_t(std::max(width, 1)) * 4;
