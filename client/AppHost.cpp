@@ -15,6 +15,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Settings.h"
+#include "platform/net/CryptoStartUp.h"
 #include "platform/net/HttpClient.h"
 #include "platform/os/Browser.h"
 #include "platform/os/CacheDirectory.h"
@@ -184,6 +185,9 @@ int AppHost::Run(const Application::CommandLine& cl) {
     std::fprintf(stderr, "corvel: %s\n", e.what());
     return 1;
   }
+  // OpenSSL starts up on a worker meanwhile (the HTTP client and the deep link socket's name need
+  // it); waited for when this function returns.
+  const std::future<void> crypto = Platform::CryptoStartUp::Begin();
   // Ctrl-C and SIGTERM end the app as a normal quit does; the driver's stdin reads end with them.
   Platform::StopSignals::Install(cl.automation);
   int code = 0;
