@@ -48,7 +48,13 @@ FontLibrary::FontLibrary(std::string path, Check check)
   // Opening once reports a file that is not a font at start-up, not in the first frame.
   if (check == Check::InBackground) {
     try {
-      pending_ = std::async(std::launch::async, [this] { return Open(path_, 16); });
+      pending_ = std::async(std::launch::async, [this] {
+        // SDL keeps its error text per thread, and frees it only when told to.
+        struct ThreadEnd {
+          ~ThreadEnd() { SDL_TLSCleanup(); }
+        } end;
+        return Open(path_, 16);
+      });
       return;
     } catch (const std::system_error&) {
       // No thread to be had: checked here after all.
