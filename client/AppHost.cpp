@@ -16,6 +16,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Settings.h"
+#include "platform/net/CryptoStartUp.h"
 #include "platform/net/HttpClient.h"
 #include "platform/os/Browser.h"
 #include "platform/os/CacheDirectory.h"
@@ -185,6 +186,9 @@ int AppHost::Run(const Application::CommandLine& cl) {
     std::fprintf(stderr, "corvel: %s\n", e.what());
     return 1;
   }
+  // OpenSSL starts up on a worker meanwhile (the HTTP client and the deep link socket's name need
+  // it); waited for when this function returns.
+  const std::future<void> crypto = Platform::CryptoStartUp::Begin();
   // Ctrl-C and SIGTERM end the app as a normal quit does; the driver's stdin reads end with them.
   Platform::StopSignals::Install(cl.automation);
   int code = 0;
@@ -229,8 +233,9 @@ int AppHost::Run(const Application::CommandLine& cl) {
       Platform::SdlWindow* w = sdlWindow.get();
       engine.AddPump([w, &engine] { w->PumpEvents(engine); });
     } else if (!window) {
-      // Pictures released before the first screenshot must still be drawable.
-      Platform::Screenshot::Shared();
+      // Pictures released before the first screenshot must still be drawable. Its font is checked
+      // meanwhile and settled after the first frame.
+      Platform::Screenshot::Prepare();
     }
     // Building the HTTP client starts parsing the trust store (tens of milliseconds) on a worker
     // thread, so it is ready by the first request and neither start-up nor a frame waits for it.
@@ -239,6 +244,7 @@ int AppHost::Run(const Application::CommandLine& cl) {
         engine, engine.LoadScene("login", Platform::LoadSceneMode::Replace));
     if (cl.automation) {
       engine.Frame();
+      if (!window) Platform::Screenshot::Settle();
       Platform::Driver driver(engine);
       ConfigureDriver(driver);
       code = driver.Run(std::cin, std::cout);
@@ -249,6 +255,7 @@ int AppHost::Run(const Application::CommandLine& cl) {
     } else {
       AddHeadlessNotices(engine);
       engine.Frame();
+      Platform::Screenshot::Settle();
       // Headless without a driver: run on, paced like a 60 Hz display.
       auto next = std::chrono::steady_clock::now();
       while (!engine.IsQuitting()) {

@@ -1,20 +1,21 @@
 #include "platform/os/Sha256.h"
 
-#include <openssl/evp.h>
+// The digest functions OpenSSL 3 keeps for compatibility: they compute SHA-256 directly, where
+// EVP's first use loads OpenSSL's configuration and providers (about a millisecond, at start-up:
+// the deep link socket's name is a digest).
+#define OPENSSL_SUPPRESS_DEPRECATED
+#include <openssl/sha.h>
 
-#include <memory>
 #include <stdexcept>
 
 namespace Platform {
 
 Sha256::Bytes Sha256::Digest(std::span<const std::uint8_t> bytes) {
-  std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(),
-                                                                  &EVP_MD_CTX_free);
+  static_assert(SHA256_DIGEST_LENGTH == std::tuple_size_v<Bytes>);
+  SHA256_CTX context;
   Bytes digest{};
-  unsigned int length = 0;
-  if (!context || EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1 ||
-      EVP_DigestUpdate(context.get(), bytes.data(), bytes.size()) != 1 ||
-      EVP_DigestFinal_ex(context.get(), digest.data(), &length) != 1 || length != digest.size()) {
+  if (SHA256_Init(&context) != 1 || SHA256_Update(&context, bytes.data(), bytes.size()) != 1 ||
+      SHA256_Final(digest.data(), &context) != 1) {
     throw std::runtime_error(
         "OpenSSL could not compute a SHA-256 digest; check the libssl install");
   }

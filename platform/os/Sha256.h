@@ -1,5 +1,5 @@
 #pragma once
-// SHA-256 digests through OpenSSL's EVP interface, and the hexadecimal text of a digest.
+// SHA-256 digests through OpenSSL, and the hexadecimal text of a digest.
 #include <array>
 #include <cstdint>
 #include <span>

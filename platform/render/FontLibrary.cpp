@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <mutex>
+#include <system_error>
 
 #include "platform/core/Settings.h"
 #include "platform/render/FontError.h"
@@ -14,6 +16,13 @@
 namespace Platform {
 namespace {
 const char* kSettingHint = "set --font or CORVEL_FONT";
+
+// FreeType's library (SDL2_ttf keeps one for the process) is not safe for two threads opening or
+// closing faces at once.
+std::mutex& FaceLock() {
+  static std::mutex lock;
+  return lock;
+}
 }
 
 std::string FontLibrary::ConfiguredPath() {
@@ -21,9 +30,10 @@ std::string FontLibrary::ConfiguredPath() {
   return path.empty() ? std::string(DefaultPath) : path;
 }
 
-FontLibrary::FontLibrary() : FontLibrary(ConfiguredPath()) {}
+FontLibrary::FontLibrary(Check check) : FontLibrary(ConfiguredPath(), check) {}
 
-FontLibrary::FontLibrary(std::string path) : path_(std::move(path)), boldPath_(path_) {
+FontLibrary::FontLibrary(std::string path, Check check)
+    : path_(std::move(path)), boldPath_(path_) {
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path_, ec)) {
     throw FontError("font file " + path_ + " not found: " + kSettingHint);
@@ -35,7 +45,21 @@ FontLibrary::FontLibrary(std::string path) : path_(std::move(path)), boldPath_(p
   if (TTF_Init() != 0) {
     throw FontError(std::string("the font library did not start: ") + TTF_GetError());
   }
-  // Opening once here reports a file that is not a font at start-up, not in the first frame.
+  // Opening once reports a file that is not a font at start-up, not in the first frame.
+  if (check == Check::InBackground) {
+    try {
+      pending_ = std::async(std::launch::async, [this] {
+        // SDL keeps its error text per thread, and frees it only when told to.
+        struct ThreadEnd {
+          ~ThreadEnd() { SDL_TLSCleanup(); }
+        } end;
+        return Open(path_, 16);
+      });
+      return;
+    } catch (const std::system_error&) {
+      // No thread to be had: checked here after all.
+    }
+  }
   try {
     Get(16, false);
   } catch (...) {
@@ -45,6 +69,16 @@ FontLibrary::FontLibrary(std::string path) : path_(std::move(path)), boldPath_(p
 }
 
 FontLibrary::~FontLibrary() {
+  if (pending_.valid()) {
+    try {
+      TTF_Font* font = pending_.get();
+      std::lock_guard<std::mutex> lock(FaceLock());
+      TTF_CloseFont(font);
+    } catch (const FontError&) {
+      // Not a font: nothing was opened.
+    }
+  }
+  std::lock_guard<std::mutex> lock(FaceLock());
   for (auto& [key, font] : fonts_) TTF_CloseFont(font);
   TTF_Quit();
   for (auto& [path, mapping] : mappings_) {
@@ -66,8 +100,15 @@ const FontLibrary::Mapping& FontLibrary::Mapped(const std::string& path) {
   return it->second;
 }
 
+void FontLibrary::Settle() {
+  if (!pending_.valid()) return;
+  TTF_Font* font = pending_.get();  // throws the check's FontError
+  fonts_.emplace(std::make_pair(16, false), font);
+}
+
 TTF_Font* FontLibrary::Open(const std::string& path, int pixelSize) {
   const Mapping& mapping = Mapped(path);
+  std::lock_guard<std::mutex> lock(FaceLock());
   // Without a mapping (an unusual file system), the file is read as it is.
   TTF_Font* font =
       mapping.data ? TTF_OpenFontIndexRW(SDL_RWFromConstMem(mapping.data, int(mapping.size)), 1,
@@ -81,6 +122,7 @@ TTF_Font* FontLibrary::Open(const std::string& path, int pixelSize) {
 }
 
 TTF_Font* FontLibrary::Get(int pixelSize, bool bold) {
+  Settle();
   pixelSize = std::clamp(pixelSize, MinSize, MaxSize);
   auto key = std::make_pair(pixelSize, bold);
   if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;

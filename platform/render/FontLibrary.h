@@ -16,6 +16,7 @@
 #include <SDL_ttf.h>
 
 #include <cstddef>
+#include <future>
 #include <map>
 #include <string>
 #include <utility>
@@ -29,10 +30,16 @@ class FontLibrary {
   static constexpr int MinSize = 4;
   static constexpr int MaxSize = 512;
 
+  // When the file is opened to check that it is a font: in the constructor, or on a worker thread
+  // while the caller goes on (about a millisecond for the CJK collection), settled by Settle or
+  // the first Get. Only one library may check in the background while other libraries open fonts
+  // (opening and closing are serialised between libraries, FreeType asks for that).
+  enum class Check { Now, InBackground };
+
   // The path the "font" setting names, or the default. Throws FontError, naming the file and the
-  // setting, when it is missing or is not a font SDL2_ttf can open.
-  FontLibrary();
-  explicit FontLibrary(std::string path);
+  // setting, when it is missing or (Check::Now) is not a font SDL2_ttf can open.
+  explicit FontLibrary(Check check = Check::Now);
+  explicit FontLibrary(std::string path, Check check = Check::Now);
   ~FontLibrary();
   FontLibrary(const FontLibrary&) = delete;
   FontLibrary& operator=(const FontLibrary&) = delete;
@@ -44,6 +51,8 @@ class FontLibrary {
 
   // The font at `pixelSize` (clamped to MinSize..MaxSize). Throws FontError if it cannot be opened.
   TTF_Font* Get(int pixelSize, bool bold);
+  // Waits for a check in the background; throws its FontError when the file is not a font.
+  void Settle();
 
  private:
   struct Mapping {
@@ -58,6 +67,7 @@ class FontLibrary {
   std::string boldPath_;
   std::map<std::pair<int, bool>, TTF_Font*> fonts_;
   std::map<std::string, Mapping> mappings_;
+  std::future<TTF_Font*> pending_;  // the check in the background; touches mappings_ till settled
 };
 
 }  // namespace Platform

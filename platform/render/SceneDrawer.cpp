@@ -348,7 +348,8 @@ void SceneDrawer::DrawText(const Rect& world, std::string_view markup, Color col
   if (alignment.vertical == 1) y = o.y + (o.h - float(text.height)) / 2.0f;
   if (alignment.vertical == 2) y = o.y + o.h - float(text.height);
   // Whole pixels: text drawn at a fractional offset would be resampled and blur.
-  SDL_FRect r{std::round(x), std::round(y), float(text.width), float(text.height)};
+  SDL_FRect r{std::round(x) + float(text.ink.x), std::round(y) + float(text.ink.y),
+              float(text.ink.w), float(text.ink.h)};
   if (!Overlaps(r, appliedClip_)) return;
   PaintBackground();
   SDL_SetTextureColorMod(text.texture, 255, 255, 255);
@@ -399,15 +400,18 @@ void SceneDrawer::DrawShape(const std::shared_ptr<Texture>& texture, const Rect*
     const bool covered = bodyOpaque && radius >= border;
     const bool middle = (texture || shape.fill.a > 0.0f) && !covered;
     const Color alpha{1, 1, 1, shape.glowColor.a};
-    DrawNineSlice(shapes_.Glow(radius, glow, shape.glowColor), around, Times(alpha, shape.modulate),
-                  middle, covered ? glow + border : -1);
+    const ShapeCache::Tinted t =
+        shapes_.GlowTinted(radius, glow, shape.glowColor, Times(alpha, shape.modulate));
+    DrawNineSlice(t.tile, around, t.tint, middle, covered ? glow + border : -1);
   };
   if (!texture) {
     drawGlow(Times(shape.fill, shape.modulate).a >= 1.0f);
     // One tile holds the inside and the border; a one-colour tile is a mask tinted here.
     Color tint = border > 0 ? shape.modulate : Times(shape.fill, shape.modulate);
     if (border > 0 || shape.fill.a > 0.0f) {
-      DrawNineSlice(shapes_.Body(radius, border, shape.fill, shape.borderColor), at, tint, true);
+      const ShapeCache::Tinted t =
+          shapes_.BodyTinted(radius, border, shape.fill, shape.borderColor, tint);
+      DrawNineSlice(t.tile, at, t.tint, true);
     }
     return;
   }
@@ -437,8 +441,9 @@ void SceneDrawer::DrawShape(const std::shared_ptr<Texture>& texture, const Rect*
   if (border > 0) {
     // Inside the band the tile is clear: its edges are drawn only as deep as the band (and the
     // pixel its smooth inner edge may reach into).
-    DrawNineSlice(shapes_.Body(radius, border, Color{0, 0, 0, 0}, shape.borderColor), at,
-                  shape.modulate, false, border + 1);
+    const ShapeCache::Tinted t =
+        shapes_.BodyTinted(radius, border, Color{0, 0, 0, 0}, shape.borderColor, shape.modulate);
+    DrawNineSlice(t.tile, at, t.tint, false, border + 1);
   }
 }
 
@@ -498,20 +503,92 @@ void SceneDrawer::DrawNineSlice(const ShapeCache::Tile& tile, const SDL_Rect& at
       }
       SDL_Rect visible;
       if (!SDL_IntersectRect(&target, &appliedClip_, &visible)) continue;
-      // Copied 1:1 (SDL's software renderer blends a scaled copy several times slower): an edge
-      // as pieces of the straight strip along its length, the last one cut short.
-      const bool alongX = c == 1, alongY = r == 1;
-      const int length = alongX ? target.w : alongY ? target.h : 0;
-      for (int done = 0; done < std::max(length, 1); done += k) {
-        SDL_Rect from = source, to = target;
-        if (alongX) from.w = to.w = std::min(k, length - done), to.x += done;
-        if (alongY) from.h = to.h = std::min(k, length - done), to.y += done;
-        SDL_Rect shown;
-        if (!SDL_IntersectRect(&to, &appliedClip_, &shown)) continue;
-        SDL_RenderCopy(renderer_, tile.texture, &from, &to);
-        ++stats_.drawCalls;
+      if ((r == 1) != (c == 1) && tile.edges) {
+        DrawEdge(tile, r == 1 ? (c == 0 ? 3 : 1) : (r == 0 ? 0 : 2), source, target, color);
+      } else {
+        CopyPieces(tile, source, target);
       }
     }
+  }
+}
+
+void SceneDrawer::CopyPieces(const ShapeCache::Tile& tile, const SDL_Rect& source,
+                             const SDL_Rect& target) {
+  // Copied 1:1 (SDL's software renderer blends a scaled copy several times slower): an edge as
+  // pieces of the straight strip along its length, the last one cut short; a corner whole.
+  const int m = tile.corner, k = std::max(tile.straight, 1);
+  const bool alongX = source.x == m && source.w == k && source.w != target.w;
+  const bool alongY = source.y == m && source.h == k && source.h != target.h;
+  const int length = alongX ? target.w : alongY ? target.h : 0;
+  for (int done = 0; done < std::max(length, 1); done += k) {
+    SDL_Rect from = source, to = target;
+    if (alongX) from.w = to.w = std::min(k, length - done), to.x += done;
+    if (alongY) from.h = to.h = std::min(k, length - done), to.y += done;
+    SDL_Rect shown;
+    if (!SDL_IntersectRect(&to, &appliedClip_, &shown)) continue;
+    SDL_RenderCopy(renderer_, tile.texture, &from, &to);
+    ++stats_.drawCalls;
+  }
+}
+
+void SceneDrawer::DrawEdge(const ShapeCache::Tile& tile, int side, const SDL_Rect& source,
+                           const SDL_Rect& target, Color color) {
+  // The strip's lines along the edge, outer to inner or inner to outer by side: each is one
+  // colour all along. Clear lines are left out, opaque ones are fills (several times cheaper in
+  // software than a blended copy, and the same pixels: an opaque pixel blended replaces what is
+  // below), and the rest is copied.
+  const std::vector<std::uint32_t>& depths = (*tile.edges)[std::size_t(side)];
+  const bool acrossY = side == 0 || side == 2;
+  const int n = 2 * tile.corner + std::max(tile.straight, 1);
+  const int from = acrossY ? source.y : source.x;
+  const int count = acrossY ? source.h : source.w;
+  const int tr = Channel(color.r), tg = Channel(color.g), tb = Channel(color.b);
+  const int ta = Channel(color.a);
+  // The colour a line shows (SDL's modulation: each channel times the tint, divided by 255) and
+  // whether it is opaque; 0 when clear.
+  auto line = [&](int i, bool& opaque) -> std::uint32_t {
+    const int s = from + i;
+    const int depth = side == 0 || side == 3 ? s : n - 1 - s;
+    if (depth < 0 || depth >= int(depths.size())) {
+      opaque = false;
+      return 0xffffffffu;  // not known: copied
+    }
+    const std::uint32_t p = depths[std::size_t(depth)];
+    const int a = int(p & 0xff) * ta / 255;
+    opaque = a == 255;
+    if (a == 0) return 0;
+    return std::uint32_t(int(p >> 24) * tr / 255) << 24 |
+           std::uint32_t(int((p >> 16) & 0xff) * tg / 255) << 16 |
+           std::uint32_t(int((p >> 8) & 0xff) * tb / 255) << 8 | std::uint32_t(a);
+  };
+  auto part = [&](const SDL_Rect& r, int i, int len) {
+    SDL_Rect out = r;
+    (acrossY ? out.y : out.x) += i;
+    (acrossY ? out.h : out.w) = len;
+    return out;
+  };
+  int i = 0;
+  while (i < count) {
+    bool opaque = false;
+    const std::uint32_t c = line(i, opaque);
+    int j = i + 1;
+    if (opaque) {
+      bool o = false;
+      while (j < count && line(j, o) == c && o) ++j;
+      const SDL_Rect to = part(target, i, j - i);
+      FillOutput(Rect{float(to.x), float(to.y), float(to.w), float(to.h)},
+                 Color{float(c >> 24) / 255.0f, float((c >> 16) & 0xff) / 255.0f,
+                       float((c >> 8) & 0xff) / 255.0f, 1.0f});
+    } else if (c != 0) {
+      bool o = false;
+      std::uint32_t next = 0;
+      while (j < count && (next = line(j, o)) != 0 && !o) ++j;
+      CopyPieces(tile, part(source, i, j - i), part(target, i, j - i));
+    } else {
+      bool o = false;
+      while (j < count && line(j, o) == 0) ++j;
+    }
+    i = j;
   }
 }
 

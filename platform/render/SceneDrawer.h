@@ -116,6 +116,13 @@ class SceneDrawer {
   // lies deeper is clear or covered).
   void DrawNineSlice(const ShapeCache::Tile& tile, const SDL_Rect& at, Color color, bool middle,
                      int edgeDepth = -1);
+  // `source` of `tile` copied 1:1 onto `target`, as pieces of the straight strip along an edge
+  // longer than it.
+  void CopyPieces(const ShapeCache::Tile& tile, const SDL_Rect& source, const SDL_Rect& target);
+  // The edge strip `side` (0 top, 1 right, 2 bottom, 3 left) of `tile`, `source` of it laid over
+  // `target`, tinted by `color`: its opaque lines as fills, its translucent ones copied.
+  void DrawEdge(const ShapeCache::Tile& tile, int side, const SDL_Rect& source,
+                const SDL_Rect& target, Color color);
   // A polygon over `at` (output pixels) with corners of `radius` pixels, showing `source`
   // (texture pixels) of a texture of size textureSize laid over `mapped` (output pixels, holding
   // `at`). With `onlyCorner` (0-3, clockwise from the top left) only the fan of that corner's arc.

@@ -21,6 +21,18 @@ Color Unpack(std::uint32_t v) {
   return {float((v >> 24) & 0xff) / 255.0f, float((v >> 16) & 0xff) / 255.0f,
           float((v >> 8) & 0xff) / 255.0f, float(v & 0xff) / 255.0f};
 }
+
+Color Times(Color a, Color b) {
+  return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
+}
+
+constexpr Color kWhite{1, 1, 1, 1};
+
+// The RGBA32 pixel at (x, y) of a tile's pixels, as the bytes lie in memory (R first).
+std::uint32_t PixelAt(const ShapeRaster::Tile& t, int x, int y) {
+  const std::uint8_t* p = &t.rgba[(std::size_t(y) * std::size_t(t.size) + std::size_t(x)) * 4];
+  return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3];
+}
 }  // namespace
 
 ShapeCache::ShapeCache(SDL_Renderer* renderer) : renderer_(renderer) {}
@@ -53,7 +65,16 @@ ShapeCache::Tile ShapeCache::Find(const Key& key, MakePixels make) {
       ++uploadsThisFrame_;
       ++totalUploads_;
     }
-    it = entries_.emplace(key, e).first;
+    const int m = pixels.corner, n = pixels.size;
+    for (auto& edge : e.edges) edge.resize(std::size_t(m));
+    for (int d = 0; d < m; ++d) {
+      e.edges[0][std::size_t(d)] = PixelAt(pixels, m, d);
+      e.edges[1][std::size_t(d)] = PixelAt(pixels, n - 1 - d, m);
+      e.edges[2][std::size_t(d)] = PixelAt(pixels, m, n - 1 - d);
+      e.edges[3][std::size_t(d)] = PixelAt(pixels, d, m);
+    }
+    it = entries_.emplace(key, std::move(e)).first;
+    it->second.tile.edges = &it->second.edges;
   }
   it->second.lastUsed = frame_;
   return it->second.tile;
@@ -77,17 +98,56 @@ ShapeCache::Tile ShapeCache::Glow(int radius, int glow, Color color) {
   return Find(key, [&] { return ShapeRaster::Glow(radius, glow, Unpack(std::get<3>(key))); });
 }
 
+bool ShapeCache::Steady(const Key& key) {
+  if (entries_.count(key)) return true;
+  auto [it, added] = asked_.try_emplace(key, frame_);
+  if (added) return false;
+  const bool again = it->second + 1 == frame_;
+  it->second = frame_;
+  return again;
+}
+
+ShapeCache::Tinted ShapeCache::BodyTinted(int radius, int border, Color fill, Color borderColor,
+                                          Color tint) {
+  if (Pack(tint) == Pack(kWhite)) return {Body(radius, border, fill, borderColor), tint};
+  // With no border the tile is a mask and the tint is its colour.
+  const Color bakedFill = border > 0 ? Times(fill, tint) : tint;
+  const Color bakedBorder = border > 0 ? Times(borderColor, tint) : Color{0, 0, 0, 0};
+  Key key{2, radius, std::max(border, 0), Pack(bakedFill), Pack(bakedBorder)};
+  if (!Steady(key)) return {Body(radius, border, fill, borderColor), tint};
+  return {Find(key,
+               [&] {
+                 return ShapeRaster::Body(radius, std::get<2>(key), Unpack(std::get<3>(key)),
+                                          Unpack(std::get<4>(key)));
+               }),
+          kWhite};
+}
+
+ShapeCache::Tinted ShapeCache::GlowTinted(int radius, int glow, Color color, Color tint) {
+  const Color opaque{color.r, color.g, color.b, 1};
+  const Color baked = Times(opaque, tint);
+  if (Pack(tint) == Pack(kWhite)) return {Glow(radius, glow, color), tint};
+  Key key{3, radius, glow, Pack(baked), 0};
+  if (!Steady(key)) return {Glow(radius, glow, color), tint};
+  return {Find(key, [&] { return ShapeRaster::Glow(radius, glow, Unpack(std::get<3>(key))); }),
+          kWhite};
+}
+
 void ShapeCache::OnDeviceReset() {
   for (auto& [key, e] : entries_) {
     if (e.tile.texture) SDL_DestroyTexture(e.tile.texture);
   }
   entries_.clear();
+  asked_.clear();
 }
 
 void ShapeCache::EndFrame() {
   uploadsThisFrame_ = 0;
   ++frame_;
   if (frame_ % kSweepEveryFrames != 0) return;
+  for (auto it = asked_.begin(); it != asked_.end();) {
+    it = frame_ - it->second > 1 ? asked_.erase(it) : std::next(it);
+  }
   for (auto it = entries_.begin(); it != entries_.end();) {
     if (frame_ - it->second.lastUsed > kKeepUnusedFrames) {
       if (it->second.tile.texture) SDL_DestroyTexture(it->second.tile.texture);

@@ -101,10 +101,11 @@ ShapeRaster::Tile ShapeRaster::Glow(int radius, int glow, Color color) {
       float k = std::clamp(1.0f - d / float(glow), 0.0f, 1.0f);
       std::uint8_t* p = &t.rgba[(std::size_t(y) * std::size_t(t.size) + std::size_t(x)) * 4];
       p[0] = Byte(color.r), p[1] = Byte(color.g), p[2] = Byte(color.b);
-      p[3] = Byte(k * k * (3.0f - 2.0f * k));  // smooth fall-off, no visible outer edge
+      // Smooth fall-off, no visible outer edge.
+      p[3] = Byte(k * k * (3.0f - 2.0f * k) * color.a);
     }
   }
-  t.middle = {color.r, color.g, color.b, 1};
+  t.middle = color;
   return Widen(t);
 }
 

@@ -33,7 +33,7 @@ class ShapeRaster {
   // of `borderColor` inside its edge (the inner curve has radius radius - border). A zero border
   // gives one colour; white fill and no border gives a mask to be tinted when drawn.
   static Tile Body(int radius, int border, Color fill, Color borderColor);
-  // A soft halo of `color` (its alpha left to the drawing) `glow` pixels wide around a rounded
+  // A soft halo of `color` (its alpha times the fall-off's) `glow` pixels wide around a rounded
   // rectangle of corner `radius`: opaque inside the outline, fading out to nothing `glow` pixels
   // outside it. The corner slice is radius + glow, and the tile is drawn over the widget's
   // rectangle grown by `glow` on each side.

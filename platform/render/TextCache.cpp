@@ -98,7 +98,28 @@ TextCache::Rendered TextCache::Render(const TextLayout& layout) {
       SDL_FreeSurface(glyphs);
     }
   }
-  out.texture = SDL_CreateTextureFromSurface(renderer_, block);
+  // The glyphs' bounding box: rows and columns with any pixel that is not clear.
+  const auto* pixels = static_cast<const std::uint8_t*>(block->pixels);
+  int x0 = block->w, y0 = block->h, x1 = -1, y1 = -1;
+  for (int y = 0; y < block->h; ++y) {
+    const std::uint8_t* row = pixels + std::size_t(y) * std::size_t(block->pitch);
+    for (int x = 0; x < block->w; ++x) {
+      if (row[std::size_t(x) * 4 + 3] == 0) continue;
+      x0 = std::min(x0, x), x1 = std::max(x1, x);
+      y0 = std::min(y0, y), y1 = std::max(y1, y);
+    }
+  }
+  if (x1 < 0) {
+    SDL_FreeSurface(block);
+    return out;
+  }
+  out.ink = {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+  SDL_Surface* inked = SDL_CreateRGBSurfaceWithFormatFrom(
+      const_cast<std::uint8_t*>(pixels) + std::size_t(y0) * std::size_t(block->pitch) +
+          std::size_t(x0) * 4,
+      out.ink.w, out.ink.h, 32, block->pitch, SDL_PIXELFORMAT_RGBA32);
+  out.texture = inked ? SDL_CreateTextureFromSurface(renderer_, inked) : nullptr;
+  if (inked) SDL_FreeSurface(inked);
   SDL_FreeSurface(block);
   if (!out.texture) {
     Log::Error(std::string("render: cannot upload a text texture: ") + SDL_GetError());

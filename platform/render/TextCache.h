@@ -6,6 +6,9 @@
 //
 // Entries not drawn for a few seconds' worth of frames are dropped; a counter that changes every
 // frame would otherwise grow the cache without bound.
+//
+// The texture holds only the inked part of the laid-out block (the glyphs' bounding box): the rest
+// is clear, and SDL's software renderer would blend every clear pixel of it all the same.
 #include <SDL.h>
 
 #include <cstdint>
@@ -24,8 +27,9 @@ class TextCache {
  public:
   struct Rendered {
     SDL_Texture* texture = nullptr;
-    int width = 0;
+    int width = 0;   // the laid-out block, which alignment places
     int height = 0;
+    SDL_Rect ink{0, 0, 0, 0};  // the part of the block the texture holds (texture-sized)
   };
 
   TextCache(SDL_Renderer* renderer, FontLibrary& fonts);
@@ -35,7 +39,8 @@ class TextCache {
 
   // The texture of `markup` (rich-text tags parsed when `richText`) in `color` (its alpha is
   // ignored), `fontSize` canvas units shown at `pixelSize` pixels, wrapped at `wrapWidth` pixels
-  // (0: no wrapping), all of it bold when `bold`. Null texture for empty text. Throws FontError
+  // (0: no wrapping), all of it bold when `bold`. Null texture for empty text or text that shows
+  // nothing (only spaces). Throws FontError
   // when the font cannot be opened.
   const Rendered& Get(std::string_view markup, Color color, int fontSize, int pixelSize,
                       int wrapWidth, TextLayout::Align align, bool richText, bool bold = false,

@@ -8,7 +8,9 @@
 // "payload" exactly as it stands and reads the purchase from it, never from anything beside it.
 //
 // Hazard: the private key is the sandbox's alone (it stands in for the store's servers). Without
-// a usable key the receipts carry an empty signature, which every verifier refuses.
+// a usable key the receipts carry an empty signature, which every verifier refuses. A key file in
+// the plain form `openssl genpkey` writes is checked when read and becomes an OpenSSL key at the
+// first signature (OpenSSL's start-up is kept off the app's start): sign from one thread only.
 #include <memory>
 #include <string>
 

@@ -1,5 +1,7 @@
 #include "platform/render/headless/HeadlessRenderer.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <span>
 #include <stdexcept>
 
@@ -7,9 +9,17 @@
 
 namespace Platform {
 
-HeadlessRenderer::HeadlessRenderer(int width, int height) {
-  surface_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+HeadlessRenderer::HeadlessRenderer(int width, int height, FontLibrary::Check fontCheck)
+    : fonts_(fontCheck) {
+  // Zeroed pixels of our own: calloc maps fresh zero pages and touches none of them, where SDL's
+  // own surface clears all of them (4 MB of page faults at start-up, before anything is drawn).
+  const std::size_t pitch = std::size_t(std::max(width, 1)) * 4;
+  pixels_ = std::calloc(std::size_t(std::max(height, 1)), pitch);
+  surface_ = pixels_ ? SDL_CreateRGBSurfaceWithFormatFrom(pixels_, width, height, 32, int(pitch),
+                                                          SDL_PIXELFORMAT_RGBA32)
+                     : nullptr;
   if (!surface_) {
+    std::free(pixels_);
     throw std::runtime_error(std::string("headless drawing: cannot make a ") +
                              std::to_string(width) + "x" + std::to_string(height) +
                              " surface: " + SDL_GetError());
@@ -17,6 +27,7 @@ HeadlessRenderer::HeadlessRenderer(int width, int height) {
   renderer_ = SDL_CreateSoftwareRenderer(surface_);
   if (!renderer_) {
     SDL_FreeSurface(surface_);
+    std::free(pixels_);
     throw std::runtime_error(std::string("headless drawing: no software renderer: ") +
                              SDL_GetError());
   }
@@ -27,6 +38,7 @@ HeadlessRenderer::~HeadlessRenderer() {
   drawer_.reset();
   SDL_DestroyRenderer(renderer_);
   SDL_FreeSurface(surface_);
+  std::free(pixels_);
 }
 
 void HeadlessRenderer::Render(Engine& engine) {

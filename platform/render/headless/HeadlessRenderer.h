@@ -24,9 +24,11 @@ class HeadlessRenderer : public FrameRenderer {
   };
 
   // A surface of width x height pixels (the canvas is letterboxed into it). Throws FontError when
-  // the font setting names no usable font, std::runtime_error when SDL cannot make the surface.
+  // the font setting names no usable font (with FontLibrary::Check::InBackground: from SettleFont
+  // or the first drawing), std::runtime_error when SDL cannot make the surface.
   explicit HeadlessRenderer(int width = int(Letterbox::CanvasWidth),
-                            int height = int(Letterbox::CanvasHeight));
+                            int height = int(Letterbox::CanvasHeight),
+                            FontLibrary::Check fontCheck = FontLibrary::Check::Now);
   ~HeadlessRenderer() override;
   HeadlessRenderer(const HeadlessRenderer&) = delete;
   HeadlessRenderer& operator=(const HeadlessRenderer&) = delete;
@@ -44,9 +46,12 @@ class HeadlessRenderer : public FrameRenderer {
   void WritePng(const std::string& path) const;
 
   SceneDrawer& Drawer() { return *drawer_; }
+  // See FontLibrary::Settle.
+  void SettleFont() { fonts_.Settle(); }
 
  private:
   FontLibrary fonts_;
+  void* pixels_ = nullptr;  // the surface's pixels, owned here (calloc)
   SDL_Surface* surface_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   std::unique_ptr<SceneDrawer> drawer_;

@@ -6,12 +6,32 @@
 
 namespace Platform {
 
+namespace {
+
+// Never destroyed: at exit it would unregister from the texture release listeners, a static that
+// may already be gone (statics die in reverse order of construction, and this one would be
+// constructed first). A construction that throws (no font) is tried again on the next call.
+HeadlessRenderer* shared = nullptr;
+
+HeadlessRenderer& Made(FontLibrary::Check check) {
+  if (!shared) {
+    shared = new HeadlessRenderer(int(Letterbox::CanvasWidth), int(Letterbox::CanvasHeight), check);
+  }
+  return *shared;
+}
+
+}  // namespace
+
 HeadlessRenderer& Screenshot::Shared() {
-  // Never destroyed: at exit it would unregister from the texture release listeners, a static
-  // that may already be gone (statics die in reverse order of construction, and this one would
-  // be constructed first). A construction that throws (no font) is tried again on the next call.
-  static HeadlessRenderer* renderer = new HeadlessRenderer();
-  return *renderer;
+  return Made(FontLibrary::Check::Now);
+}
+
+void Screenshot::Prepare() {
+  Made(FontLibrary::Check::InBackground);
+}
+
+void Screenshot::Settle() {
+  Made(FontLibrary::Check::Now).SettleFont();
 }
 
 void Screenshot::Capture(Engine& engine, const std::string& path) {

@@ -15,9 +15,15 @@ class Screenshot {
   // Writes the PNG to `path`. Throws FontError when the font setting names no usable font,
   // MediaError naming the path when the file cannot be written.
   static void Capture(Engine& engine, const std::string& path);
-  // The process's headless renderer, made on first use. Call it at start-up in headless mode so
-  // that pictures whose CPU copy is released before the first screenshot can still be drawn.
+  // The process's headless renderer, made on first use. Make it at start-up in headless mode
+  // (Prepare) so that pictures whose CPU copy is released before the first screenshot can still be
+  // drawn.
   static HeadlessRenderer& Shared();
+  // Makes the shared renderer, its font checked on a worker thread meanwhile; Settle waits for
+  // the check and throws FontError when the font setting names a file that is not a font. No
+  // other thread may open fonts until then.
+  static void Prepare();
+  static void Settle();
 };
 
 }  // namespace Platform

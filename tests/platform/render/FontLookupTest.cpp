@@ -6,6 +6,7 @@
 #include <fstream>
 #include <string>
 
+#include "platform/render/FontError.h"
 #include "platform/render/FontLibrary.h"
 #include "platform/render/FontLookup.h"
 
@@ -55,6 +56,32 @@ TEST(FontLookup, AUsableSettingStandsAndOnlyAnUnusableOneIsLookedUp) {
     }
   }
   std::filesystem::remove(notAFont);
+}
+
+TEST(FontLookup, AFontCheckedInTheBackgroundSettlesAsTheCheckAtOnceDoes) {
+  const auto notAFont = std::filesystem::temp_directory_path() / "corvel-settle-not-a-font.otf";
+  // It starts as an OpenType file does: only opening it tells.
+  std::ofstream(notAFont) << "OTTO and then nothing a font would hold";
+  EXPECT_THROW(FontLibrary(notAFont.string()), Platform::FontError);
+  {
+    FontLibrary later(notAFont.string(), FontLibrary::Check::InBackground);
+    try {
+      later.Settle();
+      ADD_FAILURE() << "a file that is no font settled";
+    } catch (const Platform::FontError& e) {
+      EXPECT_THAT(e.what(), HasSubstr(notAFont.string()));
+      EXPECT_THAT(e.what(), HasSubstr("CORVEL_FONT"));
+    }
+  }
+  {
+    // Never settled: destroyed while (or after) the check runs.
+    FontLibrary dropped(notAFont.string(), FontLibrary::Check::InBackground);
+  }
+  std::filesystem::remove(notAFont);
+  FontLibrary fonts(FontLibrary::DefaultPath, FontLibrary::Check::InBackground);
+  EXPECT_TRUE(TTF_GlyphIsProvided32(fonts.Get(16, false), 0x6F22u)) << "settled by the first Get";
+  EXPECT_NO_THROW(fonts.Settle());
+  EXPECT_EQ(fonts.Get(16, false), fonts.Get(16, false));
 }
 
 }  // namespace

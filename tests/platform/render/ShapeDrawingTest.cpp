@@ -2,6 +2,8 @@
 // back pixel by pixel (with a tolerance: renderers differ by a few levels).
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "RenderTestSupport.h"
 #include "platform/media/Texture.h"
 #include "platform/ui/Button.h"
@@ -161,6 +163,45 @@ TEST_F(ShapeDrawingTest, ShapesUploadOnceAndNotInSteadyFramesWhateverTheWidgetSi
   renderer.Render(engine);
   EXPECT_EQ(renderer.Drawer().LastFrame().shapeUploads, 2);
   EXPECT_TRUE(Near(renderer.AtCanvas(200, 150), kWhite));
+}
+
+TEST_F(ShapeDrawingTest, ATintThatHoldsStillGetsATileOfItsOwnThatDrawsTheSamePixels) {
+  // A one-colour pill (a tinted mask at first) with a translucent glow around it.
+  auto* pill = Make("Pill", 100, 100, 250, 64)->AddComponent<Platform::Image>();
+  pill->SetColor({43 / 255.0f, 77 / 255.0f, 120 / 255.0f, 1});
+  pill->SetCornerRadius(32);
+  pill->SetGlowWidth(8);
+  pill->SetGlowColor({232 / 255.0f, 185 / 255.0f, 35 / 255.0f, 0.5f});
+  // On the curve of the left end, inside, in the glow beside the straight top edge and at the
+  // glow's corner.
+  const float points[][2] = {{104.5f, 112.5f}, {200, 130}, {200, 96.5f}, {96.5f, 98.5f},
+                             {110.5f, 104.5f}};
+  auto read = [&] {
+    std::vector<HeadlessRenderer::Pixel> out;
+    for (const auto& p : points) out.push_back(renderer.AtCanvas(p[0], p[1]));
+    return out;
+  };
+  renderer.Render(engine);
+  const auto tinted = read();
+  EXPECT_TRUE(Near(tinted[1], {43, 77, 120}, 0));
+  EXPECT_GT(tinted[2].r, 0) << "the glow shows";
+  renderer.Render(engine);
+  EXPECT_EQ(renderer.Drawer().LastFrame().shapeUploads, 2) << "the pill's and the glow's own";
+  const auto baked = read();
+  for (std::size_t i = 0; i < baked.size(); ++i) {
+    EXPECT_TRUE(Near(baked[i], {tinted[i].r, tinted[i].g, tinted[i].b}, 2)) << "point " << i;
+  }
+  for (int i = 0; i < 3; ++i) {
+    renderer.Render(engine);
+    EXPECT_EQ(renderer.Drawer().LastFrame().shapeUploads, 0);
+  }
+  // A colour that changes every frame is tinted when drawn: no tile a frame.
+  for (int i = 0; i < 3; ++i) {
+    pill->SetColor({0.1f * float(i), 0.5f, 0.9f, 1.0f});
+    renderer.Render(engine);
+    EXPECT_EQ(renderer.Drawer().LastFrame().shapeUploads, 0);
+    EXPECT_TRUE(Near(renderer.AtCanvas(200, 130), {int(std::lround(25.5f * float(i))), 128, 230}, 1));
+  }
 }
 
 TEST_F(ShapeDrawingTest, ANonInteractableButtonFadesWithEverythingOnIt) {
