@@ -144,7 +144,7 @@ void SandboxStore::Queue(std::function<void()> run, bool ofThisInitialization) {
 }
 
 void SandboxStore::Pump() {
-  std::erase_if(writes_, [this](const std::shared_ptr<BackgroundWorker::Job>& job) {
+  std::erase_if(writes_, [](const std::shared_ptr<BackgroundWorker::Job>& job) {
     if (!job->IsDone()) return false;
     if (std::exception_ptr error = job->Error()) {
       try {
