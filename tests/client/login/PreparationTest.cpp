@@ -88,7 +88,8 @@ TEST_F(PreparationTest, AFirstRunAsksBeforeDownloadingAndEndsOnTheTutorial) {
   ASSERT_GE(percents.size(), 2u);
   EXPECT_THAT(percents.back(), ::testing::MatchesRegex("[0-9]+\\.[0-9][0-9]%"));
   ASSERT_TRUE(UntilProgress(0.8f));
-  ASSERT_TRUE(StepUntil([&] { return OnlyScene("tutorial"); }, 10));
+  // A new user's holdings are asked for before the tutorial: a wait for the server.
+  ASSERT_TRUE(StepUntil([&] { return OnlyScene("tutorial"); }));
   EXPECT_TRUE(GameManager::Instance()->HasCompletedPreparation());
   EXPECT_TRUE(JsonPrefs::ContainsKey(PlayerPrefConstKey::LastLoginDate));
   // Every picture of the catalogue is now cached.
