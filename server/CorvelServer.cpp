@@ -48,14 +48,9 @@ void WritePicture(const std::filesystem::path& root, const std::filesystem::path
                   const std::vector<unsigned char>& bytes) {
   CreatePublicFolders(root, file.parent_path());
   int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
-  bool ok = fd >= 0 && ::fchmod(fd, 0644) == 0;
-  std::size_t written = 0;
-  while (ok && written < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-    if (n < 0 && errno == EINTR) continue;
-    ok = n > 0;
-    if (ok) written += static_cast<std::size_t>(n);
-  }
+  bool ok = fd >= 0 && ::fchmod(fd, 0644) == 0 &&
+            PrivateFiles::WriteAll(
+                fd, {reinterpret_cast<const char*>(bytes.data()), bytes.size()});
   std::string reason = std::strerror(errno);
   if (fd >= 0 && ::close(fd) != 0) ok = false;
   if (!ok) {

@@ -42,6 +42,17 @@ void PrivateFiles::CreateFile(const std::filesystem::path& file) {
   ::close(fd);
 }
 
+bool PrivateFiles::WriteAll(int fd, std::string_view bytes) {
+  std::size_t written = 0;
+  while (written < bytes.size()) {
+    ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    written += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
 void PrivateFiles::WriteAtomically(const std::filesystem::path& file, std::string_view bytes,
                                    unsigned mode) {
   unsigned char random[8];
@@ -58,14 +69,7 @@ void PrivateFiles::WriteAtomically(const std::filesystem::path& file, std::strin
         fmt::format("cannot write {}: {} (check that the data directory is writable)",
                     file.string(), Reason()));
   }
-  bool ok = true;
-  std::size_t written = 0;
-  while (ok && written < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-    if (n < 0 && errno == EINTR) continue;
-    ok = n > 0;
-    if (ok) written += static_cast<std::size_t>(n);
-  }
+  bool ok = WriteAll(fd, bytes);
   ok = ::fsync(fd) == 0 && ok;
   ok = ::close(fd) == 0 && ok;
   if (!ok || ::rename(temporary.c_str(), file.c_str()) != 0) {

@@ -3,6 +3,7 @@
 // moment they exist, whatever the umask: folders 0700, files 0600. Creating first and restricting
 // afterwards would leave a window in which another local user can open them.
 #include <filesystem>
+#include <string_view>
 
 namespace Corvel::Server {
 
@@ -17,6 +18,9 @@ class PrivateFiles {
   // renames it over `file`, so readers never see a half-written file.
   static void WriteAtomically(const std::filesystem::path& file, std::string_view bytes,
                               unsigned mode);
+  // Writes all of `bytes` to `fd`, again after EINTR and short writes; false, errno set, when a
+  // write fails.
+  static bool WriteAll(int fd, std::string_view bytes);
 };
 
 }  // namespace Corvel::Server

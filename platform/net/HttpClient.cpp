@@ -82,6 +82,19 @@ std::string SystemHashedDirectory() {
   return {};
 }
 
+// An empty store owned by `out`, or null with `out.error` set. An intermediate given as a trust
+// anchor is accepted, as libcurl does by default.
+X509_STORE* NewTrustStore(TrustLoad& out) {
+  X509_STORE* store = X509_STORE_new();
+  if (!store) {
+    out.error = "OpenSSL could not create a certificate store (out of memory?)";
+    return nullptr;
+  }
+  out.store.reset(store);
+  X509_STORE_set_flags(store, X509_V_FLAG_PARTIAL_CHAIN);
+  return store;
+}
+
 // A trust store that reads the system's certificates from their hashed directory when a
 // verification needs one (one small file per issuer looked up) instead of parsing the whole
 // bundle up front, plus the extra CA file, parsed at once (it is small). Null when the system has
@@ -91,13 +104,8 @@ TrustLoad LoadTrustLazily(const std::string& system, const std::string& extra) {
   if (!system.empty()) return out;
   const std::string directory = SystemHashedDirectory();
   if (directory.empty()) return out;
-  X509_STORE* store = X509_STORE_new();
-  if (!store) {
-    out.error = "OpenSSL could not create a certificate store (out of memory?)";
-    return out;
-  }
-  out.store.reset(store);
-  X509_STORE_set_flags(store, X509_V_FLAG_PARTIAL_CHAIN);
+  X509_STORE* store = NewTrustStore(out);
+  if (!store) return out;
   X509_LOOKUP* lookup = X509_STORE_add_lookup(store, X509_LOOKUP_hash_dir());
   if (!lookup || X509_LOOKUP_add_dir(lookup, directory.c_str(), X509_FILETYPE_PEM) != 1) {
     out.store.reset();
@@ -111,14 +119,8 @@ TrustLoad LoadTrustLazily(const std::string& system, const std::string& extra) {
 // worker thread: touches nothing but its arguments and OpenSSL.
 TrustLoad LoadTrust(const std::string& system, const std::string& extra) {
   TrustLoad out;
-  X509_STORE* store = X509_STORE_new();
-  if (!store) {
-    out.error = "OpenSSL could not create a certificate store (out of memory?)";
-    return out;
-  }
-  out.store.reset(store);
-  // An intermediate given as a trust anchor is accepted, as libcurl does by default.
-  X509_STORE_set_flags(store, X509_V_FLAG_PARTIAL_CHAIN);
+  X509_STORE* store = NewTrustStore(out);
+  if (!store) return out;
 
   if (!system.empty()) {
     if (X509_STORE_load_file(store, system.c_str()) != 1) {
