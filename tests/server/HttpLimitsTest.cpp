@@ -196,6 +196,10 @@ TEST_F(ShortLimitsTest, AFullTableClosesTheOldestConnectionWithoutAHandshake) {
   RawTlsConnection sixth(server.Port(), server.CaFile());
   ASSERT_TRUE(sixth.Connected());
   EXPECT_TRUE(newer.ClosedByServer());
+  // The client ends its handshake before the server has read its last message: an answer shows
+  // that the server has ended it too, so the sixth is no longer one to close.
+  ASSERT_TRUE(sixth.Send(kStart + "\r\n"));
+  EXPECT_EQ(sixth.ReadStatus(), 200);
   // The table is full again with no handshake left to close: a seventh is refused.
   RawTlsConnection seventh(server.Port(), server.CaFile());
   EXPECT_FALSE(seventh.Connected());
