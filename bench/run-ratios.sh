@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The client's speed figures, each beside its floor, in one run: decoding the card list, an idle
-# frame, cold start, drawing the card grid, a still frame of the real collection, loading a wide
-# screen, preparing the pictures at 60 Hz and the longest frame of the collection's build at 2,000
-# holdings. Builds nothing: build the release preset first (cmake --build --preset release).
+# frame, cold start, drawing the card grid, a still frame of the real collection (and the same
+# frame drawn whole), loading a wide screen, preparing the pictures at 60 Hz and the longest frame
+# of the collection's build at 2,000 holdings. Builds nothing: build the release preset first
+# (cmake --build --preset release).
 # Prints the machine's load average before and after, then one line per figure: now, floor,
 # now/floor, and the goal.
 #
@@ -43,7 +44,8 @@ run frame core/corvel_frame_bench '^(BM_IdleFrame|BM_IdleFrameFloor)$'
 run coldstart client/corvel_cold_start_bench '^(BM_ColdStartToFirstFrame|BM_EmptyMainFloor)'
 run render render/corvel_render_bench \
   '^(BM_Grid500AllVisible|BM_Grid500AllVisibleFloor|BM_Grid500AllVisibleFromLevel|BM_GridInScrollView/.*)$'
-run collection home/corvel_home_bench '^(BM_CollectionFrame|BM_CollectionFrameFloor)$'
+run collection home/corvel_home_bench \
+  '^(BM_CollectionFrame|BM_CollectionFrameRedrawn|BM_CollectionFrameFloor)$'
 run sceneload core/corvel_scene_load_bench '^(BM_LoadScreenWithReferences|BM_LoadScreenFlatFloor)/'
 # Not Google Benchmark: three rounds of the preparation's 300 pictures at 60 Hz, each beside the
 # libcurl + TurboJPEG baseline of the same round.
@@ -122,10 +124,13 @@ def collection(by):
     f = by["BM_CollectionFrameFloor"][-1]
     return (f"draw calls {e.get('draw_calls', 0):g}, from exact-size copies "
             f"{e.get('exact_size_draws', 0):g}; floor: {f.get('visible_thumbnails', 0):g} "
-            f"thumbnails of {f.get('thumbnail_w', 0):g} x {f.get('thumbnail_h', 0):g}")
+            f"thumbnails of {f.get('thumbnail_w', 0):g} x {f.get('thumbnail_h', 0):g}; "
+            f"frames repainted {e.get('repainted', 0):.2f}")
 
 row("still collection, 500 cards", "collection", "BM_CollectionFrame", "BM_CollectionFrameFloor",
     "<= 1.5x", collection)
+row("  the same frame drawn whole", "collection", "BM_CollectionFrameRedrawn",
+    "BM_CollectionFrameFloor", "(breakdown)")
 row("  2,000 cells in a scroll view", "render", "BM_GridInScrollView/2000",
     "BM_GridInScrollView/500", "1.0x (vs 500)")
 row("load 4,000-item screen", "sceneload", "BM_LoadScreenWithReferences/4000",

@@ -8,7 +8,9 @@
 // - BM_CollectionFrame: one frame of the built collection standing still (the grid filled with
 //   card thumbnails), once the drawer has settled on its copies; its floor,
 //   BM_CollectionFrameFloor: SDL's software renderer copying the pictures that frame shows,
-//   already at their drawn size, with nothing else on the screen.
+//   already at their drawn size, with nothing else on the screen. A still frame sends nothing to
+//   the renderer; BM_CollectionFrameRedrawn draws the same frame whole each time, as a frame of
+//   a screen that moves would.
 // - BM_CarouselScrollFrame: one frame of home while the carousel moves (a new scroll position
 //   each frame, so every card is rescaled and drawn).
 // Each frame's wall time and the frame thread's own CPU time are taken;
@@ -246,23 +248,38 @@ void SettleCollection(World& w) {
   for (int i = 0; i < 30; ++i) w.engine->Frame();
 }
 
-void BM_CollectionFrame(benchmark::State& state) {
+// `redraw`: the output is taken as lost before each frame, so the frame is drawn whole even
+// though nothing changed (what each frame of a screen that moves costs).
+void CollectionFrame(benchmark::State& state, bool redraw) {
   World& w = TheWorld();
   SettleCollection(w);
   double longest = 0;
+  int repainted = 0;
   for (auto _ : state) {
     auto start = Clock::now();
+    if (redraw && w.renderer) w.renderer->Drawer().Invalidate();
     w.engine->Frame();
     longest = std::max(longest, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    if (w.renderer && w.renderer->Drawer().LastFrame().repainted) ++repainted;
   }
   state.counters["longest_frame_ms"] = longest;
+  state.counters["repainted"] = benchmark::Counter(repainted, benchmark::Counter::kAvgIterations);
   if (w.renderer) {
     const Platform::FrameStats& f = w.renderer->Drawer().LastFrame();
     state.counters["draw_calls"] = f.drawCalls;
     state.counters["exact_size_draws"] = f.exactCopyDraws;
   }
 }
+
+void BM_CollectionFrame(benchmark::State& state) {
+  CollectionFrame(state, false);
+}
 BENCHMARK(BM_CollectionFrame)->Unit(benchmark::kMillisecond);
+
+void BM_CollectionFrameRedrawn(benchmark::State& state) {
+  CollectionFrame(state, true);
+}
+BENCHMARK(BM_CollectionFrameRedrawn)->Unit(benchmark::kMillisecond);
 
 // The whole output pixels of every card picture of the settled collection that its grid's
 // viewport shows (wholly or in part), and the viewport's own pixels.

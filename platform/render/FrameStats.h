@@ -14,6 +14,8 @@ struct FrameStats {
   int exactCopiesMade = 0;
   int exactCopyDraws = 0;
   int exactCopiesHeld = 0;
+  // False when the frame would have drawn exactly what the output already held: nothing was sent.
+  bool repainted = true;
 };
 
 }  // namespace Platform

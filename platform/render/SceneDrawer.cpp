@@ -90,6 +90,7 @@ SceneDrawer::SceneDrawer(SDL_Renderer* renderer, FontLibrary& fonts, bool keepRe
       shapes_(renderer) {}
 
 void SceneDrawer::OnDeviceReset() {
+  invalid_ = true;
   textures_.OnDeviceReset();
   texts_.OnDeviceReset();
   shapes_.OnDeviceReset();
@@ -101,18 +102,20 @@ void SceneDrawer::ApplyClip(const Clip& clip) {
     return;
   }
   appliedClip_ = clip.rect;
-  SDL_RenderSetClipRect(renderer_, &appliedClip_);
+  list_->SetClip(&appliedClip_);
 }
 
-void SceneDrawer::Draw(Engine& engine) {
+bool SceneDrawer::Draw(Engine& engine) {
   stats_ = {};
   int ow = 0, oh = 0;
   SDL_GetRendererOutputSize(renderer_, &ow, &oh);
   letterbox_ = Letterbox::Fit(ow, oh);
+  DrawList& list = lists_[current_];
+  list_ = &list;
+  list.Begin(ow, oh);
+  // What the caches let go of while the walk runs may still be drawn by what it has written.
+  textures_.HoldReleased();
 
-  SDL_RenderSetClipRect(renderer_, nullptr);
-  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   Clip canvas{PixelBounds(letterbox_.CanvasArea()), false, false};
   canvas.rect.w = std::min(canvas.rect.w, ow - canvas.rect.x);
   canvas.rect.h = std::min(canvas.rect.h, oh - canvas.rect.y);
@@ -121,12 +124,10 @@ void SceneDrawer::Draw(Engine& engine) {
   const bool canvasCoversOutput = letterbox_.scale > 0.0f && canvas.rect.x <= 0 &&
                                   canvas.rect.y <= 0 && canvas.rect.x + canvas.rect.w >= ow &&
                                   canvas.rect.y + canvas.rect.h >= oh;
-  if (!canvasCoversOutput) SDL_RenderClear(renderer_);
+  if (!canvasCoversOutput) list.Clear(SDL_Color{0, 0, 0, 255});
   if (letterbox_.scale > 0.0f) {
     appliedClip_ = {0, 0, -1, -1};
     ApplyClip(canvas);
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-    drawBlending_ = true;
     // The canvas's own colour is filled in just before the first drawing, unless that drawing is
     // an opaque fill of the whole canvas (a screen's background) that would cover it.
     backgroundRect_ = canvas.rect;
@@ -151,8 +152,20 @@ void SceneDrawer::Draw(Engine& engine) {
     drawingLifted_ = false;
     lifted_.clear();
     PaintBackground();
-    SDL_RenderSetClipRect(renderer_, nullptr);
   }
+  // Every output pixel is painted (cleared, or covered by the canvas and its background), so a
+  // list equal to the one last sent, over the same textures, would leave the same pixels.
+  const std::uint64_t changes = textures_.Changes() + texts_.Changes() + shapes_.Changes();
+  const bool same = !invalid_ && changes == sentChanges_ && list.SameAs(lists_[1 - current_]);
+  if (!same) {
+    list.Send(renderer_);
+    current_ = 1 - current_;
+    sentChanges_ = changes;
+    invalid_ = false;
+  }
+  stats_.repainted = !same;
+  list_ = nullptr;
+  textures_.ReleaseHeld();
   stats_.textureUploads = textures_.UploadsThisFrame();
   stats_.textUploads = texts_.UploadsThisFrame();
   stats_.shapeUploads = shapes_.UploadsThisFrame();
@@ -162,18 +175,16 @@ void SceneDrawer::Draw(Engine& engine) {
   texts_.EndFrame();
   shapes_.EndFrame();
   stats_.exactCopiesHeld = textures_.ExactCopiesHeld();
+  return !same;
 }
 
 void SceneDrawer::PaintBackground() {
   if (!backgroundPending_) return;
   backgroundPending_ = false;
-  SDL_RenderSetClipRect(renderer_, &backgroundRect_);
-  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-  SDL_SetRenderDrawColor(renderer_, Channel(background_.r), Channel(background_.g),
-                         Channel(background_.b), 255);
-  SDL_RenderFillRect(renderer_, &backgroundRect_);
-  SDL_SetRenderDrawBlendMode(renderer_, drawBlending_ ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
-  SDL_RenderSetClipRect(renderer_, &appliedClip_);
+  list_->SetClip(&backgroundRect_);
+  list_->Fill(backgroundRect_, false,
+              SDL_Color{Channel(background_.r), Channel(background_.g), Channel(background_.b), 255});
+  list_->SetClip(&appliedClip_);
 }
 
 void SceneDrawer::DrawObject(GameObject* object, const Transform2D& parent, const Rect& parentLocal,
@@ -260,29 +271,13 @@ void SceneDrawer::FillOutput(const Rect& o, Color color) {
     backgroundPending_ = false;  // this fill covers the whole canvas
   }
   PaintBackground();
-  if (blend != drawBlending_) {
-    SDL_SetRenderDrawBlendMode(renderer_, blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
-    drawBlending_ = blend;
-  }
-  SDL_SetRenderDrawColor(renderer_, Channel(color.r), Channel(color.g), Channel(color.b),
-                         Channel(color.a));
-  SDL_RenderFillRectF(renderer_, &r);
+  list_->Fill(r, blend,
+              SDL_Color{Channel(color.r), Channel(color.g), Channel(color.b), Channel(color.a)});
   ++stats_.drawCalls;
 }
 
-void SceneDrawer::ApplyModes(const TextureCache::Drawable& d, bool blend, Color color) {
-  const Uint8 r = Channel(color.r), g = Channel(color.g), b = Channel(color.b);
-  const Uint8 a = Channel(color.a);
-  // Packed with a bit that is never zero, so 0 stays "nothing set yet".
-  const std::uint64_t mods = (std::uint64_t(1) << 40) | (std::uint64_t(blend) << 32) |
-                             (std::uint64_t(r) << 24) | (std::uint64_t(g) << 16) |
-                             (std::uint64_t(b) << 8) | std::uint64_t(a);
-  if (!d.appliedMods || *d.appliedMods != mods) {
-    SDL_SetTextureBlendMode(d.texture, blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
-    SDL_SetTextureColorMod(d.texture, r, g, b);
-    SDL_SetTextureAlphaMod(d.texture, a);
-    if (d.appliedMods) *d.appliedMods = mods;
-  }
+DrawList::Modes SceneDrawer::ModesFor(bool blend, Color color) {
+  return {blend, Channel(color.r), Channel(color.g), Channel(color.b), Channel(color.a)};
 }
 
 void SceneDrawer::DrawImage(const std::shared_ptr<Texture>& texture, const Rect* sourceRect,
@@ -312,13 +307,12 @@ void SceneDrawer::DrawImage(const std::shared_ptr<Texture>& texture, const Rect*
   const TextureCache::Drawable d = textures_.ForSize(texture, src, o.w, o.h, at.w, at.h);
   if (!d.texture) return;
   PaintBackground();
-  ApplyModes(d, !d.opaque || color.a < 1.0f, color);
+  const DrawList::Modes modes = ModesFor(!d.opaque || color.a < 1.0f, color);
   if (d.exact) {
     // A copy of exactly the covered size: 1:1 onto those pixels, no scaling at all.
-    SDL_RenderCopy(renderer_, d.texture, &d.source, &at);
+    list_->Copy(d.texture, modes, &d.source, at);
   } else {
-    const SDL_FRect to{o.x, o.y, o.w, o.h};
-    SDL_RenderCopyF(renderer_, d.texture, &d.source, &to);
+    list_->Copy(d.texture, modes, &d.source, SDL_FRect{o.x, o.y, o.w, o.h});
   }
   ++stats_.drawCalls;
 }
@@ -352,9 +346,7 @@ void SceneDrawer::DrawText(const Rect& world, std::string_view markup, Color col
               float(text.ink.w), float(text.ink.h)};
   if (!Overlaps(r, appliedClip_)) return;
   PaintBackground();
-  SDL_SetTextureColorMod(text.texture, 255, 255, 255);
-  SDL_SetTextureAlphaMod(text.texture, Channel(color.a));
-  SDL_RenderCopyF(renderer_, text.texture, nullptr, &r);
+  list_->Copy(text.texture, DrawList::Modes{true, 255, 255, 255, Channel(color.a)}, nullptr, r);
   ++stats_.drawCalls;
 }
 
@@ -434,8 +426,8 @@ void SceneDrawer::DrawShape(const std::shared_ptr<Texture>& texture, const Rect*
     drawGlow(d.texture && d.opaque && tint.a >= 1.0f);
     if (d.texture) {
       const float innerRadius = std::max(float(radius) - inset, 0.0f);
-      ApplyModes(d, !d.opaque || tint.a < 1.0f, tint);
-      DrawRoundedCopy(d, mapped, inner, innerRadius, innerRadius > 0.0f ? radius - lo : 0, tint);
+      DrawRoundedCopy(d, ModesFor(!d.opaque || tint.a < 1.0f, tint), mapped, inner, innerRadius,
+                      innerRadius > 0.0f ? radius - lo : 0, tint);
     }
   }
   if (border > 0) {
@@ -451,8 +443,7 @@ void SceneDrawer::DrawNineSlice(const ShapeCache::Tile& tile, const SDL_Rect& at
                                 bool middle, int edgeDepth) {
   if (!tile.texture || color.a <= 0.0f) return;
   PaintBackground();
-  SDL_SetTextureColorMod(tile.texture, Channel(color.r), Channel(color.g), Channel(color.b));
-  SDL_SetTextureAlphaMod(tile.texture, Channel(color.a));
+  tileModes_ = ModesFor(true, color);
   const int m = tile.corner, k = std::max(tile.straight, 1);
   const int n = 2 * m + k;
   struct Span {
@@ -526,7 +517,7 @@ void SceneDrawer::CopyPieces(const ShapeCache::Tile& tile, const SDL_Rect& sourc
     if (alongY) from.h = to.h = std::min(k, length - done), to.y += done;
     SDL_Rect shown;
     if (!SDL_IntersectRect(&to, &appliedClip_, &shown)) continue;
-    SDL_RenderCopy(renderer_, tile.texture, &from, &to);
+    list_->Copy(tile.texture, tileModes_, &from, to);
     ++stats_.drawCalls;
   }
 }
@@ -592,9 +583,10 @@ void SceneDrawer::DrawEdge(const ShapeCache::Tile& tile, int side, const SDL_Rec
   }
 }
 
-void SceneDrawer::DrawRoundedTexture(SDL_Texture* texture, Vec2 textureSize, const Rect& source,
-                                     const Rect& at, const Rect& mapped, float radius,
-                                     Color color, int onlyCorner) {
+void SceneDrawer::DrawRoundedTexture(SDL_Texture* texture, DrawList::Modes modes,
+                                     Vec2 textureSize, const Rect& source, const Rect& at,
+                                     const Rect& mapped, float radius, Color color,
+                                     int onlyCorner) {
   if (color.a <= 0.0f || at.w <= 0 || at.h <= 0) return;
   PaintBackground();
   radius = std::min({radius, at.w / 2.0f, at.h / 2.0f});
@@ -630,13 +622,13 @@ void SceneDrawer::DrawRoundedTexture(SDL_Texture* texture, Vec2 textureSize, con
     indices_.push_back(1 + i);
     indices_.push_back(1 + (i + 1) % outline);
   }
-  SDL_RenderGeometry(renderer_, texture, vertices_.data(), int(vertices_.size()), indices_.data(),
-                     int(indices_.size()));
+  list_->Geometry(texture, modes, vertices_, indices_);
   ++stats_.drawCalls;
 }
 
-void SceneDrawer::DrawRoundedCopy(const TextureCache::Drawable& d, const SDL_Rect& mapped,
-                                  const Rect& at, float radius, int corner, Color color) {
+void SceneDrawer::DrawRoundedCopy(const TextureCache::Drawable& d, DrawList::Modes modes,
+                                  const SDL_Rect& mapped, const Rect& at, float radius, int corner,
+                                  Color color) {
   if (color.a <= 0.0f || mapped.w <= 0 || mapped.h <= 0) return;
   PaintBackground();
   corner = std::clamp(corner, 0, std::min(mapped.w / 2, mapped.h / 2));
@@ -662,7 +654,7 @@ void SceneDrawer::DrawRoundedCopy(const TextureCache::Drawable& d, const SDL_Rec
     const int x0 = sourceX(part.x), y0 = sourceY(part.y);
     const SDL_Rect from{x0, y0, std::max(1, sourceX(part.x + part.w) - x0),
                         std::max(1, sourceY(part.y + part.h) - y0)};
-    SDL_RenderCopy(renderer_, d.texture, &from, &to);
+    list_->Copy(d.texture, modes, &from, to);
     ++stats_.drawCalls;
   }
   if (corner <= 0) return;
@@ -682,11 +674,12 @@ void SceneDrawer::DrawRoundedCopy(const TextureCache::Drawable& d, const SDL_Rec
   for (int k = 0; k < 4; ++k) {
     SDL_Rect clip;
     if (!SDL_IntersectRect(&squares[k], &outer, &clip)) continue;
-    SDL_RenderSetClipRect(renderer_, &clip);
+    list_->SetClip(&clip);
     clipped = true;
-    DrawRoundedTexture(d.texture, {float(tw), float(th)}, source, at, over, radius, color, k);
+    DrawRoundedTexture(d.texture, modes, {float(tw), float(th)}, source, at, over, radius, color,
+                       k);
   }
-  if (clipped) SDL_RenderSetClipRect(renderer_, &outer);
+  if (clipped) list_->SetClip(&outer);
 }
 
 }  // namespace Platform

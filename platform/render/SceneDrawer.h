@@ -13,6 +13,11 @@
 // nothing is ever drawn outside the canvas (the letterbox bars stay clear). Objects out of view are
 // culled before they are painted (see DrawObject): those inside a masking viewport with everything
 // under them.
+//
+// The walk writes a DrawList, sent to the renderer after it. A frame that would draw exactly what
+// the last one sent (a still screen) sends nothing: the output still holds those pixels. Whatever
+// else may disturb them (a window's exposure or size, a lost device, a read of the pixels from a
+// renderer whose back buffer is gone after a present) calls Invalidate first.
 #include <SDL.h>
 
 #include <memory>
@@ -20,6 +25,7 @@
 #include <vector>
 
 #include "platform/core/Engine.h"
+#include "platform/render/DrawList.h"
 #include "platform/render/FrameStats.h"
 #include "platform/render/Letterbox.h"
 #include "platform/render/ShapeCache.h"
@@ -35,8 +41,11 @@ class SceneDrawer {
   // `keepReleasedPixels`: see TextureCache (true for renderers that can lose their device).
   SceneDrawer(SDL_Renderer* renderer, FontLibrary& fonts, bool keepReleasedPixels);
 
-  // Clears the output and draws the engine's current state into it (does not present).
-  void Draw(Engine& engine);
+  // Draws the engine's current state into the output (does not present). False when the output
+  // already held exactly that and nothing was sent: there is nothing new to present.
+  bool Draw(Engine& engine);
+  // The output no longer holds what was drawn last: the next Draw sends its list whatever it is.
+  void Invalidate() { invalid_ = true; }
   // The renderer lost its textures (SDL_RENDER_DEVICE_RESET or SDL_RENDER_TARGETS_RESET).
   void OnDeviceReset();
 
@@ -107,9 +116,8 @@ class SceneDrawer {
   void FillOutput(const Rect& output, Color color);
   // Fills the canvas with the background colour if that is still to be done (before any drawing).
   void PaintBackground();
-  // Sets the blend mode and colour modulation of a picture about to be drawn (for a cache-owned
-  // copy only when they differ from what was set last).
-  void ApplyModes(const TextureCache::Drawable& d, bool blend, Color color);
+  // The blend mode and colour modulation of a picture drawn tinted by `color`.
+  static DrawList::Modes ModesFor(bool blend, Color color);
   // `texture` as a nine-slice tile laid over `at` (output pixels); the middle part (a fill of the
   // tile's middle colour) is left out when `middle` is false (a frame around a picture), and the
   // edge strips are cut to `edgeDepth` pixels from the outer edge when it is not negative (what
@@ -126,16 +134,17 @@ class SceneDrawer {
   // A polygon over `at` (output pixels) with corners of `radius` pixels, showing `source`
   // (texture pixels) of a texture of size textureSize laid over `mapped` (output pixels, holding
   // `at`). With `onlyCorner` (0-3, clockwise from the top left) only the fan of that corner's arc.
-  void DrawRoundedTexture(SDL_Texture* texture, Vec2 textureSize, const Rect& source,
-                          const Rect& at, const Rect& mapped, float radius, Color color,
-                          int onlyCorner = -1);
+  void DrawRoundedTexture(SDL_Texture* texture, DrawList::Modes modes, Vec2 textureSize,
+                          const Rect& source, const Rect& at, const Rect& mapped, float radius,
+                          Color color, int onlyCorner = -1);
   // A picture laid over `mapped` (output pixels) with the rounded corners of the polygon of
   // DrawRoundedTexture over `at`: rectangles copied (pixel for pixel from a copy of exactly that
-  // size; the texture's modes set by the caller), and in each `corner` x `corner` square that
+  // size, with `modes`), and in each `corner` x `corner` square that
   // polygon, clipped. Drawing the whole picture as a polygon would put texels a pixel off here
   // and there, and costs the software renderer several times a plain copy.
-  void DrawRoundedCopy(const TextureCache::Drawable& d, const SDL_Rect& mapped, const Rect& at,
-                       float radius, int corner, Color color);
+  void DrawRoundedCopy(const TextureCache::Drawable& d, DrawList::Modes modes,
+                       const SDL_Rect& mapped, const Rect& at, float radius, int corner,
+                       Color color);
 
   SDL_Renderer* renderer_;
   FontLibrary& fonts_;
@@ -155,7 +164,13 @@ class SceneDrawer {
   };
   std::vector<Lifted> lifted_;
   bool drawingLifted_ = false;
-  bool drawBlending_ = true;  // the renderer's draw blend mode is BLEND (else NONE)
+  // This frame's list and the one sent last, by turns; `list_` is this frame's during the walk.
+  DrawList lists_[2];
+  int current_ = 0;
+  DrawList* list_ = nullptr;
+  std::uint64_t sentChanges_ = 0;  // the caches' change counts when the last list was sent
+  bool invalid_ = true;
+  DrawList::Modes tileModes_;  // the nine-slice tile being drawn
   SDL_Rect backgroundRect_{0, 0, 0, 0};
   bool backgroundPending_ = false;
   std::vector<SDL_Vertex> vertices_;  // kept between frames: polygons allocate nothing

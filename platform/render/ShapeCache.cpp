@@ -39,7 +39,10 @@ ShapeCache::ShapeCache(SDL_Renderer* renderer) : renderer_(renderer) {}
 
 ShapeCache::~ShapeCache() {
   for (auto& [key, e] : entries_) {
-    if (e.tile.texture) SDL_DestroyTexture(e.tile.texture);
+    if (e.tile.texture) {
+      SDL_DestroyTexture(e.tile.texture);
+      ++destroyed_;
+    }
   }
 }
 
@@ -135,7 +138,10 @@ ShapeCache::Tinted ShapeCache::GlowTinted(int radius, int glow, Color color, Col
 
 void ShapeCache::OnDeviceReset() {
   for (auto& [key, e] : entries_) {
-    if (e.tile.texture) SDL_DestroyTexture(e.tile.texture);
+    if (e.tile.texture) {
+      SDL_DestroyTexture(e.tile.texture);
+      ++destroyed_;
+    }
   }
   entries_.clear();
   asked_.clear();
@@ -150,7 +156,10 @@ void ShapeCache::EndFrame() {
   }
   for (auto it = entries_.begin(); it != entries_.end();) {
     if (frame_ - it->second.lastUsed > kKeepUnusedFrames) {
-      if (it->second.tile.texture) SDL_DestroyTexture(it->second.tile.texture);
+      if (it->second.tile.texture) {
+        SDL_DestroyTexture(it->second.tile.texture);
+        ++destroyed_;
+      }
       it = entries_.erase(it);
     } else {
       ++it;

@@ -60,6 +60,8 @@ class ShapeCache {
 
   int UploadsThisFrame() const { return uploadsThisFrame_; }
   std::uint64_t TotalUploads() const { return totalUploads_; }
+  // Counts every SDL texture made or destroyed (see TextureCache::Changes).
+  std::uint64_t Changes() const { return totalUploads_ + destroyed_; }
   std::size_t EntryCount() const { return entries_.size(); }
 
  private:
@@ -83,6 +85,7 @@ class ShapeCache {
   std::uint64_t frame_ = 0;
   int uploadsThisFrame_ = 0;
   std::uint64_t totalUploads_ = 0;
+  std::uint64_t destroyed_ = 0;
 };
 
 }  // namespace Platform

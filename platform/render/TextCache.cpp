@@ -30,7 +30,10 @@ TextCache::TextCache(SDL_Renderer* renderer, FontLibrary& fonts)
 
 TextCache::~TextCache() {
   for (auto& [key, e] : entries_) {
-    if (e.rendered.texture) SDL_DestroyTexture(e.rendered.texture);
+    if (e.rendered.texture) {
+      SDL_DestroyTexture(e.rendered.texture);
+      ++destroyed_;
+    }
   }
 }
 
@@ -135,7 +138,10 @@ TextCache::Rendered TextCache::Render(const TextLayout& layout) {
 
 void TextCache::OnDeviceReset() {
   for (auto& [key, e] : entries_) {
-    if (e.rendered.texture) SDL_DestroyTexture(e.rendered.texture);
+    if (e.rendered.texture) {
+      SDL_DestroyTexture(e.rendered.texture);
+      ++destroyed_;
+    }
   }
   entries_.clear();
 }
@@ -146,7 +152,10 @@ void TextCache::EndFrame() {
   if (frame_ % kSweepEveryFrames != 0) return;
   for (auto it = entries_.begin(); it != entries_.end();) {
     if (frame_ - it->second.lastUsed > kKeepUnusedFrames) {
-      if (it->second.rendered.texture) SDL_DestroyTexture(it->second.rendered.texture);
+      if (it->second.rendered.texture) {
+        SDL_DestroyTexture(it->second.rendered.texture);
+        ++destroyed_;
+      }
       it = entries_.erase(it);
     } else {
       ++it;

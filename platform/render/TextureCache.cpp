@@ -72,21 +72,37 @@ TextureCache::TextureCache(SDL_Renderer* renderer, bool keepReleasedPixels)
 TextureCache::~TextureCache() {
   Texture::RemoveReleaseListener(listenerId_);
   for (auto& [rev, e] : entries_) DestroyTextures(e);
+  ReleaseHeld();
+}
+
+void TextureCache::Destroy(SDL_Texture* texture) {
+  if (!texture) return;
+  ++changes_;
+  if (holding_) {
+    held_.push_back(texture);
+  } else {
+    SDL_DestroyTexture(texture);
+  }
+}
+
+void TextureCache::ReleaseHeld() {
+  holding_ = false;
+  for (SDL_Texture* t : held_) SDL_DestroyTexture(t);
+  held_.clear();
 }
 
 void TextureCache::DestroyTextures(Entry& entry) {
-  if (entry.sdl) SDL_DestroyTexture(entry.sdl);
+  Destroy(entry.sdl);
   entry.sdl = nullptr;
-  for (Level& level : entry.levels) SDL_DestroyTexture(level.texture);
+  for (Level& level : entry.levels) Destroy(level.texture);
   entry.levels.clear();
   DropSizes(entry);
 }
 
 void TextureCache::DropExact(Sized& slot) {
   if (!slot.texture) return;
-  SDL_DestroyTexture(slot.texture);
+  Destroy(slot.texture);
   slot.texture = nullptr;
-  slot.mods = 0;
   --exactCopiesHeld_;
   exactCopyBytes_ -= std::size_t(slot.key.width) * std::size_t(slot.key.height) * 4;
 }
@@ -99,7 +115,7 @@ void TextureCache::DropSizes(Entry& entry) {
 }
 
 void TextureCache::MakeLevels(Entry& entry, const std::uint8_t* pixels) {
-  for (Level& level : entry.levels) SDL_DestroyTexture(level.texture);
+  for (Level& level : entry.levels) Destroy(level.texture);
   entry.levels.clear();
   if (entry.width < kLevelsFrom || entry.height < kLevelsFrom) return;
   int bpp = int(BytesPerPixel(entry.format));
@@ -116,6 +132,7 @@ void TextureCache::MakeLevels(Entry& entry, const std::uint8_t* pixels) {
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
     SDL_UpdateTexture(t, nullptr, next.data(), nw * 4);
+    ++changes_;
     entry.levels.push_back({t, nw, nh});
     current = std::move(next);
     source = current.data();
@@ -149,6 +166,7 @@ SDL_Texture* TextureCache::Upload(Entry& entry, const std::uint8_t* pixels) {
     for (std::size_t i = 3; i < count; i += 4) all &= pixels[i];
     entry.opaque = all == 255;
   }
+  ++changes_;
   if (SDL_UpdateTexture(entry.sdl, nullptr, pixels, pitch) != 0) {
     Log::Error(std::string("render: texture upload failed: ") + SDL_GetError());
   }
@@ -249,7 +267,7 @@ TextureCache::Drawable TextureCache::ForSize(const std::shared_ptr<Texture>& tex
   if (slot->texture ||
       (slot->frames >= kStableFrames && roomThisFrame && MakeExact(*slot, pick.texture, pick.source))) {
     ++exactDrawsThisFrame_;
-    return {slot->texture, {0, 0, pixelsW, pixelsH}, e.opaque, true, &slot->mods};
+    return {slot->texture, {0, 0, pixelsW, pixelsH}, e.opaque, true};
   }
   return pick;
 }
@@ -276,7 +294,7 @@ TextureCache::Sized* TextureCache::SizeSlot(Entry& entry, const SizeKey& key) {
   }
   if (!spare) return nullptr;
   DropExact(*spare);
-  *spare = Sized{key, nullptr, 0, frame_, 1};
+  *spare = Sized{key, nullptr, frame_, 1};
   return spare;
 }
 
@@ -325,7 +343,7 @@ bool TextureCache::MakeExact(Sized& slot, SDL_Texture* from,
   SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
   DropExact(slot);
   slot.texture = t;
-  slot.mods = 0;
+  ++changes_;
   ++exactCopiesHeld_;
   exactCopyBytes_ += bytes;
   ++exactCopiesThisFrame_;
@@ -355,6 +373,7 @@ void TextureCache::OnRelease(const Texture& texture) {
 
 void TextureCache::OnDeviceReset() {
   for (auto& [rev, e] : entries_) DestroyTextures(e);
+  ReleaseHeld();
 }
 
 void TextureCache::Sweep() {

@@ -83,10 +83,6 @@ class TextureCache {
     bool opaque = false;
     // `source` has exactly the drawn whole-pixel size: copy it 1:1 onto those pixels.
     bool exact = false;
-    // For a texture only the cache's caller sets modes on (an exact-size copy): where the caller
-    // records the colour, alpha and blend mode it set last, so it can skip setting them again.
-    // Null for shared textures. Zero means nothing set yet.
-    std::uint64_t* appliedMods = nullptr;
   };
 
   // Pictures at least this large on both sides get downscaled copies, down to this size.
@@ -125,6 +121,13 @@ class TextureCache {
   void OnDeviceReset();
   // Ends a frame: resets the per-frame counts and now and then sweeps stale entries.
   void EndFrame();
+  // While held, the SDL textures the cache lets go of are kept until ReleaseHeld: a frame's draw
+  // list, sent after the walk that made it, may still draw them.
+  void HoldReleased() { holding_ = true; }
+  void ReleaseHeld();
+  // Counts every SDL texture made, changed or destroyed: while it stands still, a texture pointer
+  // seen twice is the same picture.
+  std::uint64_t Changes() const { return changes_; }
 
   int UploadsThisFrame() const { return uploadsThisFrame_; }
   std::uint64_t TotalUploads() const { return totalUploads_; }
@@ -149,8 +152,6 @@ class TextureCache {
   struct Sized {
     SizeKey key;
     SDL_Texture* texture = nullptr;
-    // The colour, alpha and blend mode last set on `texture` (see Drawable::appliedMods).
-    std::uint64_t mods = 0;
     std::uint64_t lastFrame = 0;  // 0: the slot is free
     int frames = 0;
   };
@@ -184,6 +185,8 @@ class TextureCache {
   void DropExact(Sized& slot);
   void DropSizes(Entry& entry);
   void DestroyTextures(Entry& entry);
+  // Destroys `texture`, or holds it until ReleaseHeld.
+  void Destroy(SDL_Texture* texture);
   void OnRelease(const Texture& texture);
   void Sweep();
 
@@ -197,6 +200,9 @@ class TextureCache {
   std::vector<Entry*> sizedThisFrame_;
   int uploadsThisFrame_ = 0;
   std::uint64_t totalUploads_ = 0;
+  std::uint64_t changes_ = 0;
+  bool holding_ = false;
+  std::vector<SDL_Texture*> held_;
   int framesSinceSweep_ = 0;
   std::uint64_t frame_ = 1;
   int exactCopiesThisFrame_ = 0;

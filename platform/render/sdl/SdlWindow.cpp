@@ -142,6 +142,8 @@ void SdlWindow::HandleEvent(const SDL_Event& event, Engine& engine) {
       }
       break;
     case SDL_WINDOWEVENT:
+      // Shown again, resized, exposed: what the window shows may no longer be what was drawn.
+      drawer_->Invalidate();
       switch (event.window.event) {
         case SDL_WINDOWEVENT_MINIMIZED:
           if (!minimized_) {
@@ -213,12 +215,14 @@ void SdlWindow::UpdateTextInput(Engine& engine) {
 
 void SdlWindow::Render(Engine& engine) {
   if (minimized_) return;
-  drawer_->Draw(engine);
-  SDL_RenderPresent(renderer_);
+  // A frame that drew what is already shown presents nothing (a still screen costs no drawing).
+  if (drawer_->Draw(engine)) SDL_RenderPresent(renderer_);
   UpdateTextInput(engine);
 }
 
 void SdlWindow::WritePng(Engine& engine, const std::string& path) {
+  // After a present the back buffer's pixels are undefined: drawn again whatever the frame holds.
+  drawer_->Invalidate();
   drawer_->Draw(engine);
   int w = 0, h = 0;
   SDL_GetRendererOutputSize(renderer_, &w, &h);
