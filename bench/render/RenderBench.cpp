@@ -7,7 +7,9 @@
 //
 // A steady frame is one after the pictures' sizes have held long enough for the texture cache to
 // make its copies at the drawn size (TextureCache::kStableFrames); the frames before it, and the
-// one-time cost of making those copies, are reported as counters.
+// one-time cost of making those copies, are reported as counters. A steady frame that draws what
+// the output already holds would send nothing at all: each timed frame takes the output as lost
+// first, so that it is drawn whole, as a frame of a screen that moves.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
@@ -100,6 +102,7 @@ void RunFrames(benchmark::State& state, int columns, float w, float h, bool scro
   }
   std::int64_t uploads = 0, draws = 0, exactDraws = 0, frames = 0;
   for (auto _ : state) {
+    renderer.Drawer().Invalidate();
     renderer.Render(engine);
     const FrameStats& f = renderer.Drawer().LastFrame();
     uploads += f.textureUploads + f.textUploads;
@@ -122,7 +125,10 @@ void BM_EmptyCanvas(benchmark::State& state) {
   engine.LoadScene("blank", LoadSceneMode::Replace);
   engine.Frame();
   HeadlessRenderer renderer;
-  for (auto _ : state) renderer.Render(engine);
+  for (auto _ : state) {
+    renderer.Drawer().Invalidate();
+    renderer.Render(engine);
+  }
 }
 
 void BM_Grid500AllVisible(benchmark::State& state) {
