@@ -1,6 +1,9 @@
 #include "platform/render/DrawList.h"
 
+#include <algorithm>
 #include <cstring>
+
+#include "platform/render/PixelBlend.h"
 
 namespace Platform {
 namespace {
@@ -63,7 +66,18 @@ void DrawList::Fill(const SDL_FRect& at, bool blend, SDL_Color color) {
 }
 
 void DrawList::Copy(SDL_Texture* texture, Modes modes, const SDL_Rect* source, const SDL_Rect& at) {
+  Copy(texture, modes, source, at, Pixels{});
+}
+
+void DrawList::Copy(SDL_Texture* texture, Modes modes, const SDL_Rect* source,
+                    const SDL_FRect& at) {
+  Copy(texture, modes, source, at, Pixels{});
+}
+
+void DrawList::Copy(SDL_Texture* texture, Modes modes, const SDL_Rect* source, const SDL_Rect& at,
+                    Pixels pixels) {
   Command& c = Add(Kind::Copy);
+  c.pixels = pixels;
   c.texture = texture;
   c.modes = modes;
   c.wholeSource = source == nullptr;
@@ -71,9 +85,10 @@ void DrawList::Copy(SDL_Texture* texture, Modes modes, const SDL_Rect* source, c
   c.at = {at.x, at.y, at.w, at.h};
 }
 
-void DrawList::Copy(SDL_Texture* texture, Modes modes, const SDL_Rect* source,
-                    const SDL_FRect& at) {
+void DrawList::Copy(SDL_Texture* texture, Modes modes, const SDL_Rect* source, const SDL_FRect& at,
+                    Pixels pixels) {
   Command& c = Add(Kind::CopyFloat);
+  c.pixels = pixels;
   c.texture = texture;
   c.modes = modes;
   c.wholeSource = source == nullptr;
@@ -102,14 +117,83 @@ bool DrawList::SameAs(const DrawList& other) const {
                                            vertices_.size() * sizeof(SDL_Vertex)) == 0);
 }
 
-void DrawList::Send(SDL_Renderer* renderer) const {
+bool DrawList::SendDirect(const Command& c, SDL_Surface* direct) {
+  // The rectangles as SDL's software renderer makes them of what it is given: truncated, and a
+  // fill at least one pixel on each side.
+  auto truncated = [](const FloatBox& f, bool fill) {
+    SDL_Rect r{int(f.x), int(f.y), int(f.w), int(f.h)};
+    if (fill) r.w = std::max(r.w, 1), r.h = std::max(r.h, 1);
+    return r;
+  };
+  if (c.kind == Kind::Clear || c.kind == Kind::Geometry) return false;
+  SDL_Rect clip{0, 0, direct->w, direct->h};
+  if (c.clipped) {
+    const SDL_Rect given = ToSdl(c.clip);
+    if (!SDL_IntersectRect(&given, &clip, &clip)) return true;  // nothing of it shows
+  }
+  switch (c.kind) {
+    case Kind::Fill:
+    case Kind::FillFloat: {
+      if (c.modes.blend) return false;
+      const SDL_Rect r = c.kind == Kind::Fill ? ToSdl(c.at) : truncated(c.atFloat, true);
+      SDL_Rect shown;
+      if (!SDL_IntersectRect(&r, &clip, &shown)) return true;
+      const std::size_t pitch = std::size_t(direct->pitch) / 4;
+      PixelBlend::Fill(static_cast<std::uint32_t*>(direct->pixels) + std::size_t(shown.y) * pitch +
+                           std::size_t(shown.x),
+                       pitch, shown.w, shown.h,
+                       SDL_MapRGBA(direct->format, c.modes.r, c.modes.g, c.modes.b, c.modes.a));
+      return true;
+    }
+    case Kind::Copy:
+    case Kind::CopyFloat: {
+      if (!c.pixels.data || !(c.modes == Modes{}) ||
+          direct->format->format != SDL_PIXELFORMAT_RGBA32) {
+        return false;
+      }
+      SDL_Rect to = c.kind == Kind::Copy ? ToSdl(c.at) : truncated(c.atFloat, false);
+      SDL_Rect from = c.wholeSource ? SDL_Rect{0, 0, c.pixels.width, c.pixels.height}
+                                    : ToSdl(c.source);
+      if (from.w != to.w || from.h != to.h) return false;  // scaled: SDL's
+      // As SDL_BlitSurface clips: the source to the picture, then the target to the clip.
+      if (from.x < 0) to.x -= from.x, from.w += from.x, from.x = 0;
+      if (from.y < 0) to.y -= from.y, from.h += from.y, from.y = 0;
+      from.w = std::min(from.w, c.pixels.width - from.x);
+      from.h = std::min(from.h, c.pixels.height - from.y);
+      const int left = std::max(0, clip.x - to.x), top = std::max(0, clip.y - to.y);
+      const int w = std::min(from.w, clip.x + clip.w - to.x) - left;
+      const int h = std::min(from.h, clip.y + clip.h - to.y) - top;
+      if (w <= 0 || h <= 0) return true;
+      const std::size_t pitch = std::size_t(direct->pitch) / 4;
+      auto* target = static_cast<std::uint32_t*>(direct->pixels) +
+                     std::size_t(to.y + top) * pitch + std::size_t(to.x + left);
+      const std::uint32_t* source = c.pixels.data +
+                                    std::size_t(from.y + top) * std::size_t(c.pixels.pitch) +
+                                    std::size_t(from.x + left);
+      PixelBlend::Over(source, std::size_t(c.pixels.pitch), target, pitch, w, h);
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+void DrawList::Send(SDL_Renderer* renderer, SDL_Surface* direct) const {
   bool clipSet = false, clipped = false;
   Box clip;
   bool drawSet = false;
   Modes draw;
   SDL_Texture* modesOf = nullptr;
   Modes modes;
+  bool sdlPending = false;  // SDL may still hold drawing it has not done
   for (const Command& c : commands_) {
+    if (direct) {
+      if (sdlPending) SDL_RenderFlush(renderer);
+      sdlPending = false;
+      if (SendDirect(c, direct)) continue;
+      // SDL's next call sets the surface's clip again from the renderer's own.
+      sdlPending = true;
+    }
     if (!clipSet || c.clipped != clipped || (c.clipped && !(c.clip == clip))) {
       const SDL_Rect r = ToSdl(c.clip);
       SDL_RenderSetClipRect(renderer, c.clipped ? &r : nullptr);
@@ -164,6 +248,10 @@ void DrawList::Send(SDL_Renderer* renderer) const {
     }
   }
   SDL_RenderSetClipRect(renderer, nullptr);
+  if (direct) {
+    SDL_RenderFlush(renderer);
+    SDL_SetClipRect(direct, nullptr);
+  }
 }
 
 }  // namespace Platform

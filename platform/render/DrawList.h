@@ -34,6 +34,13 @@ class DrawList {
     std::uint8_t r = 255, g = 255, b = 255, a = 255;
     bool operator==(const Modes&) const = default;
   };
+  // The texture's own RGBA32 pixels in memory, when its owner keeps them (a software target
+  // draws from them itself): `width` x `height`, rows `pitch` pixels apart.
+  struct Pixels {
+    const std::uint32_t* data = nullptr;
+    int width = 0, height = 0, pitch = 0;
+    bool operator==(const Pixels&) const = default;
+  };
 
   // Starts a new list for an output of `width` x `height` pixels, drawing unclipped.
   void Begin(int width, int height);
@@ -45,6 +52,11 @@ class DrawList {
   void Fill(const SDL_FRect& at, bool blend, SDL_Color color);
   void Copy(SDL_Texture* texture, Modes modes, const SDL_Rect* source, const SDL_Rect& at);
   void Copy(SDL_Texture* texture, Modes modes, const SDL_Rect* source, const SDL_FRect& at);
+  // The same, of a texture whose pixels are known.
+  void Copy(SDL_Texture* texture, Modes modes, const SDL_Rect* source, const SDL_Rect& at,
+            Pixels pixels);
+  void Copy(SDL_Texture* texture, Modes modes, const SDL_Rect* source, const SDL_FRect& at,
+            Pixels pixels);
   // Triangles of `texture`, coloured by their vertices, the texture set to `modes`.
   void Geometry(SDL_Texture* texture, Modes modes, std::span<const SDL_Vertex> vertices,
                 std::span<const int> indices);
@@ -52,8 +64,11 @@ class DrawList {
   std::size_t Size() const { return commands_.size(); }
   // The same commands, over the same output size, as `other`.
   bool SameAs(const DrawList& other) const;
-  // Makes every call of the list on `renderer`, and leaves it unclipped.
-  void Send(SDL_Renderer* renderer) const;
+  // Makes every call of the list on `renderer`, and leaves it unclipped. With `direct`, the
+  // surface of four-byte pixels the renderer (SDL's software renderer) draws into, opaque fills
+  // are done straight into it, and on an RGBA32 surface the plain blended copies of textures
+  // whose pixels are known, with SDL's own arithmetic: the same pixels for less work.
+  void Send(SDL_Renderer* renderer, SDL_Surface* direct = nullptr) const;
 
  private:
   enum class Kind : std::uint8_t { Clear, Fill, FillFloat, Copy, CopyFloat, Geometry };
@@ -67,10 +82,13 @@ class DrawList {
     Box source;
     Box at;
     FloatBox atFloat;
+    Pixels pixels;
     int firstVertex = 0, vertexCount = 0, firstIndex = 0, indexCount = 0;
     bool operator==(const Command&) const = default;
   };
   Command& Add(Kind kind);
+  // Draws `c` into `direct` itself if it can (see Send); false when SDL must.
+  static bool SendDirect(const Command& c, SDL_Surface* direct);
 
   int width_ = 0, height_ = 0;
   bool clipped_ = false;

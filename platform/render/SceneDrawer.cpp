@@ -89,6 +89,13 @@ SceneDrawer::SceneDrawer(SDL_Renderer* renderer, FontLibrary& fonts, bool keepRe
       texts_(renderer, fonts),
       shapes_(renderer) {}
 
+void SceneDrawer::DrawDirectlyInto(SDL_Surface* target) {
+  direct_ = target && target->format->BytesPerPixel == 4 ? target : nullptr;
+  const bool blends = direct_ && direct_->format->format == SDL_PIXELFORMAT_RGBA32;
+  texts_.KeepPixels(blends);
+  shapes_.KeepPixels(blends);
+}
+
 void SceneDrawer::OnDeviceReset() {
   invalid_ = true;
   textures_.OnDeviceReset();
@@ -158,7 +165,7 @@ bool SceneDrawer::Draw(Engine& engine) {
   const std::uint64_t changes = textures_.Changes() + texts_.Changes() + shapes_.Changes();
   const bool same = !invalid_ && changes == sentChanges_ && list.SameAs(lists_[1 - current_]);
   if (!same) {
-    list.Send(renderer_);
+    list.Send(renderer_, direct_);
     current_ = 1 - current_;
     sentChanges_ = changes;
     invalid_ = false;
@@ -346,7 +353,8 @@ void SceneDrawer::DrawText(const Rect& world, std::string_view markup, Color col
               float(text.ink.w), float(text.ink.h)};
   if (!Overlaps(r, appliedClip_)) return;
   PaintBackground();
-  list_->Copy(text.texture, DrawList::Modes{true, 255, 255, 255, Channel(color.a)}, nullptr, r);
+  list_->Copy(text.texture, DrawList::Modes{true, 255, 255, 255, Channel(color.a)}, nullptr, r,
+              text.pixels);
   ++stats_.drawCalls;
 }
 
@@ -517,7 +525,7 @@ void SceneDrawer::CopyPieces(const ShapeCache::Tile& tile, const SDL_Rect& sourc
     if (alongY) from.h = to.h = std::min(k, length - done), to.y += done;
     SDL_Rect shown;
     if (!SDL_IntersectRect(&to, &appliedClip_, &shown)) continue;
-    list_->Copy(tile.texture, tileModes_, &from, to);
+    list_->Copy(tile.texture, tileModes_, &from, to, tile.pixels);
     ++stats_.drawCalls;
   }
 }

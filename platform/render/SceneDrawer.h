@@ -46,6 +46,12 @@ class SceneDrawer {
   bool Draw(Engine& engine);
   // The output no longer holds what was drawn last: the next Draw sends its list whatever it is.
   void Invalidate() { invalid_ = true; }
+  // `target` is the surface the renderer (SDL's software renderer) draws into, null for none:
+  // opaque fills are then written into it directly, and on an RGBA32 surface the plain blended
+  // copies of texts and shape tiles too (see DrawList::Send). Only four-byte pixels are taken.
+  // For blending, call it before the first Draw: the caches keep the pixels of what they make
+  // from then on.
+  void DrawDirectlyInto(SDL_Surface* target);
   // The renderer lost its textures (SDL_RENDER_DEVICE_RESET or SDL_RENDER_TARGETS_RESET).
   void OnDeviceReset();
 
@@ -171,6 +177,7 @@ class SceneDrawer {
   std::uint64_t sentChanges_ = 0;  // the caches' change counts when the last list was sent
   bool invalid_ = true;
   DrawList::Modes tileModes_;  // the nine-slice tile being drawn
+  SDL_Surface* direct_ = nullptr;
   SDL_Rect backgroundRect_{0, 0, 0, 0};
   bool backgroundPending_ = false;
   std::vector<SDL_Vertex> vertices_;  // kept between frames: polygons allocate nothing

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "platform/core/Log.h"
@@ -76,8 +77,13 @@ ShapeCache::Tile ShapeCache::Find(const Key& key, MakePixels make) {
       e.edges[2][std::size_t(d)] = PixelAt(pixels, m, n - 1 - d);
       e.edges[3][std::size_t(d)] = PixelAt(pixels, d, m);
     }
+    if (keepPixels_ && e.tile.texture) {
+      e.pixels.resize(std::size_t(n) * std::size_t(n));
+      std::memcpy(e.pixels.data(), pixels.rgba.data(), e.pixels.size() * 4);
+    }
     it = entries_.emplace(key, std::move(e)).first;
     it->second.tile.edges = &it->second.edges;
+    if (!it->second.pixels.empty()) it->second.tile.pixels = {it->second.pixels.data(), n, n, n};
   }
   it->second.lastUsed = frame_;
   return it->second.tile;

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/core/Geometry.h"
+#include "platform/render/DrawList.h"
 
 namespace Platform {
 
@@ -34,6 +35,8 @@ class ShapeCache {
     // top, right, bottom, left: an edge is the same all along its length. Owned by the cache,
     // valid until the end of the frame.
     const std::array<std::vector<std::uint32_t>, 4>* edges = nullptr;
+    // The tile's pixels, when the cache keeps them (see KeepPixels); valid as `edges`.
+    DrawList::Pixels pixels;
   };
   // A tile and the tint still to apply to it when drawn (white when the tile has it baked in).
   struct Tinted {
@@ -57,6 +60,8 @@ class ShapeCache {
 
   void OnDeviceReset();
   void EndFrame();
+  // Keeps each tile's pixels in memory too, for a target the drawer writes into itself.
+  void KeepPixels(bool keep) { keepPixels_ = keep; }
 
   int UploadsThisFrame() const { return uploadsThisFrame_; }
   std::uint64_t TotalUploads() const { return totalUploads_; }
@@ -71,6 +76,7 @@ class ShapeCache {
   struct Entry {
     Tile tile;
     std::array<std::vector<std::uint32_t>, 4> edges;
+    std::vector<std::uint32_t> pixels;
     std::uint64_t lastUsed = 0;
   };
 
@@ -86,6 +92,7 @@ class ShapeCache {
   int uploadsThisFrame_ = 0;
   std::uint64_t totalUploads_ = 0;
   std::uint64_t destroyed_ = 0;
+  bool keepPixels_ = false;
 };
 
 }  // namespace Platform

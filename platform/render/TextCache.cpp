@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/core/Log.h"
 #include "platform/render/FontLibrary.h"
@@ -68,14 +69,19 @@ const TextCache::Rendered& TextCache::Get(std::string_view markup, Color color, 
     }
     TextLayout layout = TextLayout::Build(fonts_, spans, pixelSize, wrapWidth, align, ellipsis);
     Entry e;
-    e.rendered = Render(layout);
-    it = entries_.emplace(key_, e).first;
+    e.rendered = Render(layout, keepPixels_ ? &e.pixels : nullptr);
+    it = entries_.emplace(key_, std::move(e)).first;
+    if (!it->second.pixels.empty()) {
+      const SDL_Rect& ink = it->second.rendered.ink;
+      it->second.rendered.pixels = {it->second.pixels.data(), ink.w, ink.h, ink.w};
+    }
   }
   it->second.lastUsed = frame_;
   return it->second.rendered;
 }
 
-TextCache::Rendered TextCache::Render(const TextLayout& layout) {
+TextCache::Rendered TextCache::Render(const TextLayout& layout,
+                                      std::vector<std::uint32_t>* keep) {
   Rendered out;
   if (layout.Width() <= 0 || layout.Height() <= 0) return out;
   SDL_Surface* block = SDL_CreateRGBSurfaceWithFormat(0, layout.Width(), layout.Height(), 32,
@@ -117,6 +123,14 @@ TextCache::Rendered TextCache::Render(const TextLayout& layout) {
     return out;
   }
   out.ink = {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+  if (keep) {
+    keep->resize(std::size_t(out.ink.w) * std::size_t(out.ink.h));
+    for (int y = 0; y < out.ink.h; ++y) {
+      std::memcpy(keep->data() + std::size_t(y) * std::size_t(out.ink.w),
+                  pixels + std::size_t(y0 + y) * std::size_t(block->pitch) + std::size_t(x0) * 4,
+                  std::size_t(out.ink.w) * 4);
+    }
+  }
   SDL_Surface* inked = SDL_CreateRGBSurfaceWithFormatFrom(
       const_cast<std::uint8_t*>(pixels) + std::size_t(y0) * std::size_t(block->pitch) +
           std::size_t(x0) * 4,

@@ -17,6 +17,7 @@
 #include <unordered_map>
 
 #include "platform/core/Geometry.h"
+#include "platform/render/DrawList.h"
 #include "platform/render/TextLayout.h"
 
 namespace Platform {
@@ -30,6 +31,7 @@ class TextCache {
     int width = 0;   // the laid-out block, which alignment places
     int height = 0;
     SDL_Rect ink{0, 0, 0, 0};  // the part of the block the texture holds (texture-sized)
+    DrawList::Pixels pixels;   // the texture's pixels, when the cache keeps them (KeepPixels)
   };
 
   TextCache(SDL_Renderer* renderer, FontLibrary& fonts);
@@ -48,6 +50,8 @@ class TextCache {
 
   void OnDeviceReset();
   void EndFrame();
+  // Keeps each text's pixels in memory too, for a target the drawer writes into itself.
+  void KeepPixels(bool keep) { keepPixels_ = keep; }
 
   int UploadsThisFrame() const { return uploadsThisFrame_; }
   std::uint64_t TotalUploads() const { return totalUploads_; }
@@ -58,13 +62,16 @@ class TextCache {
  private:
   struct Entry {
     Rendered rendered;
+    std::vector<std::uint32_t> pixels;
     std::uint64_t lastUsed = 0;
   };
 
-  Rendered Render(const TextLayout& layout);
+  // The texture of `layout`; its pixels go to `keep` too when it is given.
+  Rendered Render(const TextLayout& layout, std::vector<std::uint32_t>* keep);
 
   SDL_Renderer* renderer_;
   FontLibrary& fonts_;
+  bool keepPixels_ = false;
   std::unordered_map<std::string, Entry> entries_;
   std::string key_;
   std::uint64_t frame_ = 0;

@@ -32,6 +32,7 @@ HeadlessRenderer::HeadlessRenderer(int width, int height, FontLibrary::Check fon
                              SDL_GetError());
   }
   drawer_ = std::make_unique<SceneDrawer>(renderer_, fonts_, false);
+  drawer_->DrawDirectlyInto(surface_);
 }
 
 HeadlessRenderer::~HeadlessRenderer() {

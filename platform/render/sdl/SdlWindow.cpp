@@ -215,6 +215,9 @@ void SdlWindow::UpdateTextInput(Engine& engine) {
 
 void SdlWindow::Render(Engine& engine) {
   if (minimized_) return;
+  // SDL's software renderer draws into the window's surface, which a resize replaces: asked for
+  // each frame, as the renderer does.
+  if (software_) drawer_->DrawDirectlyInto(SDL_GetWindowSurface(window_));
   // A frame that drew what is already shown presents nothing (a still screen costs no drawing).
   if (drawer_->Draw(engine)) SDL_RenderPresent(renderer_);
   UpdateTextInput(engine);
@@ -223,6 +226,7 @@ void SdlWindow::Render(Engine& engine) {
 void SdlWindow::WritePng(Engine& engine, const std::string& path) {
   // After a present the back buffer's pixels are undefined: drawn again whatever the frame holds.
   drawer_->Invalidate();
+  if (software_) drawer_->DrawDirectlyInto(SDL_GetWindowSurface(window_));
   drawer_->Draw(engine);
   int w = 0, h = 0;
   SDL_GetRendererOutputSize(renderer_, &w, &h);
