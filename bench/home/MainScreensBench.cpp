@@ -45,6 +45,7 @@
 #include "platform/core/Scene.h"
 #include "platform/core/Settings.h"
 #include "platform/net/HttpClient.h"
+#include "platform/render/PixelBlend.h"
 #include "platform/render/headless/HeadlessRenderer.h"
 #include "platform/ui/ScrollRect.h"
 #include "platform/ui/UiComponents.h"
@@ -311,8 +312,8 @@ VisiblePictures FindVisiblePictures(World& w) {
   return out;
 }
 
-// The floor of BM_CollectionFrame: SDL's software renderer, on an output of the same size, filling
-// the canvas and copying the pictures the collection shows, already at their drawn size and
+// The floor of BM_CollectionFrame: on an output of the same size, the canvas filled and SDL's
+// software renderer copying the pictures the collection shows, already at their drawn size and
 // opaque, clipped to the grid's viewport; nothing else on the screen and nothing in the way.
 void BM_CollectionFrameFloor(benchmark::State& state) {
   World& w = TheWorld();
@@ -342,11 +343,12 @@ void BM_CollectionFrameFloor(benchmark::State& state) {
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
     textures.push_back(t);
   }
-  const SDL_Rect canvas{0, 0, width, height};
   for (auto _ : state) {
-    SDL_RenderSetClipRect(renderer, nullptr);
-    SDL_SetRenderDrawColor(renderer, 244, 241, 234, 255);
-    SDL_RenderFillRect(renderer, &canvas);
+    // The canvas filled as the drawer fills it: straight into the surface, keeping its pixels in
+    // the cache (SDL's own fill writes around it, and every copy then reads them from memory).
+    Platform::PixelBlend::Fill(static_cast<std::uint32_t*>(surface->pixels),
+                               std::size_t(surface->pitch) / 4, width, height,
+                               SDL_MapRGBA(surface->format, 244, 241, 234, 255));
     SDL_RenderSetClipRect(renderer, &visible.viewport);
     for (std::size_t i = 0; i < textures.size(); ++i) {
       SDL_RenderCopy(renderer, textures[i], nullptr, &visible.pictures[i]);

@@ -21,6 +21,7 @@
 #include "platform/core/Engine.h"
 #include "platform/media/Texture.h"
 #include "platform/render/Letterbox.h"
+#include "platform/render/PixelBlend.h"
 #include "platform/render/TextureCache.h"
 #include "platform/render/headless/HeadlessRenderer.h"
 #include "platform/ui/RawImage.h"
@@ -158,14 +159,16 @@ void DrawPictures(benchmark::State& state, int w, int h) {
     SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);  // as the drawer's pictures (1:1 unaffected)
     textures.push_back(t);
   }
-  const SDL_Rect canvas{0, 0, width, height};
   for (auto _ : state) {
-    SDL_SetRenderDrawColor(renderer, 40, 40, 40, 255);
-    SDL_RenderFillRect(renderer, &canvas);
+    // Filled as the drawer fills the canvas: straight into the surface, keeping its pixels in the
+    // cache (SDL's own fill writes around it, and every copy then reads them from memory).
+    PixelBlend::Fill(static_cast<std::uint32_t*>(surface->pixels), std::size_t(surface->pitch) / 4,
+                     width, height, SDL_MapRGBA(surface->format, 40, 40, 40, 255));
     for (int i = 0; i < kCards; ++i) {
       SDL_FRect dst{float(i % 25) * 30.0f, 100.0f + float(i / 25) * 42.0f, 26.0f, 38.0f};
       SDL_RenderCopyF(renderer, textures[std::size_t(i)], nullptr, &dst);
     }
+    SDL_RenderFlush(renderer);
   }
   for (SDL_Texture* t : textures) SDL_DestroyTexture(t);
   SDL_DestroyRenderer(renderer);
