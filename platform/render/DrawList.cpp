@@ -147,7 +147,8 @@ bool DrawList::SendDirect(const Command& c, SDL_Surface* direct) {
     }
     case Kind::Copy:
     case Kind::CopyFloat: {
-      if (!c.pixels.data || !(c.modes == Modes{}) ||
+      // Unmodulated, blended or not.
+      if (!c.pixels.data || !(c.modes == Modes{c.modes.blend}) ||
           direct->format->format != SDL_PIXELFORMAT_RGBA32) {
         return false;
       }
@@ -170,7 +171,14 @@ bool DrawList::SendDirect(const Command& c, SDL_Surface* direct) {
       const std::uint32_t* source = c.pixels.data +
                                     std::size_t(from.y + top) * std::size_t(c.pixels.pitch) +
                                     std::size_t(from.x + left);
-      PixelBlend::Over(source, std::size_t(c.pixels.pitch), target, pitch, w, h);
+      if (c.modes.blend) {
+        PixelBlend::Over(source, std::size_t(c.pixels.pitch), target, pitch, w, h);
+      } else {
+        for (int y = 0; y < h; ++y) {
+          std::memcpy(target + std::size_t(y) * pitch,
+                      source + std::size_t(y) * std::size_t(c.pixels.pitch), std::size_t(w) * 4);
+        }
+      }
       return true;
     }
     default:

@@ -94,6 +94,7 @@ void SceneDrawer::DrawDirectlyInto(SDL_Surface* target) {
   const bool blends = direct_ && direct_->format->format == SDL_PIXELFORMAT_RGBA32;
   texts_.KeepPixels(blends);
   shapes_.KeepPixels(blends);
+  textures_.KeepPixels(blends);
 }
 
 void SceneDrawer::OnDeviceReset() {
@@ -317,7 +318,7 @@ void SceneDrawer::DrawImage(const std::shared_ptr<Texture>& texture, const Rect*
   const DrawList::Modes modes = ModesFor(!d.opaque || color.a < 1.0f, color);
   if (d.exact) {
     // A copy of exactly the covered size: 1:1 onto those pixels, no scaling at all.
-    list_->Copy(d.texture, modes, &d.source, at);
+    list_->Copy(d.texture, modes, &d.source, at, d.pixels);
   } else {
     list_->Copy(d.texture, modes, &d.source, SDL_FRect{o.x, o.y, o.w, o.h});
   }
@@ -662,7 +663,7 @@ void SceneDrawer::DrawRoundedCopy(const TextureCache::Drawable& d, DrawList::Mod
     const int x0 = sourceX(part.x), y0 = sourceY(part.y);
     const SDL_Rect from{x0, y0, std::max(1, sourceX(part.x + part.w) - x0),
                         std::max(1, sourceY(part.y + part.h) - y0)};
-    list_->Copy(d.texture, modes, &from, to);
+    list_->Copy(d.texture, modes, &from, to, d.exact ? d.pixels : DrawList::Pixels{});
     ++stats_.drawCalls;
   }
   if (corner <= 0) return;

@@ -89,6 +89,7 @@ void TextureCache::ReleaseHeld() {
   holding_ = false;
   for (SDL_Texture* t : held_) SDL_DestroyTexture(t);
   held_.clear();
+  heldPixels_.clear();
 }
 
 void TextureCache::DestroyTextures(Entry& entry) {
@@ -103,8 +104,11 @@ void TextureCache::DropExact(Sized& slot) {
   if (!slot.texture) return;
   Destroy(slot.texture);
   slot.texture = nullptr;
+  if (holding_ && !slot.pixels.empty()) heldPixels_.push_back(std::move(slot.pixels));
+  slot.pixels = {};
   --exactCopiesHeld_;
-  exactCopyBytes_ -= std::size_t(slot.key.width) * std::size_t(slot.key.height) * 4;
+  exactCopyBytes_ -= slot.bytes;
+  slot.bytes = 0;
 }
 
 void TextureCache::DropSizes(Entry& entry) {
@@ -232,7 +236,7 @@ TextureCache::Drawable TextureCache::ForSize(const std::shared_ptr<Texture>& tex
   // The copy to draw from: the smallest one at least as large as the drawing (the picture itself
   // when no copy is), or the one above it when that one is less than kLeastShrink larger.
   const SDL_Rect full = whole(source, e.width, e.height);
-  Drawable pick{e.sdl, full, e.opaque, false};
+  Drawable pick{e.sdl, full, e.opaque, false, {}};
   Drawable above = pick;
   const float wantW = std::max(drawnW, float(pixelsW)), wantH = std::max(drawnH, float(pixelsH));
   const float fullW = float(e.width), fullH = float(e.height);
@@ -267,7 +271,9 @@ TextureCache::Drawable TextureCache::ForSize(const std::shared_ptr<Texture>& tex
   if (slot->texture ||
       (slot->frames >= kStableFrames && roomThisFrame && MakeExact(*slot, pick.texture, pick.source))) {
     ++exactDrawsThisFrame_;
-    return {slot->texture, {0, 0, pixelsW, pixelsH}, e.opaque, true};
+    DrawList::Pixels kept;
+    if (!slot->pixels.empty()) kept = {slot->pixels.data(), pixelsW, pixelsH, pixelsW};
+    return {slot->texture, {0, 0, pixelsW, pixelsH}, e.opaque, true, kept};
   }
   return pick;
 }
@@ -294,7 +300,7 @@ TextureCache::Sized* TextureCache::SizeSlot(Entry& entry, const SizeKey& key) {
   }
   if (!spare) return nullptr;
   DropExact(*spare);
-  *spare = Sized{key, nullptr, frame_, 1};
+  *spare = Sized{key, nullptr, {}, 0, frame_, 1};
   return spare;
 }
 
@@ -335,6 +341,13 @@ bool TextureCache::MakeExact(Sized& slot, SDL_Texture* from,
   SDL_SetTextureColorMod(from, 255, 255, 255);
   SDL_SetTextureAlphaMod(from, 255);
   const bool drawn = SDL_RenderCopy(renderer_, from, &source, nullptr) == 0;
+  std::vector<std::uint32_t> kept;
+  if (drawn && keepPixels_) {
+    kept.resize(std::size_t(w) * std::size_t(h));
+    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, kept.data(), w * 4) != 0) {
+      kept.clear();  // drawn through SDL instead; only slower
+    }
+  }
   SDL_SetRenderTarget(renderer_, previous);
   if (!drawn) {
     SDL_DestroyTexture(t);
@@ -343,6 +356,8 @@ bool TextureCache::MakeExact(Sized& slot, SDL_Texture* from,
   SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
   DropExact(slot);
   slot.texture = t;
+  slot.pixels = std::move(kept);
+  slot.bytes = bytes;
   ++changes_;
   ++exactCopiesHeld_;
   exactCopyBytes_ += bytes;

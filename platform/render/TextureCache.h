@@ -47,6 +47,7 @@
 
 #include "platform/core/Geometry.h"
 #include "platform/media/Texture.h"
+#include "platform/render/DrawList.h"
 
 namespace Platform {
 
@@ -83,6 +84,8 @@ class TextureCache {
     bool opaque = false;
     // `source` has exactly the drawn whole-pixel size: copy it 1:1 onto those pixels.
     bool exact = false;
+    // The pixels of an exact-size copy, when the cache keeps them (see KeepPixels).
+    DrawList::Pixels pixels;
   };
 
   // Pictures at least this large on both sides get downscaled copies, down to this size.
@@ -121,6 +124,10 @@ class TextureCache {
   void OnDeviceReset();
   // Ends a frame: resets the per-frame counts and now and then sweeps stale entries.
   void EndFrame();
+  // Keeps the pixels of each exact-size copy in memory too (read back once, when it is made), for
+  // a target the drawer writes into itself. The budget counts the textures alone, so the copies
+  // then take up to twice its bytes.
+  void KeepPixels(bool keep) { keepPixels_ = keep; }
   // While held, the SDL textures the cache lets go of are kept until ReleaseHeld: a frame's draw
   // list, sent after the walk that made it, may still draw them.
   void HoldReleased() { holding_ = true; }
@@ -152,6 +159,8 @@ class TextureCache {
   struct Sized {
     SizeKey key;
     SDL_Texture* texture = nullptr;
+    std::vector<std::uint32_t> pixels;  // with KeepPixels
+    std::size_t bytes = 0;              // what the copy's texture takes of the budget
     std::uint64_t lastFrame = 0;  // 0: the slot is free
     int frames = 0;
   };
@@ -202,7 +211,9 @@ class TextureCache {
   std::uint64_t totalUploads_ = 0;
   std::uint64_t changes_ = 0;
   bool holding_ = false;
+  bool keepPixels_ = false;
   std::vector<SDL_Texture*> held_;
+  std::vector<std::vector<std::uint32_t>> heldPixels_;
   int framesSinceSweep_ = 0;
   std::uint64_t frame_ = 1;
   int exactCopiesThisFrame_ = 0;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "RenderTestSupport.h"
+#include "platform/media/Sprite.h"
 #include "platform/media/Texture.h"
 #include "platform/render/PixelBlend.h"
 #include "platform/render/SceneDrawer.h"
@@ -94,6 +95,15 @@ TEST_F(DirectDrawingTest, EveryPixelIsTheOneSdlsRendererDraws) {
   for (std::size_t i = 0; i < rgba.size(); ++i) rgba[i] = std::uint8_t(i * 37 % 251);
   picture->SetPixels(rgba);  // translucent here and there
   Make("Picture", 420, 300, 150, 150)->AddComponent<Platform::RawImage>()->SetTexture(picture);
+  // Pictures shown smaller than they are: after a few frames drawn from copies of their drawn
+  // size, plain and with rounded corners.
+  auto large = Platform::Texture::Create(240, 320);
+  std::vector<std::uint8_t> card(240 * 320 * 4);
+  for (std::size_t i = 0; i < card.size(); ++i) card[i] = i % 4 == 3 ? 255 : std::uint8_t(i * 13 % 253);
+  large->SetPixels(card);
+  Make("Small", 600, 300, 70, 90)->AddComponent<Platform::RawImage>()->SetTexture(large);
+  auto* rounded = Panel("Rounded", 600, 400, 90, 120, {1, 1, 1, 1});
+  rounded->SetSprite(Platform::Sprite::Create(large));
   // A list viewport cutting through a glowing panel and a text, as a scroll view does.
   auto* viewport = Make("Viewport", 60, 520, 600, 300);
   viewport->AddComponent<Platform::RectMask>();
@@ -124,6 +134,7 @@ TEST_F(DirectDrawingTest, EveryPixelIsTheOneSdlsRendererDraws) {
     EXPECT_EQ(differing, 0) << "frame " << i << ", first at (" << firstX << ", " << firstY << ")";
   }
   EXPECT_GT(CountInk(direct, 60, 280, 500, 60, Rgb{245, 242, 235}), 100);
+  EXPECT_GE(direct.Drawer().LastFrame().exactCopyDraws, 2);
 }
 
 }  // namespace
