@@ -84,7 +84,6 @@ int Pixels(float units, float pixelsPerUnit) {
 
 SceneDrawer::SceneDrawer(SDL_Renderer* renderer, FontLibrary& fonts, bool keepReleasedPixels)
     : renderer_(renderer),
-      fonts_(fonts),
       textures_(renderer, keepReleasedPixels),
       texts_(renderer, fonts),
       shapes_(renderer) {}

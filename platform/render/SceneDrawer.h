@@ -153,7 +153,6 @@ class SceneDrawer {
                        Color color);
 
   SDL_Renderer* renderer_;
-  FontLibrary& fonts_;
   TextureCache textures_;
   TextCache texts_;
   ShapeCache shapes_;
