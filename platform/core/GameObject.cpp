@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "platform/core/Engine.h"
+#include "platform/core/PointerEvents.h"
 #include "platform/core/Scene.h"
 
 namespace Platform {
@@ -263,6 +264,7 @@ Component* GameObject::AttachComponent(std::unique_ptr<Component> component, std
   raw->ownerActive_ = activeInHierarchy_;
   raw->RefreshUpdates();
   if (!typeName.empty()) raw->typeName_ = std::move(typeName);
+  if (dynamic_cast<LayerLifter*>(raw)) mayLift_ = true;
   components_.push_back(std::move(component));
   TouchStructure();
   if (awakeDone_ && !destroying_) {

@@ -110,6 +110,9 @@ class GameObject : public Lifetime {
     return nullptr;
   }
   std::size_t ComponentCount() const { return components_.size(); }
+  // Some component of the object is a LayerLifter (enabled or not, destroyed or not): only then
+  // can its subtree be lifted above the others, so a walk need not look for one otherwise.
+  bool MayLift() const { return mayLift_; }
   Component* ComponentAt(std::size_t i) const { return components_[i].get(); }
   Component* GetComponentByTypeName(std::string_view typeName) const;
 
@@ -152,6 +155,7 @@ class GameObject : public Lifetime {
   Scene* scene_ = nullptr;
   RectTransform rect_;
   std::vector<std::unique_ptr<Component>> components_;
+  bool mayLift_ = false;
   std::vector<std::unique_ptr<GameObject>> children_;
   // Open-addressing hash table of the children by name, valid while nameIndexValid_: each slot
   // holds (32 bits of the name's hash << 32) | (child index + 1), 0 when empty; at most half the
