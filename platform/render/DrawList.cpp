@@ -65,35 +65,25 @@ void DrawList::Fill(const SDL_FRect& at, bool blend, SDL_Color color) {
   c.atFloat = {at.x, at.y, at.w, at.h};
 }
 
-void DrawList::Copy(SDL_Texture* texture, Modes modes, const SDL_Rect* source, const SDL_Rect& at) {
-  Copy(texture, modes, source, at, Pixels{});
-}
-
-void DrawList::Copy(SDL_Texture* texture, Modes modes, const SDL_Rect* source,
-                    const SDL_FRect& at) {
-  Copy(texture, modes, source, at, Pixels{});
+DrawList::Command& DrawList::AddCopy(Kind kind, SDL_Texture* texture, Modes modes,
+                                     const SDL_Rect* source, Pixels pixels) {
+  Command& c = Add(kind);
+  c.pixels = pixels;
+  c.texture = texture;
+  c.modes = modes;
+  c.wholeSource = source == nullptr;
+  if (source) c.source = {source->x, source->y, source->w, source->h};
+  return c;
 }
 
 void DrawList::Copy(SDL_Texture* texture, Modes modes, const SDL_Rect* source, const SDL_Rect& at,
                     Pixels pixels) {
-  Command& c = Add(Kind::Copy);
-  c.pixels = pixels;
-  c.texture = texture;
-  c.modes = modes;
-  c.wholeSource = source == nullptr;
-  if (source) c.source = {source->x, source->y, source->w, source->h};
-  c.at = {at.x, at.y, at.w, at.h};
+  AddCopy(Kind::Copy, texture, modes, source, pixels).at = {at.x, at.y, at.w, at.h};
 }
 
 void DrawList::Copy(SDL_Texture* texture, Modes modes, const SDL_Rect* source, const SDL_FRect& at,
                     Pixels pixels) {
-  Command& c = Add(Kind::CopyFloat);
-  c.pixels = pixels;
-  c.texture = texture;
-  c.modes = modes;
-  c.wholeSource = source == nullptr;
-  if (source) c.source = {source->x, source->y, source->w, source->h};
-  c.atFloat = {at.x, at.y, at.w, at.h};
+  AddCopy(Kind::CopyFloat, texture, modes, source, pixels).atFloat = {at.x, at.y, at.w, at.h};
 }
 
 void DrawList::Geometry(SDL_Texture* texture, Modes modes, std::span<const SDL_Vertex> vertices,

@@ -50,9 +50,8 @@ class DrawList {
   void Clear(SDL_Color color);
   void Fill(const SDL_Rect& at, bool blend, SDL_Color color);
   void Fill(const SDL_FRect& at, bool blend, SDL_Color color);
-  void Copy(SDL_Texture* texture, Modes modes, const SDL_Rect* source, const SDL_Rect& at);
-  void Copy(SDL_Texture* texture, Modes modes, const SDL_Rect* source, const SDL_FRect& at);
-  // The same, of a texture whose pixels are known.
+  // `source` of `texture` (all of it when null) onto `at`; `pixels` are the texture's own when
+  // they are known (empty otherwise).
   void Copy(SDL_Texture* texture, Modes modes, const SDL_Rect* source, const SDL_Rect& at,
             Pixels pixels);
   void Copy(SDL_Texture* texture, Modes modes, const SDL_Rect* source, const SDL_FRect& at,
@@ -87,6 +86,8 @@ class DrawList {
     bool operator==(const Command&) const = default;
   };
   Command& Add(Kind kind);
+  Command& AddCopy(Kind kind, SDL_Texture* texture, Modes modes, const SDL_Rect* source,
+                   Pixels pixels);
   // Draws `c` into `direct` itself if it can (see Send); false when SDL must.
   static bool SendDirect(const Command& c, SDL_Surface* direct);
 

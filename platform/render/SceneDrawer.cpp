@@ -319,7 +319,7 @@ void SceneDrawer::DrawImage(const std::shared_ptr<Texture>& texture, const Rect*
     // A copy of exactly the covered size: 1:1 onto those pixels, no scaling at all.
     list_->Copy(d.texture, modes, &d.source, at, d.pixels);
   } else {
-    list_->Copy(d.texture, modes, &d.source, SDL_FRect{o.x, o.y, o.w, o.h});
+    list_->Copy(d.texture, modes, &d.source, SDL_FRect{o.x, o.y, o.w, o.h}, d.pixels);
   }
   ++stats_.drawCalls;
 }

@@ -36,14 +36,17 @@ std::uint32_t PixelAt(const ShapeRaster::Tile& t, int x, int y) {
 }
 }  // namespace
 
+void ShapeCache::Destroy(SDL_Texture* texture) {
+  if (!texture) return;
+  SDL_DestroyTexture(texture);
+  ++destroyed_;
+}
+
 ShapeCache::ShapeCache(SDL_Renderer* renderer) : renderer_(renderer) {}
 
 ShapeCache::~ShapeCache() {
   for (auto& [key, e] : entries_) {
-    if (e.tile.texture) {
-      SDL_DestroyTexture(e.tile.texture);
-      ++destroyed_;
-    }
+    Destroy(e.tile.texture);
   }
 }
 
@@ -144,10 +147,7 @@ ShapeCache::Tinted ShapeCache::GlowTinted(int radius, int glow, Color color, Col
 
 void ShapeCache::OnDeviceReset() {
   for (auto& [key, e] : entries_) {
-    if (e.tile.texture) {
-      SDL_DestroyTexture(e.tile.texture);
-      ++destroyed_;
-    }
+    Destroy(e.tile.texture);
   }
   entries_.clear();
   asked_.clear();
@@ -162,10 +162,7 @@ void ShapeCache::EndFrame() {
   }
   for (auto it = entries_.begin(); it != entries_.end();) {
     if (frame_ - it->second.lastUsed > kKeepUnusedFrames) {
-      if (it->second.tile.texture) {
-        SDL_DestroyTexture(it->second.tile.texture);
-        ++destroyed_;
-      }
+      Destroy(it->second.tile.texture);
       it = entries_.erase(it);
     } else {
       ++it;

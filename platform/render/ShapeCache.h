@@ -70,6 +70,8 @@ class ShapeCache {
   std::size_t EntryCount() const { return entries_.size(); }
 
  private:
+  // Destroys `texture` (if any), counting it among the changes.
+  void Destroy(SDL_Texture* texture);
   // kind (0 body, 1 glow, 2 body with its tint baked, 3 glow with its tint baked), radius, border
   // or glow, fill (glow) RGBA, border RGBA (8 bits per channel).
   using Key = std::tuple<int, int, int, std::uint32_t, std::uint32_t>;

@@ -26,15 +26,18 @@ void AppendNumber(std::string& out, long long v) {
 }
 }  // namespace
 
+void TextCache::Destroy(SDL_Texture* texture) {
+  if (!texture) return;
+  SDL_DestroyTexture(texture);
+  ++destroyed_;
+}
+
 TextCache::TextCache(SDL_Renderer* renderer, FontLibrary& fonts)
     : renderer_(renderer), fonts_(fonts) {}
 
 TextCache::~TextCache() {
   for (auto& [key, e] : entries_) {
-    if (e.rendered.texture) {
-      SDL_DestroyTexture(e.rendered.texture);
-      ++destroyed_;
-    }
+    Destroy(e.rendered.texture);
   }
 }
 
@@ -152,10 +155,7 @@ TextCache::Rendered TextCache::Render(const TextLayout& layout,
 
 void TextCache::OnDeviceReset() {
   for (auto& [key, e] : entries_) {
-    if (e.rendered.texture) {
-      SDL_DestroyTexture(e.rendered.texture);
-      ++destroyed_;
-    }
+    Destroy(e.rendered.texture);
   }
   entries_.clear();
 }
@@ -166,10 +166,7 @@ void TextCache::EndFrame() {
   if (frame_ % kSweepEveryFrames != 0) return;
   for (auto it = entries_.begin(); it != entries_.end();) {
     if (frame_ - it->second.lastUsed > kKeepUnusedFrames) {
-      if (it->second.rendered.texture) {
-        SDL_DestroyTexture(it->second.rendered.texture);
-        ++destroyed_;
-      }
+      Destroy(it->second.rendered.texture);
       it = entries_.erase(it);
     } else {
       ++it;

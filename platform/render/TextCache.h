@@ -60,6 +60,8 @@ class TextCache {
   std::size_t EntryCount() const { return entries_.size(); }
 
  private:
+  // Destroys `texture` (if any), counting it among the changes.
+  void Destroy(SDL_Texture* texture);
   struct Entry {
     Rendered rendered;
     std::vector<std::uint32_t> pixels;
