@@ -44,8 +44,10 @@ class Component : public Lifetime {
   virtual void OnEnable() {}
   virtual void OnDisable() {}
   virtual void Start() {}
-  virtual void Update() {}
-  virtual void LateUpdate() {}
+  // The defaults note that the class has no such hook, so that the engine stops calling it: a
+  // frame costs nothing for the many components that only draw or answer events.
+  virtual void Update() { MarkHookless(noUpdate_); }
+  virtual void LateUpdate() { MarkHookless(noLate_); }
   virtual void OnDestroy() {}
   virtual void OnApplicationPause(bool /*paused*/) {}
   virtual void OnApplicationFocus(bool /*focused*/) {}
@@ -66,11 +68,20 @@ class Component : public Lifetime {
   bool started_ = false;
   bool enableCalled_ = false;  // OnEnable ran and OnDisable has not yet
   bool destroying_ = false;
+  bool noUpdate_ = false;  // the class keeps the default Update
+  bool noLate_ = false;    // the class keeps the default LateUpdate
   std::string typeName_;
   std::vector<Connection> connections_;
 
   // Call after any change of the flags it reads.
   void RefreshUpdates() { updates_ = started_ && enabled_ && ownerActive_ && !destroying_; }
+  static void MarkHookless(bool& flag) {
+    flag = true;
+    ++hooklessFound_;
+  }
+  // Counts components found to keep a default hook: the engine's lists of hooks to call are
+  // filtered again when it moves.
+  static inline std::uint64_t hooklessFound_ = 0;
 };
 
 // Destroys an object (with its children) or a component at the end of this frame.

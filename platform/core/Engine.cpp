@@ -361,28 +361,45 @@ void Engine::CollectComponents(std::vector<Component*>& out) const {
 // kept between phases and frames and collected again only after the trees changed (see
 // GameObject::StructureVersion), so an idle frame walks nothing. Every removal of an object or a
 // component changes the version, so the list never holds freed components when a phase begins;
-// during a phase nothing is freed (destroying is deferred). A hook that throws is logged and the
-// phase goes on with the next component.
-template <class Eligible, class Hook>
-void Engine::RunPhase(const char* phase, Eligible eligible, Hook hook) {
+// during a phase nothing is freed (destroying is deferred). Update and LateUpdate work on the
+// components of that list whose class has the hook: a component that keeps a default one says so
+// the first time it is called, and is left out from the next phase on.
+void Engine::RefreshSnapshot() {
+  bool changed = false;
   if (snapshotVersion_ != GameObject::StructureVersion()) {
     CollectComponents(snapshot_);
     snapshotVersion_ = GameObject::StructureVersion();
+    changed = true;
   }
+  if (changed || hooklessSeen_ != Component::hooklessFound_) {
+    updaters_.clear();
+    laters_.clear();
+    for (Component* c : snapshot_) {
+      if (!c->noUpdate_) updaters_.push_back(c);
+      if (!c->noLate_) laters_.push_back(c);
+    }
+    hooklessSeen_ = Component::hooklessFound_;
+  }
+}
+
+// A hook that throws is logged and the phase goes on with the next component.
+template <class Eligible, class Hook>
+void Engine::RunPhase(const char* phase, const std::vector<Component*>& list, Eligible eligible,
+                      Hook hook) {
   // One try around the whole loop keeps the loop as tight as a bare one; after a throw the loop
   // goes on with the next component.
-  const std::size_t count = snapshot_.size();
+  const std::size_t count = list.size();
   std::size_t i = 0;
   while (i < count) {
     try {
       for (; i < count; ++i) {
-        Component* c = snapshot_[i];
+        Component* c = list[i];
         // Components are scattered on the heap; asking for a few ahead overlaps the misses.
-        if (i + 32 < count) __builtin_prefetch(snapshot_[i + 32]);
+        if (i + 32 < count) __builtin_prefetch(list[i + 32]);
         if (eligible(c)) hook(c);
       }
     } catch (...) {
-      ReportHookException(phase, snapshot_[i]);
+      ReportHookException(phase, list[i]);
     }
     ++i;
   }
@@ -391,8 +408,9 @@ void Engine::RunPhase(const char* phase, Eligible eligible, Hook hook) {
 void Engine::RunStarts() {
   if (!startsPending_) return;
   startsPending_ = false;
+  RefreshSnapshot();
   RunPhase(
-      "Start",
+      "Start", snapshot_,
       [](Component* c) {
         return !c->started_ && c->awoken_ && !c->destroying_ && c->IsActiveAndEnabled();
       },
@@ -404,14 +422,23 @@ void Engine::RunStarts() {
 }
 
 void Engine::RunUpdates() {
+  RefreshSnapshot();
   RunPhase(
-      "Update", [](Component* c) { return c->updates_; }, [](Component* c) { c->Update(); });
+      "Update", updaters_, [](Component* c) { return c->updates_; },
+      [this](Component* c) {
+        ++hookCalls_;
+        c->Update();
+      });
 }
 
 void Engine::RunLate() {
+  RefreshSnapshot();
   RunPhase(
-      "LateUpdate", [](Component* c) { return c->updates_; },
-      [](Component* c) { c->LateUpdate(); });
+      "LateUpdate", laters_, [](Component* c) { return c->updates_; },
+      [this](Component* c) {
+        ++hookCalls_;
+        c->LateUpdate();
+      });
   const std::size_t count = services_.size();
   for (std::size_t i = 0; i < count && i < services_.size(); ++i) {
     if (services_[i].late && services_[i].fn) services_[i].fn();

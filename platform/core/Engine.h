@@ -82,6 +82,9 @@ class Engine {
     for (int i = 0; i < count; ++i) Frame();
   }
   std::uint64_t FrameCount() const { return frame_; }
+  // Update and LateUpdate calls made so far: lets a test check that a frame calls only the
+  // components that have such a hook.
+  std::uint64_t HookCalls() const { return hookCalls_; }
   // The frame clock, in microseconds since the engine started.
   std::int64_t TimeMicros() const { return timeMicros_; }
   double Time() const { return double(timeMicros_) / 1e6; }
@@ -212,8 +215,11 @@ class Engine {
   void AdvanceClock();
   void ApplySceneOperations();
   void ProcessInput();
+  // Brings snapshot_ (and the hook lists filtered from it) up to date with the object trees.
+  void RefreshSnapshot();
   template <class Eligible, class Hook>
-  void RunPhase(const char* phase, Eligible eligible, Hook hook);
+  void RunPhase(const char* phase, const std::vector<Component*>& list, Eligible eligible,
+                Hook hook);
   template <class Hook>
   void Notify(Hook hook);
   void RunStarts();
@@ -260,6 +266,12 @@ class Engine {
 
   std::vector<Component*> snapshot_;
   std::uint64_t snapshotVersion_ = 0;
+  // The components of snapshot_ whose class may have its own Update, resp. LateUpdate, in the same
+  // order; filtered again when the snapshot or what is known of the hooks changes.
+  std::vector<Component*> updaters_;
+  std::vector<Component*> laters_;
+  std::uint64_t hooklessSeen_ = ~std::uint64_t{0};
+  std::uint64_t hookCalls_ = 0;
   bool startsPending_ = false;  // a component may be due for Start
   std::vector<Service> services_;
   std::vector<std::function<void()>> serviceSnapshot_;

@@ -222,3 +222,49 @@ TEST(FrameCost, AnActivationStartedFromAnotherOnesHooksReachesEveryObjectOfBoth)
     }
   }
 }
+
+namespace {
+
+class Plain : public Component {};
+
+class LateOnly : public Component {
+ public:
+  int lates = 0;
+  void LateUpdate() override { ++lates; }
+};
+
+// Has its hooks from its base class.
+class DerivedCounter : public Counter {};
+
+}  // namespace
+
+TEST(FrameCost, AFrameCallsOnlyTheComponentsThatHaveAHook) {
+  Engine engine;
+  GameObject* root = engine.CreateObject("Root");
+  for (int i = 0; i < 1000; ++i) engine.CreateObject("Item", root)->AddComponent<Plain>();
+  auto* counter = engine.CreateObject("C", root)->AddComponent<Counter>();
+  auto* derived = engine.CreateObject("D", root)->AddComponent<DerivedCounter>();
+  auto* late = engine.CreateObject("L", root)->AddComponent<LateOnly>();
+  engine.RunFrames(3);
+
+  std::uint64_t before = engine.HookCalls();
+  engine.Frame();
+  // Two hooks each for the counters, one for the late-only component.
+  EXPECT_EQ(engine.HookCalls() - before, 5u);
+  EXPECT_EQ(counter->updates, 4);
+  EXPECT_EQ(derived->updates, 4);
+  EXPECT_EQ(derived->lates, 4);
+  EXPECT_EQ(late->lates, 4);
+
+  // A component added later, and one re-enabled, run from their first frame as before.
+  auto* added = engine.CreateObject("Added", root)->AddComponent<Counter>();
+  counter->SetEnabled(false);
+  engine.Frame();
+  counter->SetEnabled(true);
+  engine.Frame();
+  EXPECT_EQ(added->updates, 2);
+  EXPECT_EQ(counter->updates, 5);
+  before = engine.HookCalls();
+  engine.Frame();
+  EXPECT_EQ(engine.HookCalls() - before, 7u);
+}
