@@ -56,7 +56,7 @@ std::vector<std::shared_ptr<Texture>>& CardTextures() {
 }
 
 void Place(GameObject* o, float x, float y, float w, float h) {
-  auto& r = o->Rect();
+  auto& r = o->MutableRect();
   r.anchorMin = r.anchorMax = {0, 0};
   r.pivot = {0, 0};
   r.anchoredPosition = {x, y};

@@ -48,7 +48,7 @@ void ConfirmWindow::Start() {
     // Distinct names give every option its own object path ("Option1", "Option2", ...), which
     // is how automation and tests tap a particular one.
     item->SetName("Option" + std::to_string(i + 1));
-    item->Rect().localScale = {1, 1};
+    item->MutableRect().localScale = {1, 1};
   }
 }
 

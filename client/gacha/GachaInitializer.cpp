@@ -39,7 +39,7 @@ void SetTabOpacity(const Platform::Weak<Platform::Button>& button, float alpha) 
 void FitHeight(Platform::Label& label) {
   int lines = 1;
   for (char c : label.Text()) lines += c == '\n';
-  label.Owner()->Rect().sizeDelta.y = float(lines) * float(label.FontSize()) * 1.45f;
+  label.Owner()->MutableRect().sizeDelta.y = float(lines) * float(label.FontSize()) * 1.45f;
 }
 
 }  // namespace

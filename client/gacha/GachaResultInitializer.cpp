@@ -174,10 +174,10 @@ void GachaResultInitializer::ShowSingleCardLarge() {
   }
   Platform::GameObject* item = parent->Child(parent->ChildCount() - 1);
   if (Platform::GameObject* picture = item->FindChild("Picture")) {
-    picture->Rect().sizeDelta.y = kPicture;
+    picture->MutableRect().sizeDelta.y = kPicture;
   }
   if (Platform::GameObject* stars = item->FindChild("Stars")) {
-    stars->Rect().sizeDelta.y = kStars;
+    stars->MutableRect().sizeDelta.y = kStars;
     if (auto* label = stars->GetComponent<Platform::Label>()) label->SetFontSize(40);
   }
 }
@@ -188,8 +188,8 @@ void GachaResultInitializer::CreateCard(const CardPtr& card) {
   if (!engine || !parent) return;
   Platform::GameObject* copy = engine->Instantiate(cardButtonTemplate, parent);
   if (!copy) return;
-  copy->Rect().localScale = {1, 1};
-  copy->Rect().anchoredPosition = {0, 0};
+  copy->MutableRect().localScale = {1, 1};
+  copy->MutableRect().anchoredPosition = {0, 0};
 
   const int rarity = card ? std::clamp(card->Rarity(), 0, 3) : 0;
   if (auto* picture = copy->GetComponentInChildren<Platform::RawImage>()) {

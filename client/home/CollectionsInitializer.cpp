@@ -199,7 +199,7 @@ void CollectionsInitializer::AddItem(Platform::Engine& engine, Platform::GameObj
                                      const HoldingCardSorter::Entry& entry) {
   Platform::GameObject* item = engine.Instantiate(cardItemTemplate, &parent);
   item->SetName(item->Name() + "_" + entry.holding->CardId());
-  item->Rect().localScale = {1, 1};
+  item->MutableRect().localScale = {1, 1};
   Platform::RawImage* picture = item->GetComponentInChildren<Platform::RawImage>();
   if (!picture) picture = item->AddComponent<Platform::RawImage>();
   Presentation::CardRarityLook::ApplyFrame(*picture, entry.card.get());

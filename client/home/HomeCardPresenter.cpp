@@ -54,8 +54,8 @@ Platform::Routine HomeCardPresenter::LoadCards(HoldingList holdingCardList) {
     Platform::GameObject* parent = container.Get();
     if (!parent) co_return;
     card->SetParent(parent);
-    card->Rect().localScale = {1, 1};
-    card->Rect().anchoredPosition = {0, 0};
+    card->MutableRect().localScale = {1, 1};
+    card->MutableRect().anchoredPosition = {0, 0};
     card->SetActive(true);
     cardObjectTransformList.emplace_back(card);
   }
@@ -67,7 +67,7 @@ Platform::GameObject* HomeCardPresenter::CreateCard(const CardPtr& card) {
   Platform::GameObject* object =
       engine->CreateObject("Card_" + (card ? card->Id() : std::string("unknown")), Owner());
   object->SetActive(false);
-  object->Rect().sizeDelta = size;
+  object->MutableRect().sizeDelta = size;
   auto* picture = object->AddComponent<Platform::RawImage>();
   picture->SetRaycastTarget(false);
   picture->SetCornerRadius(12);
@@ -98,7 +98,7 @@ void HomeCardPresenter::OnUpdateCards(Platform::Vec2) {
     Platform::GameObject* card = weak.Get();
     if (!card) continue;
     float s = ScaleAt(card->Rect().anchoredPosition.x - position);
-    card->Rect().localScale = {s, s};
+    card->MutableRect().localScale = {s, s};
   }
 }
 

@@ -33,8 +33,8 @@ Platform::GameObject* MarketScreenSupport::AddItem(const Platform::TemplateRef& 
   if (!engine || !container) return nullptr;
   Platform::GameObject* item = engine->Instantiate(templ, container);
   if (!item) return nullptr;
-  item->Rect().localScale = {1, 1};
-  item->Rect().anchoredPosition = {0, 0};
+  item->MutableRect().localScale = {1, 1};
+  item->MutableRect().anchoredPosition = {0, 0};
   return item;
 }
 

@@ -13,12 +13,12 @@ bool OmFooterActiveMark::Apply(Platform::Button* button, const std::string& scen
                            "' has no child 'ActiveImage': add one to the overlay's definition");
     return false;
   }
-  mark->Rect().localScale = {0, 0};
+  mark->MutableRect().localScale = {0, 0};
   Platform::Engine* engine = Platform::Engine::Current();
   if (!engine) return false;
   for (const std::string& loaded : engine->LoadedSceneNames()) {
     if (loaded == sceneName) {
-      mark->Rect().localScale = {1, 1};
+      mark->MutableRect().localScale = {1, 1};
       return true;
     }
   }

@@ -149,7 +149,7 @@ template <class Node>
 void DefinitionBuilder::LoadRectOf(GameObject& obj, const Node& j, const std::string& here,
                                    const std::string& field) {
   if (!j.IsObject()) Fail(here, field, "expected an object");
-  RectTransform& r = obj.Rect();
+  RectTransform& r = obj.MutableRect();
   j.ForEachMember([&](std::string_view k, const Node& v) {
     Vec2* target = nullptr;
     if (k == "anchorMin")

@@ -62,8 +62,16 @@ class GameObject : public Lifetime {
   std::string Path() const;
   std::size_t SiblingIndex() const;
 
-  RectTransform& Rect() { return rect_; }
   const RectTransform& Rect() const { return rect_; }
+  // The rectangle, to change it. Every call counts as a change of one of the parent's children
+  // (ChildRectWrites), so read through Rect().
+  RectTransform& MutableRect() {
+    if (parent_) ++parent_->childRectWrites_;
+    return rect_;
+  }
+  // Calls of MutableRect on this object's children so far: while it and the structure version
+  // (StructureVersion) stay put, the children stand where a layout last put them.
+  std::uint64_t ChildRectWrites() const { return childRectWrites_; }
   // This object's rectangle in canvas coordinates, and the transform of its local space.
   Platform::Rect WorldRect() const;
   Transform2D LocalToWorld() const;
@@ -156,6 +164,7 @@ class GameObject : public Lifetime {
   RectTransform rect_;
   std::vector<std::unique_ptr<Component>> components_;
   bool mayLift_ = false;
+  std::uint64_t childRectWrites_ = 0;
   std::vector<std::unique_ptr<GameObject>> children_;
   // Open-addressing hash table of the children by name, valid while nameIndexValid_: each slot
   // holds (32 bits of the name's hash << 32) | (child index + 1), 0 when empty; at most half the

@@ -7,6 +7,7 @@
 #include "platform/render/FontLibrary.h"
 #include "platform/render/PixelRound.h"
 #include "platform/render/WidgetPainter.h"
+#include "platform/ui/LayoutGroup.h"
 
 namespace Platform {
 namespace {
@@ -233,11 +234,13 @@ void SceneDrawer::DrawObject(GameObject* object, const Transform2D& parent, cons
   if (alpha <= 0.0f) return;
 
   bool clips = false;
+  const LayoutGroup* arranger = nullptr;
   for (std::size_t i = 0; i < object->ComponentCount(); ++i) {
     Component* c = object->ComponentAt(i);
     if (!c->Enabled() || c->IsDestroying()) continue;
     const WidgetPainter::Kind kind = WidgetPainter::KindOf(*c);
     if (kind.clipper && dynamic_cast<ChildClipper*>(c)->ClipsChildren()) clips = true;
+    if (kind.arranger && c->IsActiveAndEnabled()) arranger = static_cast<LayoutGroup*>(c);
     if (paints) WidgetPainter::Paint(*this, c, kind, world, transform.scale.y, alpha);
   }
 
@@ -250,11 +253,38 @@ void SceneDrawer::DrawObject(GameObject* object, const Transform2D& parent, cons
     inner.rect = inner.empty ? SDL_Rect{0, 0, 0, 0} : both;
     if (inner.empty) return;
   }
-  for (std::size_t i = 0; i < object->ChildCount(); ++i) {
+  std::size_t first = 0, last = object->ChildCount();
+  if (arranger && inner.masked) ChildrenInView(*arranger, transform, local, inner, first, last);
+  for (std::size_t i = first; i < last; ++i) {
     ApplyClip(inner);
     DrawObject(object->Child(i), transform, local, inner, alpha);
   }
   ApplyClip(clip);
+}
+
+// Inside a masking viewport the walk skips every child farther from the viewport than its own
+// larger side (see DrawObject). Children a layout group placed, and that still stand there, are
+// found by the group without looking at the others: the viewport is taken back to the group's
+// own coordinates and the group names a range of children holding every one the walk would not
+// skip. A list of thousands then costs what its visible part costs.
+void SceneDrawer::ChildrenInView(const LayoutGroup& group, const Transform2D& transform,
+                                 const Rect& local, const Clip& clip, std::size_t& first,
+                                 std::size_t& last) const {
+  const float sx = transform.scale.x * letterbox_.scale;
+  const float sy = transform.scale.y * letterbox_.scale;
+  if (!(sx > 0) || !(sy > 0)) return;
+  // Output pixels to the group's coordinates (relative to the top-left of its rectangle).
+  const Rect area{(float(clip.rect.x) - letterbox_.offsetX - transform.origin.x * letterbox_.scale) /
+                          sx - local.x,
+                  (float(clip.rect.y) - letterbox_.offsetY - transform.origin.y * letterbox_.scale) /
+                          sy - local.y,
+                  float(clip.rect.w) / sx, float(clip.rect.h) / sy};
+  const float margin = float(kMaxGlow) / std::min(sx, sy);
+  const float stretch = std::max(sx, sy) / std::min(sx, sy);
+  std::size_t f, l;
+  if (!group.ChildrenNear(area, margin, stretch, f, l)) return;
+  first = std::min(f, last);
+  last = std::min(l, last);
 }
 
 void SceneDrawer::FillRect(const Rect& world, Color color) {

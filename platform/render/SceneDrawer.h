@@ -35,6 +35,7 @@
 namespace Platform {
 
 class FontLibrary;
+class LayoutGroup;
 
 class SceneDrawer {
  public:
@@ -117,6 +118,9 @@ class SceneDrawer {
 
   void DrawObject(GameObject* object, const Transform2D& parent, const Rect& parentLocal,
                   const Clip& clip, float alpha);
+  // Narrows [first, last) to the children of `group`'s object that can show in `clip`.
+  void ChildrenInView(const LayoutGroup& group, const Transform2D& transform, const Rect& local,
+                      const Clip& clip, std::size_t& first, std::size_t& last) const;
   void ApplyClip(const Clip& clip);
   // A rectangle of output pixels filled with `color` (clipped; blended only when translucent).
   void FillOutput(const Rect& output, Color color);

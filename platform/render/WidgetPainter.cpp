@@ -9,6 +9,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/LayoutGroup.h"
 #include "platform/ui/RawImage.h"
 
 namespace Platform {
@@ -45,6 +46,7 @@ WidgetPainter::Kind Classify(const Component& c) {
   k.button = dynamic_cast<const Button*>(&c) != nullptr;
   k.clipper = dynamic_cast<const ChildClipper*>(&c) != nullptr;
   k.lifter = dynamic_cast<const LayerLifter*>(&c) != nullptr;
+  k.arranger = dynamic_cast<const LayoutGroup*>(&c) != nullptr;
   return k;
 }
 

@@ -26,6 +26,7 @@ class WidgetPainter {
     bool button = false;      // a Button: fades its subtree while not interactable
     bool clipper = false;     // a ChildClipper (it may clip its object's children)
     bool lifter = false;      // a LayerLifter (it may lift its object's subtree above all)
+    bool arranger = false;    // a LayoutGroup (it knows where its object's children stand)
   };
   // The kind of `component`'s class (the first call for a class works it out).
   static Kind KindOf(const Component& component);

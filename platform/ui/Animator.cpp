@@ -161,10 +161,10 @@ void Animator::Apply(const AnimatorState& state, std::int64_t micros) {
         }
         break;
       case AnimatorState::Property::Scale:
-        o->Rect().localScale = v;
+        o->MutableRect().localScale = v;
         break;
       case AnimatorState::Property::Position:
-        o->Rect().anchoredPosition = v;
+        o->MutableRect().anchoredPosition = v;
         break;
     }
   }

@@ -26,15 +26,15 @@ void ContentSizeFitter::OnDisable() {
 void ContentSizeFitter::Fit() {
   auto* group = Owner()->GetComponent<LayoutGroup>();
   if (!group || !group->IsActiveAndEnabled()) return;
-  // A grid's preferred height depends on its width: settle the width first.
-  RectTransform& r = Owner()->Rect();
+  // A grid's preferred height depends on its width: settle the width first. A size already right
+  // is not written, so that a still screen changes nothing.
   if (horizontalFit == FitMode::PreferredSize) {
-    float w = Owner()->LocalRect().w;
-    r.sizeDelta.x += group->PreferredSize().x - w;
+    float change = group->PreferredSize().x - Owner()->LocalRect().w;
+    if (change != 0) Owner()->MutableRect().sizeDelta.x += change;
   }
   if (verticalFit == FitMode::PreferredSize) {
-    float h = Owner()->LocalRect().h;
-    r.sizeDelta.y += group->PreferredSize().y - h;
+    float change = group->PreferredSize().y - Owner()->LocalRect().h;
+    if (change != 0) Owner()->MutableRect().sizeDelta.y += change;
   }
 }
 

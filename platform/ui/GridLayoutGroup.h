@@ -13,17 +13,38 @@ class GridLayoutGroup : public LayoutGroup {
  public:
   static void DeclareFields(FieldList<GridLayoutGroup>& f);
   void PlaceChildren() override;
-  Vec2 PreferredSize() const override;
 
   Vec2 CellSize() const { return cellSize; }
-  void SetCellSize(Vec2 s) { cellSize = s; }
+  void SetCellSize(Vec2 s) {
+    cellSize = s;
+    SettingsChanged();
+  }
   Vec2 Spacing() const { return spacing; }
-  void SetSpacing(Vec2 s) { spacing = s; }
+  void SetSpacing(Vec2 s) {
+    spacing = s;
+    SettingsChanged();
+  }
   // Columns and rows for `count` children in the current rectangle.
   void GridShape(int count, int& columns, int& rows) const;
 
+ protected:
+  Vec2 MeasurePreferredSize() const override;
+  bool PlacedNear(const Rect& area, float reach, std::size_t& first,
+                  std::size_t& last) const override;
+  float PlacedLargestSide() const override;
+
  private:
   int CountChildren() const;
+
+  // The grid the last placing laid out: the first cell's corner, the step between cells, the cell
+  // size, the line length (columns along rows, or rows down columns) and the direction.
+  struct Placed {
+    Vec2 origin{0, 0};
+    Vec2 step{0, 0};
+    Vec2 cell{0, 0};
+    int perLine = 1;
+    bool rowsFirst = true;
+  } grid_;
 
   Vec2 cellSize{100, 100};
   Vec2 spacing{0, 0};

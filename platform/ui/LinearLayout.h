@@ -36,7 +36,9 @@ struct LinearLayout {
     if (count > 1) totalMain += spacing * float(count - 1);
   }
 
-  void Place(GameObject& owner, const Rect& inner, Vec2 align) const {
+  // Places the children; `record(childIndex, child, cell)` is called for each one placed.
+  template <class Record>
+  void Place(GameObject& owner, const Rect& inner, Vec2 align, Record record) const {
     float innerMain = horizontal ? inner.w : inner.h;
     float innerCross = horizontal ? inner.h : inner.w;
     float totalMain, maxCross;
@@ -48,14 +50,17 @@ struct LinearLayout {
     float alignCross = horizontal ? align.y : align.x;
     float pos = (horizontal ? inner.x : inner.y) + (innerMain - totalMain) * alignMain;
     float crossStart = horizontal ? inner.y : inner.x;
-    for (const auto& child : owner.Children()) {
-      if (!LayoutGroup::Participates(child.get())) continue;
+    const auto& children = owner.Children();
+    for (std::size_t k = 0; k < children.size(); ++k) {
+      GameObject* child = children[k].get();
+      if (!LayoutGroup::Participates(child)) continue;
       Rect r = child->LocalRect();
       float m = controlMain ? shared : (horizontal ? r.w : r.h);
       float c = controlCross ? innerCross : (horizontal ? r.h : r.w);
       float crossPos = crossStart + (innerCross - c) * alignCross;
       Rect cell = horizontal ? Rect{pos, crossPos, m, c} : Rect{crossPos, pos, c, m};
-      LayoutGroup::Place(child.get(), cell);
+      LayoutGroup::Place(child, cell);
+      record(k, child, cell);
       pos += m + spacing;
     }
   }

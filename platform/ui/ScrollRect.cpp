@@ -103,7 +103,7 @@ void ScrollRect::MoveContent(Vec2 worldDelta) {
   GameObject* c = content.Get();
   if (!c) return;
   Vec2 s = ParentScale(c);
-  RectTransform& r = c->Rect();
+  RectTransform& r = c->MutableRect();
   if (horizontal) r.anchoredPosition.x += worldDelta.x / s.x;
   if (vertical) r.anchoredPosition.y += worldDelta.y / s.y;
 }
@@ -159,7 +159,7 @@ void ScrollRect::OnDrag(const PointerEvent& e) {
   if (!c || !dragging_) return;
   Vec2 s = ParentScale(c);
   Vec2 total = e.position - e.pressPosition;
-  RectTransform& r = c->Rect();
+  RectTransform& r = c->MutableRect();
   if (horizontal) r.anchoredPosition.x = dragStartContent_.x + total.x / s.x;
   if (vertical) r.anchoredPosition.y = dragStartContent_.y + total.y / s.y;
   Clamp();

@@ -67,7 +67,7 @@ void UiSystems::SortLayout() {
 void UiSystems::RunLayout() {
   if (layoutDirty_) SortLayout();
   for (std::size_t i = orderedFitters_.size(); i-- > 0;) orderedFitters_[i]->Fit();
-  for (LayoutGroup* g : orderedGroups_) g->PlaceChildren();
+  for (LayoutGroup* g : orderedGroups_) g->Refresh();
 }
 
 void UiSystems::RunTweens() {

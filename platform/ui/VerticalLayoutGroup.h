@@ -3,6 +3,7 @@
 // group controls a dimension: a controlled height shares the free height equally, a controlled
 // width fills the inner width. The block of children is aligned by childAlignment.
 #include "platform/ui/LayoutGroup.h"
+#include "platform/ui/PlacedSpans.h"
 
 namespace Platform {
 
@@ -10,12 +11,21 @@ class VerticalLayoutGroup : public LayoutGroup {
  public:
   static void DeclareFields(FieldList<VerticalLayoutGroup>& f);
   void PlaceChildren() override;
-  Vec2 PreferredSize() const override;
 
   float Spacing() const { return spacing; }
-  void SetSpacing(float s) { spacing = s; }
+  void SetSpacing(float s) {
+    spacing = s;
+    SettingsChanged();
+  }
+
+ protected:
+  Vec2 MeasurePreferredSize() const override;
+  bool PlacedNear(const Rect& area, float reach, std::size_t& first,
+                  std::size_t& last) const override;
+  float PlacedLargestSide() const override { return spans_.largestSide; }
 
  private:
+  detail::PlacedSpans spans_;
   float spacing = 0;
   bool childControlWidth = false;
   bool childControlHeight = false;

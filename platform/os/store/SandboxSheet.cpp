@@ -32,7 +32,7 @@ constexpr std::int64_t kOpenMicros = 200'000;
 
 // Places `o` at (x, y) with size (w, h) inside its parent's rectangle, from the top left.
 void Place(GameObject* o, float x, float y, float w, float h) {
-  RectTransform& r = o->Rect();
+  RectTransform& r = o->MutableRect();
   r.anchorMin = r.anchorMax = {0, 0};
   r.pivot = {0, 0};
   r.anchoredPosition = {x, y};
@@ -126,7 +126,7 @@ SandboxSheet::SandboxSheet(Engine& engine, const Content& content, std::function
     : engine_(engine), openedMicros_(engine.TimeMicros()) {
   GameObject* root = engine.CreateObject("SandboxStoreSheet");
   engine.MarkPersistent(root);
-  RectTransform& full = root->Rect();
+  RectTransform& full = root->MutableRect();
   full.anchorMin = {0, 0};
   full.anchorMax = {1, 1};
   full.sizeDelta = {0, 0};
@@ -155,9 +155,9 @@ SandboxSheet::SandboxSheet(Engine& engine, const Content& content, std::function
 
   GameObject* panel = engine.CreateObject("Panel", root);
   Place(panel, 0, kCanvasH - kPanelH, kCanvasW, kPanelH + kCorner);
-  panel->Rect().pivot = {0.5f, 0.5f};
-  panel->Rect().anchoredPosition = {kCanvasW / 2, kCanvasH - kPanelH + (kPanelH + kCorner) / 2};
-  panel->Rect().localScale = {0.95f, 0.95f};
+  panel->MutableRect().pivot = {0.5f, 0.5f};
+  panel->MutableRect().anchoredPosition = {kCanvasW / 2, kCanvasH - kPanelH + (kPanelH + kCorner) / 2};
+  panel->MutableRect().localScale = {0.95f, 0.95f};
   panel_ = panel;
   Image* surface = panel->AddComponent<Image>();
   surface->SetColor(kWhite);
@@ -203,7 +203,7 @@ void SandboxSheet::Animate() {
   if (AlphaGroup* fade = fade_.Get()) fade->SetAlpha(t);
   if (GameObject* panel = panel_.Get()) {
     float s = 0.95f + 0.05f * t;
-    panel->Rect().localScale = {s, s};
+    panel->MutableRect().localScale = {s, s};
   }
 }
 

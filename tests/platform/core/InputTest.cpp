@@ -22,9 +22,9 @@ class Pad : public Component, public RaycastTarget, public PointerHandler, publi
 
 GameObject* PadAt(Engine& e, const char* name, float x, float y, GameObject* parent = nullptr) {
   GameObject* o = e.CreateObject(name, parent);
-  o->Rect().anchorMin = o->Rect().anchorMax = o->Rect().pivot = {0, 0};
-  o->Rect().anchoredPosition = {x, y};
-  o->Rect().sizeDelta = {100, 100};
+  o->MutableRect().anchorMin = o->MutableRect().anchorMax = o->MutableRect().pivot = {0, 0};
+  o->MutableRect().anchoredPosition = {x, y};
+  o->MutableRect().sizeDelta = {100, 100};
   o->AddComponent<Pad>();
   return o;
 }
@@ -57,9 +57,9 @@ TEST_F(EngineTest, PersistentObjectsCanBeHitAndLaterSiblingsWin) {
 
 TEST_F(EngineTest, AHiddenFieldLosesTheFocusAndItsTyping) {
   GameObject* window = engine->CreateObject("Window");
-  window->Rect().anchorMin = {0, 0};
-  window->Rect().anchorMax = {1, 1};
-  window->Rect().sizeDelta = {0, 0};
+  window->MutableRect().anchorMin = {0, 0};
+  window->MutableRect().anchorMax = {1, 1};
+  window->MutableRect().sizeDelta = {0, 0};
   GameObject* field = PadAt(*engine, "Field", 0, 0, window);
   Pad* pad = field->GetComponent<Pad>();
   Click(*engine, {50, 50});

@@ -17,7 +17,7 @@ inline void RegisterWidgets(Platform::ComponentRegistry& registry) {
 }
 
 inline void Place(Platform::GameObject* o, float x, float y, float w, float h) {
-  auto& r = o->Rect();
+  auto& r = o->MutableRect();
   r.anchorMin = r.anchorMax = {0, 0};
   r.pivot = {0, 0};
   r.anchoredPosition = {x, y};

@@ -223,9 +223,9 @@ TEST_F(SceneDrawerTest, RowsOutOfAViewportCostNothing) {
 
 TEST_F(SceneDrawerTest, ScaleShrinksAroundThePivotAndMultipliesDown) {
   auto* parent = Make("Parent", 200, 200, 200, 200);
-  parent->Rect().pivot = {0.5f, 0.5f};
-  parent->Rect().anchoredPosition = {300, 300};  // centre at (300, 300)
-  parent->Rect().localScale = {0.5f, 0.5f};
+  parent->MutableRect().pivot = {0.5f, 0.5f};
+  parent->MutableRect().anchoredPosition = {300, 300};  // centre at (300, 300)
+  parent->MutableRect().localScale = {0.5f, 0.5f};
   auto* child = parent->AddComponent<Platform::Image>();
   child->SetColor({1, 0, 0, 1});
   renderer.Render(engine);

@@ -147,7 +147,7 @@ TEST_F(ShapeDrawingTest, AGlowSpillsSoftlyOutsideTheWidgetAndFadesOut) {
 
 TEST_F(ShapeDrawingTest, ShapesUploadOnceAndNotInSteadyFramesWhateverTheWidgetSize) {
   Panel("A", 0, 0);
-  Panel("B", 0, 400)->Owner()->Rect().sizeDelta = {200, 120};
+  Panel("B", 0, 400)->Owner()->MutableRect().sizeDelta = {200, 120};
   auto* plain = Make("Plain", 0, 800, 300, 88)->AddComponent<Platform::Image>();
   plain->SetCornerRadius(20);
   renderer.Render(engine);

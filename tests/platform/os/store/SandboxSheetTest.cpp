@@ -126,7 +126,7 @@ TEST_F(SandboxSheetTest, ItsButtonsDecideThePurchase) {
 TEST_F(SandboxSheetTest, TakesEveryTapWhileOpenAndSurvivesAScreenChange) {
   // A button of the app's where the sheet's buy button will be.
   Platform::GameObject* appButton = engine.CreateObject("AppButton");
-  appButton->Rect().sizeDelta = {750, 1334};
+  appButton->MutableRect().sizeDelta = {750, 1334};
   appButton->AddComponent<Platform::Image>();
   int appTaps = 0;
   appButton->AddComponent<Platform::Button>()->onClick.Connect([&] { ++appTaps; });
