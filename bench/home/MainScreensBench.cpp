@@ -269,6 +269,7 @@ void CollectionFrame(benchmark::State& state, bool redraw) {
     const Platform::FrameStats& f = w.renderer->Drawer().LastFrame();
     state.counters["draw_calls"] = f.drawCalls;
     state.counters["exact_size_draws"] = f.exactCopyDraws;
+    state.counters["objects_walked"] = f.objectsWalked;
   }
 }
 

@@ -14,6 +14,8 @@ struct FrameStats {
   int exactCopiesMade = 0;
   int exactCopyDraws = 0;
   int exactCopiesHeld = 0;
+  // Objects the walk of the scene looked at: in a long scrolled list, about those in view.
+  int objectsWalked = 0;
   // False when the frame would have drawn exactly what the output already held: nothing was sent.
   bool repainted = true;
 };

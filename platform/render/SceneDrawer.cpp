@@ -197,6 +197,7 @@ void SceneDrawer::PaintBackground() {
 
 void SceneDrawer::DrawObject(GameObject* object, const Transform2D& parent, const Rect& parentLocal,
                              const Clip& clip, float alpha) {
+  ++stats_.objectsWalked;
   if (!object->ActiveSelf() || object->IsDestroying() || clip.empty) return;
   if (!drawingLifted_ && object->MayLift()) {
     for (std::size_t i = 0; i < object->ComponentCount(); ++i) {

@@ -19,6 +19,10 @@ class GridLayoutGroup : public LayoutGroup {
     cellSize = s;
     SettingsChanged();
   }
+  void SetStartAxis(LayoutAxis a) {
+    startAxis = a;
+    SettingsChanged();
+  }
   Vec2 Spacing() const { return spacing; }
   void SetSpacing(Vec2 s) {
     spacing = s;
