@@ -46,6 +46,8 @@ run render render/corvel_render_bench \
   '^(BM_Grid500AllVisible|BM_Grid500AllVisibleFloor|BM_Grid500AllVisibleFromLevel|BM_GridInScrollView/.*)$'
 run collection home/corvel_home_bench \
   '^(BM_CollectionFrame|BM_CollectionFrameRedrawn|BM_CollectionFrameFloor)$'
+# The same still frame with four times the holdings, most of them out of view.
+CORVEL_BENCH_HOLDINGS=2000 run collection2000 home/corvel_home_bench '^BM_CollectionFrame$'
 run sceneload core/corvel_scene_load_bench '^(BM_LoadScreenWithReferences|BM_LoadScreenFlatFloor)/'
 # Not Google Benchmark: three rounds of the preparation's 300 pictures at 60 Hz, each beside the
 # libcurl + TurboJPEG baseline of the same round.
@@ -129,6 +131,12 @@ def collection(by):
 
 row("still collection, 500 cards", "collection", "BM_CollectionFrame", "BM_CollectionFrameFloor",
     "<= 1.5x", collection)
+c500 = statistics.median(times(runs("collection")["BM_CollectionFrame"]))
+c2000 = statistics.median(times(runs("collection2000")["BM_CollectionFrame"]))
+walked = lambda name: runs(name)["BM_CollectionFrame"][-1].get("objects_walked", 0)
+rows.append(("  the same, 2,000 cards", fmt_ms(c2000), fmt_ms(c500), f"{c2000 / c500:.2f}x", "",
+             "1.0x (vs 500)",
+             f"objects walked {walked('collection2000'):g} (500 cards: {walked('collection'):g})"))
 row("  the same frame drawn whole", "collection", "BM_CollectionFrameRedrawn",
     "BM_CollectionFrameFloor", "(breakdown)")
 row("  2,000 cells in a scroll view", "render", "BM_GridInScrollView/2000",

@@ -24,6 +24,7 @@
 #include "platform/render/PixelBlend.h"
 #include "platform/render/TextureCache.h"
 #include "platform/render/headless/HeadlessRenderer.h"
+#include "platform/ui/GridLayoutGroup.h"
 #include "platform/ui/RawImage.h"
 #include "platform/ui/RectMask.h"
 
@@ -74,11 +75,19 @@ void BuildGrid(Engine& engine, int columns, float w, float h, bool scrolled, int
   if (scrolled) parent->AddComponent<RectMask>();
   GameObject* content = engine.CreateObject("Content", parent);
   Place(content, 0, scrolled ? -1500.0f : 0.0f, 750, float((count + columns - 1) / columns) * h);
+  // In a scroll view the cells are placed by a grid layout, as the app's lists are; the same
+  // places either way.
+  if (scrolled) {
+    auto* grid = content->AddComponent<GridLayoutGroup>();
+    grid->SetCellSize({w - 4, h - 4});
+    grid->SetSpacing({4, 4});
+  }
   for (int i = 0; i < count; ++i) {
     GameObject* cell = engine.CreateObject("Card", content);
     Place(cell, float(i % columns) * w, float(i / columns) * h, w - 4, h - 4);
     cell->AddComponent<RawImage>()->SetTexture(CardTextures()[std::size_t(i % kCards)]);
   }
+  engine.Frame();
 }
 
 void RunFrames(benchmark::State& state, int columns, float w, float h, bool scrolled,
