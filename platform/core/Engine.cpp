@@ -344,15 +344,19 @@ void Engine::DeactivateComponents(GameObject* root) {
 // ---------------------------------------------------------------------------------------------
 // Lifecycle phases
 
+// Components under an inactive or dying object are left out with their whole subtree: no phase
+// calls them (each wants its object active in the hierarchy), and showing them again changes
+// the structure version, which collects them then.
 void Engine::CollectComponents(std::vector<Component*>& out) const {
   out.clear();
-  auto collect = [&out](const Scene& s) {
-    for (std::size_t i = 0; i < s.roots_.size(); ++i) {
-      Walk(s.roots_[i].get(), [&out](GameObject* o) {
-        if (!o->activeSelf_ || o->destroying_) return;
-        for (auto& c : o->components_) out.push_back(c.get());
-      });
-    }
+  auto visit = [&out](auto& self, GameObject* o) -> void {
+    GameObject::CountTreeSteps(1);
+    if (!o->activeSelf_ || o->destroying_) return;
+    for (auto& c : o->components_) out.push_back(c.get());
+    for (auto& child : o->children_) self(self, child.get());
+  };
+  auto collect = [&](const Scene& s) {
+    for (std::size_t i = 0; i < s.roots_.size(); ++i) visit(visit, s.roots_[i].get());
   };
   scenes_.ForEachLive(collect);
 }

@@ -267,4 +267,18 @@ TEST(FrameCost, AFrameCallsOnlyTheComponentsThatHaveAHook) {
   before = engine.HookCalls();
   engine.Frame();
   EXPECT_EQ(engine.HookCalls() - before, 7u);
+
+  // A hidden subtree costs nothing, even when the trees change; shown again, it runs.
+  GameObject* hidden = engine.CreateObject("Hidden", root);
+  hidden->SetActive(false);
+  for (int i = 0; i < 5000; ++i) engine.CreateObject("Item", hidden)->AddComponent<Plain>();
+  auto* underHidden = engine.CreateObject("C", hidden)->AddComponent<Counter>();
+  engine.Frame();
+  const std::uint64_t steps = GameObject::TreeSteps();
+  engine.CreateObject("Another", root);
+  engine.Frame();
+  EXPECT_LT(GameObject::TreeSteps() - steps, 5000u);
+  hidden->SetActive(true);
+  engine.RunFrames(2);
+  EXPECT_EQ(underHidden->updates, 2);
 }
