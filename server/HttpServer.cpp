@@ -14,6 +14,7 @@
 
 #include "server/HttpConnection.h"
 #include "server/HttpServerState.h"
+#include "server/ThreadPlacement.h"
 
 namespace Corvel::Server {
 
@@ -178,8 +179,14 @@ void HttpServer::Run() {
   impl_->TrimAfterFloods();
   running_.store(true);
   std::vector<std::thread> threads;
-  for (std::size_t i = 1; i < impl_->contexts.size(); ++i)
-    threads.emplace_back([this, i] { impl_->contexts[i]->run(); });
+  const ThreadPlacement placement = ThreadPlacement::OfThisProcess();
+  for (std::size_t i = 1; i < impl_->contexts.size(); ++i) {
+    threads.emplace_back([this, i, &placement] {
+      placement.SettleCallingThread(i);
+      impl_->contexts[i]->run();
+    });
+  }
+  if (impl_->contexts.size() > 1) placement.SettleCallingThread(0);
   impl_->contexts[0]->run();
   for (auto& thread : threads) thread.join();
   // Answers still being made finish before Run returns; they find the connections closed.

@@ -11,7 +11,9 @@
 #
 # SERVER_CPUS=0,1 runs both servers (not wrk) on those cores only (taskset), as on a small
 # machine: their threads then compete for two cores while the load comes from elsewhere;
-# WRK_CPUS=2-5 keeps wrk on cores of its own.
+# WRK_CPUS=2-5 keeps wrk on cores of its own. CONTEND=1 (with SERVER_CPUS) also keeps one busy loop
+# on each of those cores for the whole run, as other work on a small machine would: a server
+# whose threads end up stacked on one core then shows it in its throughput and its p99.
 #
 # nginx runs with as many worker processes as the reference server gets network threads
 # (--network-threads, 2 unless given), so that requests per second compare the servers, not the
@@ -43,7 +45,9 @@ fi
 work=$(mktemp -d)
 server_pid=""
 nginx_pid=""
+busy_pids=()
 cleanup() {
+  for pid in ${busy_pids[@]+"${busy_pids[@]}"}; do kill "$pid" 2>/dev/null || true; done
   [ -n "$server_pid" ] && kill -TERM "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null
   [ -n "$nginx_pid" ] && kill -QUIT "$nginx_pid" 2>/dev/null && sleep 0.5
   rm -rf "$work"
@@ -53,6 +57,18 @@ trap cleanup EXIT INT TERM
 pin=()
 if [ -n "${SERVER_CPUS:-}" ]; then
   pin=(taskset -c "$SERVER_CPUS")
+  if [ "${CONTEND:-0}" = 1 ]; then
+    for cpu in $(python3 -c "
+import sys
+out = []
+for part in sys.argv[1].split(','):
+    a, _, b = part.partition('-')
+    out += range(int(a), int(b or a) + 1)
+print(*out)" "$SERVER_CPUS"); do
+      taskset -c "$cpu" sh -c 'while :; do :; done' &
+      busy_pids+=($!)
+    done
+  fi
 fi
 threads_flag=()
 # Its usage line (after an unknown flag, which makes it exit non-zero) names the flags it knows.
@@ -152,7 +168,7 @@ run() {  # name url pids...
 }
 
 echo "corvel: $server (network threads: ${threads_flag[1]:-its own choice}); nginx $("$nginx_bin" -v 2>&1 | sed 's/.*\///') with $workers workers"
-echo "wrk -t4 -c32 -d${seconds}s, TLS 1.3, keep-alive, loopback, $(nproc) cores${SERVER_CPUS:+, servers on cores $SERVER_CPUS}"
+echo "wrk -t4 -c32 -d${seconds}s, TLS 1.3, keep-alive, loopback, $(nproc) cores${SERVER_CPUS:+, servers on cores $SERVER_CPUS}${busy_pids[0]:+, each with a busy loop beside them}"
 for address in "api/cards" "$picture"; do
   echo
   echo "== /$address ($(stat -c %s "$work/root/$address") bytes)"
