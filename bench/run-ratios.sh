@@ -53,11 +53,9 @@ run sceneload core/corvel_scene_load_bench '^(BM_LoadScreenWithReferences|BM_Loa
 # libcurl + TurboJPEG baseline of the same round.
 SDL_VIDEODRIVER=dummy "$build/bench/cards/corvel_cards_bench" 3 paced >"$out/cards.txt" \
   2>"$out/cards.log" || { echo "corvel_cards_bench failed:" >&2; cat "$out/cards.log" >&2; exit 1; }
-# One repetition of five builds: a build of 2,000 holdings takes seconds, and the process grows by
-# about 2 GB with every build (21 GB after ten were seen, when the machine ended it), so more
-# repetitions do not fit in memory.
+# Three repetitions of five builds each; the longest frame of each repetition, and their median.
 CORVEL_BENCH_HOLDINGS=2000 SDL_VIDEODRIVER=dummy "$build/bench/home/corvel_home_bench" \
-  --benchmark_filter='^BM_CollectionBuild500/warm:0' --benchmark_repetitions=1 \
+  --benchmark_filter='^BM_CollectionBuild500/warm:0' --benchmark_repetitions=3 \
   --benchmark_format=json >"$out/collectionbuild.json" 2>"$out/collectionbuild.log" || {
   echo "corvel_home_bench failed:" >&2
   cat "$out/collectionbuild.log" >&2
