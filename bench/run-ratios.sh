@@ -158,7 +158,8 @@ rows.append(("prepare 300 pictures, 60 Hz", fmt_ms(ours), fmt_ms(base), f"{ours 
              f"longest frame {max(r[2] for r in rounds):.1f} ms, {frames[0]} frames"))
 
 # The collection's build at 2,000 holdings: its longest frame against one frame at 30 fps.
-build = runs("collectionbuild")["BM_CollectionBuild500/warm:0/iterations:5"]
+build = next(v for k, v in runs("collectionbuild").items()
+             if k.startswith("BM_CollectionBuild500/warm:0"))
 longest = statistics.median(e["longest_frame_ms"] for e in build)
 cpu = statistics.median(e["longest_frame_cpu_ms"] for e in build)
 rows.append(("collection build, 2,000: longest frame", fmt_ms(longest), fmt_ms(33.0),
