@@ -7,7 +7,7 @@ namespace Corvel::Server {
 
 ThreadPlacement ThreadPlacement::OfThisProcess() {
   ThreadPlacement placement;
-  cpu_set_t set;
+  cpu_set_t& set = placement.allowed_;
   CPU_ZERO(&set);
   if (pthread_getaffinity_np(pthread_self(), sizeof(set), &set) != 0) return placement;
   for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
@@ -18,14 +18,12 @@ ThreadPlacement ThreadPlacement::OfThisProcess() {
 
 void ThreadPlacement::SettleCallingThread(std::size_t index) const {
   if (cores_.size() < 2) return;
-  cpu_set_t one, all;
+  cpu_set_t one;
   CPU_ZERO(&one);
-  CPU_ZERO(&all);
   CPU_SET(cores_[index % cores_.size()], &one);
-  for (int cpu : cores_) CPU_SET(cpu, &all);
   // Changing its own affinity moves the thread before the call returns.
   if (pthread_setaffinity_np(pthread_self(), sizeof(one), &one) != 0) return;
-  pthread_setaffinity_np(pthread_self(), sizeof(all), &all);
+  pthread_setaffinity_np(pthread_self(), sizeof(allowed_), &allowed_);
 }
 
 }  // namespace Corvel::Server

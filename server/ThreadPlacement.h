@@ -6,6 +6,8 @@
 // there, sharing one core while another serves only other work (the server then answers at a
 // fraction of its speed, with a long tail). Moving each thread once to a core of its own, and
 // then allowing it every core again, leaves the scheduler free to move it later.
+#include <sched.h>
+
 #include <cstddef>
 #include <vector>
 
@@ -21,6 +23,7 @@ class ThreadPlacement {
   const std::vector<int>& Cores() const { return cores_; }
 
  private:
+  cpu_set_t allowed_{};
   std::vector<int> cores_;
 };
 

@@ -241,7 +241,7 @@ void SceneDrawer::DrawObject(GameObject* object, const Transform2D& parent, cons
     if (!c->Enabled() || c->IsDestroying()) continue;
     const WidgetPainter::Kind kind = WidgetPainter::KindOf(*c);
     if (kind.clipper && dynamic_cast<ChildClipper*>(c)->ClipsChildren()) clips = true;
-    if (kind.arranger && c->IsActiveAndEnabled()) arranger = static_cast<LayoutGroup*>(c);
+    if (kind.arranger) arranger = static_cast<LayoutGroup*>(c);
     if (paints) WidgetPainter::Paint(*this, c, kind, world, transform.scale.y, alpha);
   }
 

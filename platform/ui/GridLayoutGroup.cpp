@@ -103,7 +103,7 @@ bool GridLayoutGroup::PlacedNear(const Rect& area, float reach, std::size_t& fir
   const float from = (grid_.rowsFirst ? area.y : area.x) - reach;
   const float to = (grid_.rowsFirst ? area.y + area.h : area.x + area.w) + reach;
   if (!(step > 0) || !(cell >= 0) || !std::isfinite(from) || !std::isfinite(to)) return false;
-  const double count = double(placedIndex_.size());
+  const double count = double(PlacedCount());
   const double lines = std::ceil(count / double(grid_.perLine));
   // Line k spans [origin + k * step, origin + k * step + cell].
   const double lo = std::max(0.0, std::floor((double(from) - origin - cell) / step));

@@ -88,15 +88,9 @@ class LayoutGroup : public Component {
   virtual float PlacedLargestSide() const = 0;
   // [first, last) of the owner's child indices for placed children [from, to).
   void PlacedRange(std::size_t from, std::size_t to, std::size_t& first, std::size_t& last) const;
-
-  // Placing records here each participating child's index among the owner's children (in order)
-  // and the largest scale of one; the drawing's range search maps back through it.
-  std::vector<std::uint32_t> placedIndex_;
-  float placedMaxScale_ = 1;
-  // A placed child may lift itself above the others (drawn wherever it is), or has no area (may
-  // hold anything anywhere): then no child may be left out.
-  bool placedUnbounded_ = false;
+  // PlaceChildren calls this for each child it placed, in order, after placing it.
   void RecordPlaced(std::size_t childIndex, const GameObject* child);
+  std::size_t PlacedCount() const { return placedIndex_.size(); }
 
   Platform::Padding padding;
   Platform::Alignment childAlignment = Platform::Alignment::UpperLeft;
@@ -113,6 +107,13 @@ class LayoutGroup : public Component {
   Inputs CurrentInputs() const;
 
   std::weak_ptr<UiSystems> systems_;
+  // Each placed child's index among the owner's children, in order, and the largest scale of
+  // one; the range search maps back through it.
+  std::vector<std::uint32_t> placedIndex_;
+  float placedMaxScale_ = 1;
+  // A placed child may lift itself above the others (drawn wherever it is), or has no area (may
+  // hold anything anywhere): then no child may be left out.
+  bool placedUnbounded_ = false;
   std::uint64_t settings_ = 1;
   bool placed_ = false;
   Inputs placedWith_;
